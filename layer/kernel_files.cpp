@@ -1,0 +1,14 @@
+// KERNEL: files.
+#include "system.h"
+
+// Only reading is offered; any other mode fails as a refused open would.
+HFILE WINAPI _lopen(LPCSTR lpszFileName, int fnOpenMode) {
+    if (fnOpenMode != OF_READ) return HFILE_ERROR;
+    return layer::Sys().files.openForReading(lpszFileName);
+}
+
+UINT WINAPI _lread(HFILE hf, void FAR* hpvBuffer, UINT cbBuffer) {
+    return layer::Sys().files.read(hf, hpvBuffer, cbBuffer);
+}
+
+HFILE WINAPI _lclose(HFILE hf) { return layer::Sys().files.close(hf) ? 0 : HFILE_ERROR; }

@@ -1,0 +1,34 @@
+#include "resources.h"
+
+#include <vector>
+
+namespace layer {
+
+namespace {
+// Icon handles are their place in this table, past the stock icon.
+constexpr HICON kStockIcon = 0xFE00;
+
+std::vector<const IconResource*>& Icons() {
+    static std::vector<const IconResource*> icons;
+    return icons;
+}
+}  // namespace
+
+void RegisterIconResource(const IconResource& resource) { Icons().push_back(&resource); }
+
+HICON FindIconResource(std::string_view name) {
+    const auto& icons = Icons();
+    for (std::size_t i = 0; i < icons.size(); ++i)
+        if (icons[i]->name == name) return static_cast<HICON>(kStockIcon + 1 + i);
+    return 0;
+}
+
+HICON StockIconHandle() { return kStockIcon; }
+
+const IconResource* IconOf(HICON hicon) {
+    const auto& icons = Icons();
+    if (hicon <= kStockIcon || hicon - kStockIcon - 1u >= icons.size()) return nullptr;
+    return icons[hicon - kStockIcon - 1u];
+}
+
+}  // namespace layer

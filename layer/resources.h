@@ -1,0 +1,26 @@
+// The program's resources, compiled into it and found by name.
+#pragma once
+
+#include <span>
+#include <string_view>
+
+#include "win16.h"
+
+namespace layer {
+
+// A 32 x 32 icon of 16 colours: one palette index a pixel, top row first.
+struct IconResource {
+    std::string_view name;
+    int width = 32;
+    int height = 32;
+    std::span<const BYTE> pixels;
+};
+
+// Resources announce themselves when the program starts; `resource` must outlive the program.
+void RegisterIconResource(const IconResource& resource);
+
+HICON FindIconResource(std::string_view name);
+HICON StockIconHandle();
+const IconResource* IconOf(HICON hicon);
+
+}  // namespace layer

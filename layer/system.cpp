@@ -1,0 +1,149 @@
+#include "system.h"
+
+#include <algorithm>
+
+namespace layer {
+
+namespace {
+System* g_current = nullptr;
+
+// The standard items of a window's system menu, with the platform's identifiers.
+const MenuItem kStandardSystemMenu[] = {
+    {MF_STRING, SC_RESTORE, "&Restore"},  {MF_STRING, SC_MOVE, "&Move"},
+    {MF_STRING, SC_SIZE, "&Size"},        {MF_STRING, SC_MINIMIZE, "Mi&nimize"},
+    {MF_STRING, SC_MAXIMIZE, "Ma&ximize"}, {MF_SEPARATOR, 0, ""},
+    {MF_STRING, SC_CLOSE, "&Close"},
+};
+}  // namespace
+
+MenuItem* Menu::find(UINT id) {
+    auto it = std::find_if(items.begin(), items.end(),
+                           [id](const MenuItem& m) { return !m.separator() && m.id == id; });
+    return it == items.end() ? nullptr : &*it;
+}
+
+System::System(Desktop& desktop)
+    : localHeap(desktop.localHeapBytes()), desktop_(desktop),
+      arrowShape_(desktop.initialArrowShape()) {
+    arrowCursor = newHandle();
+    g_current = this;
+}
+
+System::~System() {
+    if (g_current == this) g_current = nullptr;
+}
+
+System* System::current() { return g_current; }
+
+System& Sys() { return *g_current; }
+
+HANDLE System::newHandle() {
+    HANDLE h = nextHandle_;
+    nextHandle_ = static_cast<HANDLE>(nextHandle_ + 1);
+    if (nextHandle_ >= 0xFF00) nextHandle_ = 0x0100;  // clear of HWND_TOPMOST and friends
+    return h;
+}
+
+Window* System::findWindow(HWND hwnd) {
+    auto it = windowTable.find(hwnd);
+    return it == windowTable.end() ? nullptr : &it->second;
+}
+
+const Window* System::window(HWND hwnd) const {
+    auto it = windowTable.find(hwnd);
+    return it == windowTable.end() ? nullptr : &it->second;
+}
+
+std::vector<HWND> System::windows() const {
+    std::vector<HWND> all;
+    for (const auto& [hwnd, w] : windowTable) all.push_back(hwnd);
+    return all;
+}
+
+const Menu* System::systemMenuOf(HWND hwnd) const {
+    const Window* w = window(hwnd);
+    if (w == nullptr || w->systemMenu == 0) return nullptr;
+    auto it = menus.find(w->systemMenu);
+    return it == menus.end() ? nullptr : &it->second;
+}
+
+LRESULT System::send(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    Window* w = findWindow(hwnd);
+    if (w == nullptr || w->proc == nullptr) return 0;
+    return w->proc(hwnd, message, wParam, lParam);
+}
+
+void System::post(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    queue.push_back(MSG{hwnd, message, wParam, lParam, 0, {0, 0}});
+}
+
+void System::show(Window& window, ShowState state) {
+    if (window.show == state) return;
+    window.show = state;
+    refreshSystemMenu(window);
+    desktop_.windowShown(window.hwnd, window.title, state);
+}
+
+void System::destroy(HWND hwnd) {
+    if (findWindow(hwnd) == nullptr) return;
+    send(hwnd, WM_DESTROY, 0, 0);
+    Window* w = findWindow(hwnd);  // the procedure may have reached the table meanwhile
+    if (w == nullptr) return;
+    if (w->systemMenu != 0) menus.erase(w->systemMenu);
+    windowTable.erase(hwnd);
+    std::erase_if(queue, [hwnd](const MSG& m) { return m.hwnd == hwnd; });
+    desktop_.windowDestroyed(hwnd);
+}
+
+void System::buildSystemMenu(Window& window) {
+    HMENU hmenu = newHandle();
+    Menu& menu = menus[hmenu];
+    menu.owner = window.hwnd;
+    menu.items.assign(std::begin(kStandardSystemMenu), std::end(kStandardSystemMenu));
+    window.systemMenu = hmenu;
+    refreshSystemMenu(window);
+}
+
+// The standard items are grayed as the window's state makes them meaningless.
+void System::refreshSystemMenu(const Window& window) {
+    auto it = menus.find(window.systemMenu);
+    if (it == menus.end()) return;
+    auto gray = [&](UINT id, bool grayed) {
+        if (MenuItem* item = it->second.find(id))
+            item->flags = grayed ? (item->flags | MF_GRAYED) : (item->flags & ~MF_GRAYED);
+    };
+    bool iconic = window.iconic();
+    bool maximized = window.show == ShowState::Maximized;
+    gray(SC_RESTORE, !iconic && !maximized);
+    gray(SC_SIZE, iconic);
+    gray(SC_MINIMIZE, iconic);
+    gray(SC_MAXIMIZE, maximized);
+}
+
+bool System::chooseSystemMenuItem(HWND hwnd, UINT id) {
+    const Menu* menu = systemMenuOf(hwnd);
+    if (menu == nullptr) return false;
+    auto it = std::find_if(menu->items.begin(), menu->items.end(),
+                           [id](const MenuItem& m) { return !m.separator() && m.id == id; });
+    if (it == menu->items.end() || it->grayed()) return false;
+    post(hwnd, WM_SYSCOMMAND, static_cast<WPARAM>(id), 0);
+    return true;
+}
+
+bool System::doubleClickIcon(HWND hwnd) {
+    const Window* w = window(hwnd);
+    if (w == nullptr || !w->iconic()) return false;
+    post(hwnd, WM_NCLBUTTONDBLCLK, HTCAPTION, 0);
+    return true;
+}
+
+bool System::dropFiles(HWND hwnd, std::vector<std::string> paths) {
+    const Window* w = window(hwnd);
+    if (w == nullptr || !w->acceptsFiles()) return false;
+    HDROP hdrop = newHandle();
+    drops[hdrop] = std::move(paths);
+    post(hwnd, WM_DROPFILES, hdrop, 0);
+    return true;
+}
+
+}  // namespace layer

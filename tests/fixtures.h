@@ -1,0 +1,43 @@
+// What the tests share: a simulated machine, and files made for a test and removed after it.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "simdesktop.h"
+#include "system.h"
+
+namespace fixtures {
+
+// A simulated desktop with the layer's model on it, current for as long as it lives.
+struct Machine {
+    explicit Machine(sim::Config config = {})
+        : desktop(std::move(config)), system(desktop) {}
+    sim::SimDesktop desktop;
+    layer::System system;
+};
+
+// A folder of its own for a test's files.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+    std::string file(const std::string& name, const std::vector<std::uint8_t>& bytes) const;
+    std::string fifo(const std::string& name) const;
+    std::string dir(const std::string& name) const;
+
+private:
+    std::filesystem::path path_;
+};
+
+// 326 bytes whose 256 mask bytes all differ: the XOR mask holds 0..127, the AND mask 128..255.
+std::vector<std::uint8_t> DistinctMaskFile(std::uint16_t hotX = 3, std::uint16_t hotY = 7);
+
+}  // namespace fixtures
