@@ -1,0 +1,28 @@
+# Sourced by run.sh and test.sh: installs what the build needs, then configures and builds.
+# shellcheck shell=bash
+
+MOXEL_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+MOXEL_PACKAGES=(g++ cmake ninja-build libgtest-dev)
+
+# Missing Debian packages are installed when running as root; otherwise they are named.
+moxel_install_packages() {
+    local missing=() p
+    for p in "${MOXEL_PACKAGES[@]}"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    if [ "$(id -u)" -ne 0 ]; then
+        echo "MOXEL needs these packages: ${missing[*]}. Install them, or run this as root." >&2
+        return 1
+    fi
+    echo "Installing ${missing[*]}" >&2
+    apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
+}
+
+# moxel_build DIR [CMAKE OPTIONS...]: configures and builds into $MOXEL_ROOT/DIR.
+moxel_build() {
+    local dir=$MOXEL_ROOT/$1
+    shift
+    cmake -S "$MOXEL_ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null &&
+        cmake --build "$dir" -- -j"$(nproc)" >/dev/null
+}
