@@ -69,6 +69,12 @@ BOOL WINAPI GetOpenFileName(OPENFILENAME FAR* lpofn) {
         if (answer.kind == OpenDialogAnswer::Kind::Cancelled) return FALSE;
         if (answer.kind == OpenDialogAnswer::Kind::Failed) return Fail(answer.error);
 
+        // The dialog hands back a full path, whatever the user typed.
+        std::error_code ec;
+        if (!answer.path.empty()) {
+            auto full = std::filesystem::absolute(answer.path, ec);
+            if (!ec) answer.path = full.lexically_normal().string();
+        }
         const char* refusal = Refusal(answer.path, lpofn->Flags);
         if (refusal != nullptr) {
             if (*refusal != '\0')

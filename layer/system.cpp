@@ -85,9 +85,11 @@ void System::show(Window& window, ShowState state) {
 }
 
 void System::destroy(HWND hwnd) {
-    if (findWindow(hwnd) == nullptr) return;
+    Window* w = findWindow(hwnd);
+    if (w == nullptr || w->destroying) return;  // WM_DESTROY goes out once
+    w->destroying = true;
     send(hwnd, WM_DESTROY, 0, 0);
-    Window* w = findWindow(hwnd);  // the procedure may have reached the table meanwhile
+    w = findWindow(hwnd);  // the procedure may have reached the table meanwhile
     if (w == nullptr) return;
     if (w->systemMenu != 0) menus.erase(w->systemMenu);
     windowTable.erase(hwnd);

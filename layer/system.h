@@ -31,6 +31,7 @@ struct Window {
     WNDPROC proc = nullptr;
     ShowState show = ShowState::Hidden;
     bool topmost = false;
+    bool destroying = false;
     HMENU systemMenu = 0;
 
     bool iconic() const { return show == ShowState::Iconic; }

@@ -230,6 +230,11 @@ TEST_F(MoxelLockFailsTest, ALockThatFailsWritesNothing) {
 }
 
 struct ArrowKind { int width, height; BYTE planes, bits; };
+std::string Name(const ArrowKind& k) {
+    return std::to_string(k.width) + "x" + std::to_string(k.height) + "planes" +
+           std::to_string(k.planes) + "bits" + std::to_string(k.bits);
+}
+void PrintTo(const ArrowKind& k, std::ostream* os) { *os << Name(k); }
 
 class MoxelOtherArrowTest : public MoxelTest, public testing::WithParamInterface<ArrowKind> {
 protected:
@@ -257,11 +262,6 @@ INSTANTIATE_TEST_SUITE_P(Arrows, MoxelOtherArrowTest,
                          testing::Values(ArrowKind{16, 16, 1, 1}, ArrowKind{64, 64, 1, 1},
                                          ArrowKind{32, 16, 1, 1}, ArrowKind{32, 32, 4, 1},
                                          ArrowKind{32, 32, 1, 4}),
-                         [](const testing::TestParamInfo<ArrowKind>& info) {
-                             const ArrowKind& k = info.param;
-                             return std::to_string(k.width) + "x" + std::to_string(k.height) +
-                                    "planes" + std::to_string(k.planes) + "bits" +
-                                    std::to_string(k.bits);
-                         });
+                         [](const testing::TestParamInfo<ArrowKind>& p) { return Name(p.param); });
 
 }  // namespace
