@@ -1,9 +1,10 @@
 // KERNEL: files.
 #include "system.h"
 
-// Only reading is offered; any other mode fails as a refused open would.
+// Only reading is offered; any other mode fails as a refused open would. The sharing bits
+// mean nothing on the host and are let be.
 HFILE WINAPI _lopen(LPCSTR lpszFileName, int fnOpenMode) {
-    if (fnOpenMode != OF_READ) return HFILE_ERROR;
+    if ((fnOpenMode & ~OF_SHAREMASK) != OF_READ) return HFILE_ERROR;
     return layer::Sys().files.openForReading(lpszFileName);
 }
 

@@ -117,7 +117,8 @@ void System::refreshSystemMenu(const Window& window) {
     bool iconic = window.iconic();
     bool maximized = window.show == ShowState::Maximized;
     gray(SC_RESTORE, !iconic && !maximized);
-    gray(SC_SIZE, iconic);
+    gray(SC_MOVE, maximized);
+    gray(SC_SIZE, iconic || maximized);
     gray(SC_MINIMIZE, iconic);
     gray(SC_MAXIMIZE, maximized);
 }

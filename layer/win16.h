@@ -93,6 +93,11 @@ void FAR* WINAPI GlobalLock(HGLOBAL hglb);
 BOOL WINAPI GlobalUnlock(HGLOBAL hglb);
 
 #define OF_READ 0x0000
+#define OF_WRITE 0x0001
+#define OF_READWRITE 0x0002
+#define OF_SHARE_DENY_WRITE 0x0020
+#define OF_SHARE_DENY_NONE 0x0040
+#define OF_SHAREMASK 0x0070
 #define HFILE_ERROR ((HFILE)-1)
 HFILE WINAPI _lopen(LPCSTR lpszFileName, int fnOpenMode);
 UINT WINAPI _lread(HFILE hf, void FAR* hpvBuffer, UINT cbBuffer);

@@ -1,1 +1,461 @@
+// The SHELL's dropped files and the COMMDLG Open dialog as the simulated desktop answers it.
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "fixtures.h"
+
+namespace {
+
+using fixtures::Machine;
+using fixtures::TempDir;
+using layer::OpenDialogAnswer;
+using sim::EventKind;
+
+// ---- Dropped files ----
+
+std::vector<WPARAM> g_drops;  // the wParam of each WM_DROPFILES the window got
+
+LRESULT CALLBACK DropProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_DROPFILES) {
+        g_drops.push_back(wParam);
+        return 0;
+    }
+    return DefWindowProc(hwnd, message, wParam, lParam);
+}
+
+class DropTest : public testing::Test {
+protected:
+    void SetUp() override {
+        g_drops.clear();
+        WNDCLASS wc{};
+        wc.lpfnWndProc = DropProc;
+        wc.lpszClassName = "DropTestWindow";
+        ASSERT_NE(RegisterClass(&wc), 0);
+    }
+
+    HWND MakeWindow(DWORD exStyle) {
+        HWND hwnd = CreateWindowEx(exStyle, "DropTestWindow", "Moxel", WS_OVERLAPPEDWINDOW, 0, 0,
+                                   0, 0, NULL, NULL, NULL, nullptr);
+        EXPECT_NE(hwnd, 0);
+        ShowWindow(hwnd, SW_SHOWMINNOACTIVE);
+        return hwnd;
+    }
+
+    // The drop's handle, as the window got it from a user who dropped `paths` on it.
+    HDROP Dropped(const std::vector<std::string>& paths) {
+        HWND hwnd = MakeWindow(WS_EX_ACCEPTFILES);
+        EXPECT_TRUE(machine.system.dropFiles(hwnd, paths));
+        MSG msg{};
+        EXPECT_TRUE(GetMessage(&msg, NULL, 0, 0));
+        DispatchMessage(&msg);
+        EXPECT_EQ(g_drops.size(), 1u);
+        return g_drops.empty() ? 0 : static_cast<HDROP>(g_drops[0]);
+    }
+
+    Machine machine;
+};
+
+TEST_F(DropTest, WindowAcceptingFilesGetsWmDropFilesWithTheDropInWParam) {
+    HWND hwnd = MakeWindow(WS_EX_ACCEPTFILES);
+    EXPECT_EQ(machine.desktop.lines(EventKind::AcceptsDrops),
+              std::vector<std::string>{"accepts drops"});
+    bool accepted = false;
+    machine.desktop.addUserAction([&](layer::System& s) {
+        accepted = s.dropFiles(hwnd, {"/tmp/one.cur", "/tmp/two.cur"});
+    });
+
+    MSG msg{};
+    ASSERT_TRUE(GetMessage(&msg, NULL, 0, 0));
+    EXPECT_TRUE(accepted);
+    EXPECT_EQ(msg.hwnd, hwnd);
+    EXPECT_EQ(msg.message, static_cast<UINT>(WM_DROPFILES));
+    DispatchMessage(&msg);
+    ASSERT_EQ(g_drops.size(), 1u);
+    EXPECT_EQ(g_drops[0], msg.wParam);
+    EXPECT_EQ(DragQueryFile(static_cast<HDROP>(g_drops[0]), 0xFFFF, NULL, 0), 2u);
+}
+
+TEST_F(DropTest, WindowWithoutAcceptFilesIsNotOfferedTheDrop) {
+    HWND hwnd = MakeWindow(0);
+    EXPECT_TRUE(machine.desktop.lines(EventKind::AcceptsDrops).empty());
+    EXPECT_FALSE(machine.system.dropFiles(hwnd, {"/tmp/one.cur"}));
+    EXPECT_TRUE(machine.system.queue.empty());
+    EXPECT_TRUE(machine.system.drops.empty());
+    EXPECT_FALSE(machine.system.dropFiles(static_cast<HWND>(hwnd + 0x50), {"/tmp/one.cur"}));
+    EXPECT_TRUE(g_drops.empty());
+}
+
+TEST_F(DropTest, CountAndLengthsWithoutABuffer) {
+    const std::vector<std::string> names{"/tmp/a.cur", "/home/user/cursors/longer name.cur", ""};
+    HDROP hdrop = Dropped(names);
+    ASSERT_NE(hdrop, 0);
+    EXPECT_EQ(DragQueryFile(hdrop, 0xFFFF, NULL, 0), 3u);
+    char buffer[8];
+    std::memset(buffer, '#', sizeof buffer);
+    EXPECT_EQ(DragQueryFile(hdrop, 0xFFFF, buffer, sizeof buffer), 3u);
+    EXPECT_EQ(buffer[0], '#') << "the count copies nothing";
+    for (UINT i = 0; i < names.size(); ++i)
+        EXPECT_EQ(DragQueryFile(hdrop, i, NULL, 0), names[i].size()) << "file " << i;
+}
+
+struct CopyCase {
+    UINT index;
+    UINT cb;
+    const char* expected;
+};
+
+class DropCopyTest : public DropTest, public testing::WithParamInterface<CopyCase> {};
+
+TEST_P(DropCopyTest, CopiesTheNameCutToFitWithItsTerminator) {
+    HDROP hdrop = Dropped({"/tmp/a.cur", "/home/user/longer.cur"});
+    ASSERT_NE(hdrop, 0);
+    char buffer[64];
+    std::memset(buffer, '#', sizeof buffer);
+    const std::string expected = GetParam().expected;
+    EXPECT_EQ(DragQueryFile(hdrop, GetParam().index, buffer, GetParam().cb), expected.size());
+    EXPECT_EQ(std::string(buffer, strnlen(buffer, sizeof buffer)), expected);
+    EXPECT_EQ(buffer[expected.size()], '\0');
+    for (std::size_t i = expected.size() + 1; i < sizeof buffer; ++i)
+        ASSERT_EQ(buffer[i], '#') << "byte " << i << " written past the name";
+}
+
+INSTANTIATE_TEST_SUITE_P(Buffers, DropCopyTest,
+                         testing::Values(CopyCase{0, 64, "/tmp/a.cur"},
+                                         CopyCase{1, 64, "/home/user/longer.cur"},
+                                         CopyCase{1, 22, "/home/user/longer.cur"},
+                                         CopyCase{1, 21, "/home/user/longer.cu"},
+                                         CopyCase{0, 5, "/tmp"}, CopyCase{0, 2, "/"},
+                                         CopyCase{0, 1, ""}));
+
+TEST_F(DropTest, IndexOutOfRangeGivesZeroAndCopiesNothing) {
+    HDROP hdrop = Dropped({"/tmp/a.cur", "/tmp/b.cur"});
+    ASSERT_NE(hdrop, 0);
+    for (UINT index : {2u, 3u, 0x7FFFu, 0xFFFEu}) {
+        char buffer[16];
+        std::memset(buffer, '#', sizeof buffer);
+        EXPECT_EQ(DragQueryFile(hdrop, index, buffer, sizeof buffer), 0u) << "index " << index;
+        EXPECT_EQ(DragQueryFile(hdrop, index, NULL, 0), 0u) << "index " << index;
+        EXPECT_EQ(buffer[0], '#') << "index " << index;
+    }
+}
+
+TEST_F(DropTest, AfterDragFinishTheHandleGivesNothing) {
+    HDROP hdrop = Dropped({"/tmp/a.cur"});
+    ASSERT_NE(hdrop, 0);
+    ASSERT_EQ(DragQueryFile(hdrop, 0xFFFF, NULL, 0), 1u);
+    DragFinish(hdrop);
+    char buffer[16];
+    std::memset(buffer, '#', sizeof buffer);
+    EXPECT_EQ(DragQueryFile(hdrop, 0xFFFF, NULL, 0), 0u);
+    EXPECT_EQ(DragQueryFile(hdrop, 0, NULL, 0), 0u);
+    EXPECT_EQ(DragQueryFile(hdrop, 0, buffer, sizeof buffer), 0u);
+    EXPECT_EQ(buffer[0], '#');
+    EXPECT_EQ(DragQueryFile(0, 0xFFFF, NULL, 0), 0u) << "no drop at all";
+}
+
+TEST_F(DropTest, EachDropHasItsOwnHandle) {
+    HWND hwnd = MakeWindow(WS_EX_ACCEPTFILES);
+    ASSERT_TRUE(machine.system.dropFiles(hwnd, {"/tmp/first.cur"}));
+    ASSERT_TRUE(machine.system.dropFiles(hwnd, {"/tmp/second.cur", "/tmp/third.cur"}));
+    MSG msg{};
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(GetMessage(&msg, NULL, 0, 0));
+        DispatchMessage(&msg);
+    }
+    ASSERT_EQ(g_drops.size(), 2u);
+    ASSERT_NE(g_drops[0], g_drops[1]);
+    DragFinish(static_cast<HDROP>(g_drops[0]));
+    char buffer[32];
+    EXPECT_EQ(DragQueryFile(static_cast<HDROP>(g_drops[1]), 0xFFFF, NULL, 0), 2u);
+    EXPECT_EQ(DragQueryFile(static_cast<HDROP>(g_drops[1]), 1, buffer, sizeof buffer), 14u);
+    EXPECT_STREQ(buffer, "/tmp/third.cur");
+}
+
+// ---- GetOpenFileName ----
+
+// A path as the dialog hands it back: full, with no "." or ".." left in it.
+std::string Full(const std::string& path) {
+    return std::filesystem::absolute(path).lexically_normal().string();
+}
+
+const char kFilter[] = "Cursors (*.CUR)\0*.cur\0All Files (*.*)\0*.*\0";
+const char kTitle[] = "Replace Arrow";
+
+class OpenDialogTest : public testing::Test {
+protected:
+    void SetUp() override {
+        existing = Full(dir.file("cross.cur", std::vector<std::uint8_t>(326, 0x11)));
+        missing = Full((dir.path() / "missing.cur").string());
+        std::memset(file, '#', sizeof file);
+        std::strcpy(file, "start.cur");
+        ofn = OPENFILENAME{};
+        ofn.lStructSize = sizeof(OPENFILENAME);
+        ofn.lpstrFilter = kFilter;
+        ofn.nFilterIndex = 1;
+        ofn.lpstrFile = file;
+        ofn.nMaxFile = sizeof file;
+        ofn.lpstrTitle = kTitle;
+        ofn.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
+    }
+
+    void Answer(OpenDialogAnswer::Kind kind, std::string path = "", DWORD error = 0) {
+        machine.desktop.addDialogAnswer(OpenDialogAnswer{kind, std::move(path), error});
+    }
+    std::vector<std::string> Lines(EventKind kind) const { return machine.desktop.lines(kind); }
+    std::string DialogLine(const std::string& initial) const {
+        return std::string("dialog \"") + kTitle + "\" \"" + initial + "\" filter=1";
+    }
+
+    Machine machine;
+    TempDir dir;
+    std::string existing;
+    std::string missing;
+    char file[260];
+    OPENFILENAME ofn{};
+};
+
+struct RequestCase {
+    const char* name;
+    LPCSTR title;
+    const char* initial;
+    DWORD filterIndex;
+    const char* line;
+};
+
+class OpenDialogRequestTest : public OpenDialogTest,
+                              public testing::WithParamInterface<RequestCase> {};
+
+TEST_P(OpenDialogRequestTest, DesktopRecordsTitleInitialNameAndFilter) {
+    std::strcpy(file, GetParam().initial);
+    ofn.lpstrTitle = GetParam().title;
+    ofn.nFilterIndex = GetParam().filterIndex;
+    EXPECT_FALSE(GetOpenFileName(&ofn)) << "no answer is a cancel";
+    EXPECT_EQ(Lines(EventKind::OpenDialog), std::vector<std::string>{GetParam().line});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, OpenDialogRequestTest,
+    testing::Values(
+        RequestCase{"TitleAndName", kTitle, "start.cur", 1,
+                    "dialog \"Replace Arrow\" \"start.cur\" filter=1"},
+        RequestCase{"SecondFilter", kTitle, "", 2, "dialog \"Replace Arrow\" \"\" filter=2"},
+        RequestCase{"DefaultTitle", nullptr, "*.cur", 1, "dialog \"Open\" \"*.cur\" filter=1"}),
+    [](const testing::TestParamInfo<RequestCase>& p) { return std::string(p.param.name); });
+
+// A desktop that keeps the whole request it was given, and cancels.
+struct RequestKeepingDesktop : sim::SimDesktop {
+    layer::OpenDialogRequest request;
+    layer::OpenDialogAnswer openDialog(const layer::OpenDialogRequest& r) override {
+        request = r;
+        return {};
+    }
+};
+
+TEST(OpenDialogFilterTest, FilterPairsFlagsAndOwnerReachTheDesktop) {
+    RequestKeepingDesktop desktop;
+    layer::System system(desktop);
+    char file[64] = "start.cur";
+    OPENFILENAME ofn{};
+    ofn.lStructSize = sizeof(OPENFILENAME);
+    ofn.hwndOwner = 0x0123;
+    ofn.lpstrFilter = kFilter;
+    ofn.nFilterIndex = 2;
+    ofn.lpstrFile = file;
+    ofn.nMaxFile = sizeof file;
+    ofn.Flags = OFN_FILEMUSTEXIST | OFN_HIDEREADONLY;
+    EXPECT_FALSE(GetOpenFileName(&ofn));
+    EXPECT_EQ(desktop.request.filters,
+              (std::vector<std::pair<std::string, std::string>>{{"Cursors (*.CUR)", "*.cur"},
+                                                                {"All Files (*.*)", "*.*"}}));
+    EXPECT_EQ(desktop.request.filterIndex, 2u);
+    EXPECT_EQ(desktop.request.flags, static_cast<DWORD>(OFN_FILEMUSTEXIST | OFN_HIDEREADONLY));
+    EXPECT_EQ(desktop.request.owner, 0x0123);
+    EXPECT_EQ(desktop.request.initialName, "start.cur");
+}
+
+TEST_F(OpenDialogTest, ChosenExistingFileFillsTheBuffer) {
+    Answer(OpenDialogAnswer::Kind::Chosen, existing);
+    EXPECT_EQ(GetOpenFileName(&ofn), TRUE);
+    EXPECT_STREQ(file, existing.c_str());
+    EXPECT_EQ(CommDlgExtendedError(), 0u);
+    EXPECT_STREQ(file + ofn.nFileOffset, "cross.cur");
+    EXPECT_STREQ(file + ofn.nFileExtension, "cur");
+    EXPECT_EQ(Lines(EventKind::OpenDialog), std::vector<std::string>{DialogLine("start.cur")});
+    EXPECT_TRUE(Lines(EventKind::MessageBox).empty());
+}
+
+TEST_F(OpenDialogTest, CancelReturnsZeroWithNoErrorAndLeavesTheBuffer) {
+    Answer(OpenDialogAnswer::Kind::Failed, "", CDERR_DIALOGFAILURE);
+    Answer(OpenDialogAnswer::Kind::Cancelled);
+    ASSERT_FALSE(GetOpenFileName(&ofn));
+    ASSERT_EQ(CommDlgExtendedError(), static_cast<DWORD>(CDERR_DIALOGFAILURE));
+    EXPECT_FALSE(GetOpenFileName(&ofn));
+    EXPECT_EQ(CommDlgExtendedError(), 0u) << "the earlier failure's code is still reported";
+    EXPECT_STREQ(file, "start.cur");
+    EXPECT_EQ(Lines(EventKind::OpenDialog).size(), 2u);
+}
+
+class OpenDialogFailureTest : public OpenDialogTest, public testing::WithParamInterface<DWORD> {};
+
+TEST_P(OpenDialogFailureTest, FailureReturnsZeroWithItsCode) {
+    Answer(OpenDialogAnswer::Kind::Failed, "", GetParam());
+    EXPECT_FALSE(GetOpenFileName(&ofn));
+    EXPECT_EQ(CommDlgExtendedError(), GetParam());
+    EXPECT_STREQ(file, "start.cur");
+    EXPECT_EQ(Lines(EventKind::OpenDialog).size(), 1u) << "a failure is not asked again";
+
+    // The next successful call reports no error.
+    Answer(OpenDialogAnswer::Kind::Chosen, existing);
+    EXPECT_TRUE(GetOpenFileName(&ofn));
+    EXPECT_EQ(CommDlgExtendedError(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, OpenDialogFailureTest,
+                         testing::Values(static_cast<DWORD>(CDERR_DIALOGFAILURE),
+                                         static_cast<DWORD>(CDERR_INITIALIZATION),
+                                         static_cast<DWORD>(FNERR_SUBCLASSFAILURE),
+                                         static_cast<DWORD>(FNERR_INVALIDFILENAME)));
+
+TEST_F(OpenDialogTest, FileMustExistRefusesAMissingFileAndAsksAgain) {
+    Answer(OpenDialogAnswer::Kind::Chosen, missing);
+    Answer(OpenDialogAnswer::Kind::Chosen, existing);
+    EXPECT_EQ(GetOpenFileName(&ofn), TRUE);
+    EXPECT_STREQ(file, existing.c_str());
+    EXPECT_EQ(CommDlgExtendedError(), 0u);
+
+    EXPECT_EQ(Lines(EventKind::OpenDialog),
+              (std::vector<std::string>{DialogLine("start.cur"), DialogLine(missing)}));
+    auto boxes = Lines(EventKind::MessageBox);
+    ASSERT_EQ(boxes.size(), 1u);
+    const std::string prefix = std::string("messagebox \"") + kTitle + "\" MB_ICONEXCLAMATION \"";
+    EXPECT_EQ(boxes[0].rfind(prefix, 0), 0u) << boxes[0];
+    EXPECT_NE(boxes[0].find(missing), std::string::npos) << boxes[0];
+    // The message box comes between the two dialogs.
+    const auto& events = machine.desktop.events();
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events[1].kind, EventKind::MessageBox);
+}
+
+TEST_F(OpenDialogTest, FileMustExistRefusalThenCancelReturnsZero) {
+    Answer(OpenDialogAnswer::Kind::Chosen, missing);
+    EXPECT_FALSE(GetOpenFileName(&ofn));
+    EXPECT_EQ(CommDlgExtendedError(), 0u);
+    EXPECT_STREQ(file, "start.cur");
+    EXPECT_EQ(Lines(EventKind::MessageBox).size(), 1u);
+    EXPECT_EQ(Lines(EventKind::OpenDialog).size(), 2u);
+}
+
+TEST_F(OpenDialogTest, WithoutFileMustExistAMissingFileIsTaken) {
+    ofn.Flags = OFN_HIDEREADONLY;
+    Answer(OpenDialogAnswer::Kind::Chosen, missing);
+    EXPECT_EQ(GetOpenFileName(&ofn), TRUE);
+    EXPECT_STREQ(file, missing.c_str());
+    EXPECT_TRUE(Lines(EventKind::MessageBox).empty());
+    EXPECT_EQ(Lines(EventKind::OpenDialog).size(), 1u);
+}
+
+enum class Typed { Relative, DotDot, Dot };
+
+struct TypedCase {
+    const char* name;
+    Typed typed;
+    DWORD flags;
+};
+
+class OpenDialogFullPathTest : public OpenDialogTest,
+                               public testing::WithParamInterface<TypedCase> {};
+
+TEST_P(OpenDialogFullPathTest, WhateverTheUserTypedAFullPathComesBack) {
+    std::string typed, expected;
+    switch (GetParam().typed) {
+    case Typed::Relative:
+        typed = "picked.cur";
+        expected = (std::filesystem::current_path() / "picked.cur").string();
+        break;
+    case Typed::DotDot:
+        dir.dir("sub");
+        typed = (dir.path() / "sub" / ".." / "cross.cur").string();
+        expected = existing;
+        break;
+    case Typed::Dot:
+        typed = (dir.path() / "." / "cross.cur").string();
+        expected = existing;
+        break;
+    }
+    ofn.Flags = GetParam().flags;
+    Answer(OpenDialogAnswer::Kind::Chosen, typed);
+    EXPECT_EQ(GetOpenFileName(&ofn), TRUE);
+    EXPECT_EQ(std::string(file), expected);
+    EXPECT_STREQ(file + ofn.nFileOffset, std::filesystem::path(expected).filename().c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Typed, OpenDialogFullPathTest,
+    testing::Values(TypedCase{"Relative", Typed::Relative, OFN_HIDEREADONLY},
+                    TypedCase{"DotDot", Typed::DotDot, OFN_FILEMUSTEXIST | OFN_HIDEREADONLY},
+                    TypedCase{"Dot", Typed::Dot, OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST}),
+    [](const testing::TestParamInfo<TypedCase>& p) { return std::string(p.param.name); });
+
+TEST_F(OpenDialogTest, RefusedRelativeNameIsOfferedAgainAsAFullPath) {
+    Answer(OpenDialogAnswer::Kind::Chosen, "no-such-file-here.cur");
+    EXPECT_FALSE(GetOpenFileName(&ofn));
+    const std::string full = (std::filesystem::current_path() / "no-such-file-here.cur").string();
+    EXPECT_EQ(Lines(EventKind::OpenDialog),
+              (std::vector<std::string>{DialogLine("start.cur"), DialogLine(full)}));
+}
+
+TEST_F(OpenDialogTest, TheBufferMustHoldTheFullPathNotWhatWasTyped) {
+    ofn.Flags = OFN_HIDEREADONLY;
+    Answer(OpenDialogAnswer::Kind::Chosen, "p.cur");
+    ofn.nMaxFile = 6;  // room for "p.cur" and its terminator only
+    EXPECT_FALSE(GetOpenFileName(&ofn));
+    EXPECT_EQ(CommDlgExtendedError(), static_cast<DWORD>(FNERR_BUFFERTOOSMALL));
+}
+
+struct BufferCase {
+    int spare;  // nMaxFile less the chosen path's length
+    BOOL result;
+};
+
+class OpenDialogBufferTest : public OpenDialogTest,
+                             public testing::WithParamInterface<BufferCase> {};
+
+TEST_P(OpenDialogBufferTest, PathLongerThanTheBufferGivesBufferTooSmall) {
+    Answer(OpenDialogAnswer::Kind::Chosen, existing);
+    ofn.nMaxFile = static_cast<DWORD>(static_cast<int>(existing.size()) + GetParam().spare);
+    EXPECT_EQ(GetOpenFileName(&ofn), GetParam().result);
+    if (GetParam().result) {
+        EXPECT_EQ(CommDlgExtendedError(), 0u);
+        EXPECT_STREQ(file, existing.c_str());
+    } else {
+        EXPECT_EQ(CommDlgExtendedError(), static_cast<DWORD>(FNERR_BUFFERTOOSMALL));
+        // Nothing is written past the buffer the structure gives.
+        for (std::size_t i = ofn.nMaxFile; i < sizeof file; ++i)
+            ASSERT_EQ(file[i], '#') << "byte " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, OpenDialogBufferTest,
+                         testing::Values(BufferCase{1, TRUE}, BufferCase{0, FALSE},
+                                         BufferCase{-1, FALSE}, BufferCase{-10, FALSE}));
+
+class OpenDialogStructSizeTest : public OpenDialogTest, public testing::WithParamInterface<DWORD> {};
+
+TEST_P(OpenDialogStructSizeTest, WrongStructSizeGivesStructSizeErrorWithoutADialog) {
+    Answer(OpenDialogAnswer::Kind::Chosen, existing);
+    ofn.lStructSize = GetParam();
+    EXPECT_FALSE(GetOpenFileName(&ofn));
+    EXPECT_EQ(CommDlgExtendedError(), static_cast<DWORD>(CDERR_STRUCTSIZE));
+    EXPECT_TRUE(Lines(EventKind::OpenDialog).empty());
+    EXPECT_STREQ(file, "start.cur");
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, OpenDialogStructSizeTest,
+                         testing::Values(0u, static_cast<DWORD>(sizeof(OPENFILENAME) - 1),
+                                         static_cast<DWORD>(sizeof(OPENFILENAME) + 4)));
+
+}  // namespace

@@ -97,6 +97,7 @@ layer::OpenDialogAnswer SimDesktop::openDialog(const layer::OpenDialogRequest& r
     record(EventKind::OpenDialog, "dialog " + Quoted(request.title) + " " +
                                       Quoted(request.initialName) +
                                       " filter=" + std::to_string(request.filterIndex));
+    if (answerer_) return answerer_(request);
     if (answers_.empty()) return {};
     layer::OpenDialogAnswer answer = answers_.front();
     answers_.pop_front();
@@ -110,10 +111,13 @@ void SimDesktop::arrowRedrawn(std::span<const BYTE> shape) {
 }
 
 bool SimDesktop::waitForUser() {
+    layer::System* system = layer::System::current();
+    if (system == nullptr) return false;
+    if (user_) return user_(*system);
     if (actions_.empty()) return false;
     UserAction action = std::move(actions_.front());
     actions_.pop_front();
-    if (layer::System* system = layer::System::current()) action(*system);
+    action(*system);
     return true;
 }
 

@@ -56,6 +56,13 @@ public:
     void addUserAction(UserAction action);
     // The answers the user gives the Open dialog, in order; with none left it is cancelled.
     void addDialogAnswer(layer::OpenDialogAnswer answer);
+    // Instead of the queues: who acts when the program waits (false: the user has gone), and
+    // who answers the Open dialog.
+    void setUser(std::function<bool(layer::System&)> user) { user_ = std::move(user); }
+    void setDialogAnswerer(
+        std::function<layer::OpenDialogAnswer(const layer::OpenDialogRequest&)> answerer) {
+        answerer_ = std::move(answerer);
+    }
     // Called with each event as it happens, after it is recorded.
     void onEvent(std::function<void(const Event&)> listener) { listener_ = std::move(listener); }
 
@@ -91,6 +98,8 @@ private:
     std::deque<layer::OpenDialogAnswer> answers_;
     std::vector<Event> events_;
     std::function<void(const Event&)> listener_;
+    std::function<bool(layer::System&)> user_;
+    std::function<layer::OpenDialogAnswer(const layer::OpenDialogRequest&)> answerer_;
 };
 
 // Text as the console writes it: in double quotes, a line feed as \n.
