@@ -40,7 +40,8 @@ System& Sys() { return *g_current; }
 HANDLE System::newHandle() {
     HANDLE h = nextHandle_;
     nextHandle_ = static_cast<HANDLE>(nextHandle_ + 1);
-    if (nextHandle_ >= 0xFF00) nextHandle_ = 0x0100;  // clear of HWND_TOPMOST and friends
+    // Clear of the stock objects' and icons' handles above, and of HWND_TOPMOST and friends.
+    if (nextHandle_ >= 0xFD00) nextHandle_ = 0x0100;
     return h;
 }
 
