@@ -1,6 +1,7 @@
 #include "system.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace layer {
 
@@ -16,10 +17,14 @@ const MenuItem kStandardSystemMenu[] = {
 };
 }  // namespace
 
-MenuItem* Menu::find(UINT id) {
+const MenuItem* Menu::find(UINT id) const {
     auto it = std::find_if(items.begin(), items.end(),
                            [id](const MenuItem& m) { return !m.separator() && m.id == id; });
     return it == items.end() ? nullptr : &*it;
+}
+
+MenuItem* Menu::find(UINT id) {
+    return const_cast<MenuItem*>(std::as_const(*this).find(id));
 }
 
 System::System(Desktop& desktop)
@@ -126,10 +131,8 @@ void System::refreshSystemMenu(const Window& window) {
 
 bool System::chooseSystemMenuItem(HWND hwnd, UINT id) {
     const Menu* menu = systemMenuOf(hwnd);
-    if (menu == nullptr) return false;
-    auto it = std::find_if(menu->items.begin(), menu->items.end(),
-                           [id](const MenuItem& m) { return !m.separator() && m.id == id; });
-    if (it == menu->items.end() || it->grayed()) return false;
+    const MenuItem* item = menu ? menu->find(id) : nullptr;
+    if (item == nullptr || item->grayed()) return false;
     post(hwnd, WM_SYSCOMMAND, static_cast<WPARAM>(id), 0);
     return true;
 }

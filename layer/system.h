@@ -41,6 +41,7 @@ struct Menu {
     HWND owner = 0;
     std::vector<MenuItem> items;
     MenuItem* find(UINT id);
+    const MenuItem* find(UINT id) const;
 };
 
 class System {

@@ -7,6 +7,12 @@
 
 namespace fixtures {
 
+sim::Config Failing(layer::Service service) {
+    sim::Config config;
+    config.failing = {service};
+    return config;
+}
+
 TempDir::TempDir() {
     std::string pattern = (std::filesystem::temp_directory_path() / "moxel-test-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");

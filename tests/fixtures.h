@@ -20,6 +20,9 @@ struct Machine {
     layer::System system;
 };
 
+// A machine on which `service` always fails.
+sim::Config Failing(layer::Service service);
+
 // A folder of its own for a test's files.
 class TempDir {
 public:

@@ -20,6 +20,7 @@
 
 namespace {
 
+using fixtures::Failing;
 using fixtures::Machine;
 using fixtures::TempDir;
 using layer::Service;
@@ -27,12 +28,6 @@ using layer::Service;
 sim::Config WithVersion(int major, int minor) {
     sim::Config config;
     config.version = sim::VersionWord(major, minor);
-    return config;
-}
-
-sim::Config Failing(Service service) {
-    sim::Config config;
-    config.failing = {service};
     return config;
 }
 

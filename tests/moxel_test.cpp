@@ -214,12 +214,7 @@ TEST_F(MoxelTest, NoArrowHandleWritesNothing) {
 
 class MoxelLockFailsTest : public MoxelTest {
 protected:
-    static sim::Config Failing() {
-        sim::Config config;
-        config.failing = {layer::Service::GlobalLock};
-        return config;
-    }
-    MoxelLockFailsTest() : MoxelTest(Failing()) {}
+    MoxelLockFailsTest() : MoxelTest(fixtures::Failing(layer::Service::GlobalLock)) {}
 };
 
 TEST_F(MoxelLockFailsTest, ALockThatFailsWritesNothing) {

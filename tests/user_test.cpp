@@ -12,6 +12,7 @@
 
 namespace {
 
+using fixtures::Failing;
 using fixtures::Machine;
 using layer::Service;
 using layer::ShowState;
@@ -58,12 +59,6 @@ std::vector<UINT> MessagesSeen() {
     std::vector<UINT> out;
     for (const Seen& s : g_seen) out.push_back(s.message);
     return out;
-}
-
-sim::Config Failing(Service service) {
-    sim::Config config;
-    config.failing = {service};
-    return config;
 }
 
 const char kClass[] = "UserTestWindow";
