@@ -8,7 +8,8 @@
 
 namespace layer {
 
-// A 32 x 32 icon of 16 colours: one palette index a pixel, top row first.
+// A 32 x 32 icon of 16 colours: an index into the standard 16-colour palette a pixel
+// (0 black ... 7 light gray, 8 dark gray ... 15 white, in the platform's order), top row first.
 struct IconResource {
     std::string_view name;
     int width = 32;

@@ -1,12 +1,20 @@
 /*
- * moxel.cpp - MOXEL: the cursor replacement.
+ * moxel.cpp - MOXEL: program entry, the icon's window procedure, and the cursor replacement.
  */
 #include "moxel.h"
 
 #include "cursorshape.h"
+#include "fileopen.h"
 
 char appName[] = "MoxelbrandelV1.10";
 
+static char szAbout[] =
+    "MoxelbrandelV1.10 - MOXEL version 1.10\n"
+    "Puts a 32 x 32 monochrome cursor file into the system arrow.\n"
+    "Written by the MOXEL developers.";
+static char szNoArrow[] = "The system arrow cursor cannot be reached.";
+
+BOOL Top;
 HCURSOR hCurArrow;
 LPBYTE lpArrow;
 BYTE tmp[512];
@@ -64,7 +72,7 @@ void moxel(HWND hWnd, LPCSTR lpszName)
 
     lpArrow = hCurArrow ? (LPBYTE)GlobalLock(hCurArrow) : NULL;
     if (lpArrow == NULL) {
-        MessageBox(hWnd, "The system arrow cursor cannot be reached.", "WARNING", MB_ICONSTOP);
+        MessageBox(hWnd, szNoArrow, "WARNING", MB_ICONSTOP);
         return;
     }
     /* The file's masks fit a 32 x 32 monochrome arrow only; never write past another one. */
@@ -81,4 +89,193 @@ void moxel(HWND hWnd, LPCSTR lpszName)
 
     ShowCursor(FALSE);
     ShowCursor(TRUE);
+}
+
+/* TopWindow and the drop target exist on Windows 3.10 only: minor version 10, nothing else. */
+static BOOL IsWin310(void)
+{
+    return HIBYTE(LOWORD(GetVersion())) == 10;
+}
+
+/* The arrow as it is now, kept in tmp for the end; FALSE, told to the user, if it cannot be. */
+static BOOL SaveArrow(HWND hWnd)
+{
+    WORD wSize;
+
+    hCurArrow = LoadCursor(NULL, IDC_ARROW);
+    lpArrow = hCurArrow ? (LPBYTE)GlobalLock(hCurArrow) : NULL;
+    if (lpArrow == NULL) {
+        MessageBox(hWnd, szNoArrow, "WARNING", MB_ICONSTOP);
+        return FALSE;
+    }
+    wSize = SavedShapeLength(lpArrow);
+    if (wSize > sizeof(tmp)) {
+        GlobalUnlock(hCurArrow);
+        lpArrow = NULL;
+        MessageBox(hWnd, "The system arrow is too large to be saved.", "WARNING", MB_ICONSTOP);
+        return FALSE;
+    }
+    SaveShape(lpArrow, tmp, wSize);
+    size = wSize;
+    GlobalUnlock(hCurArrow);
+    lpArrow = NULL;
+    return TRUE;
+}
+
+/* Only a save that happened is written back. */
+static void RestoreArrow(HWND hWnd)
+{
+    if (size == 0)
+        return;
+    lpArrow = hCurArrow ? (LPBYTE)GlobalLock(hCurArrow) : NULL;
+    if (lpArrow == NULL) {
+        MessageBox(hWnd, szNoArrow, "WARNING", MB_ICONSTOP);
+        return;
+    }
+    RestoreShape(tmp, lpArrow, size);
+    GlobalUnlock(hCurArrow);
+    lpArrow = NULL;
+    ShowCursor(FALSE);
+    ShowCursor(TRUE);
+}
+
+static void ToggleTopWindow(HWND hWnd)
+{
+    HMENU hmenu;
+
+    hmenu = GetSystemMenu(hWnd, FALSE);
+    if (Top) {
+        SetWindowPos(hWnd, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+        CheckMenuItem(hmenu, IDM_TOPWINDOW, MF_UNCHECKED);
+        Top = 0;
+    } else {
+        SetWindowPos(hWnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+        CheckMenuItem(hmenu, IDM_TOPWINDOW, MF_CHECKED);
+        Top = 1;
+    }
+}
+
+/* Only the last file of a drop is applied. */
+static void DropFiles(HWND hWnd, HDROP hDrop)
+{
+    WORD wFilesDropped;
+    WORD wSize;
+    NPSTR npszPathName;
+
+    wFilesDropped = DragQueryFile(hDrop, 0xFFFF, NULL, 0);
+    if (wFilesDropped == 0) {
+        DragFinish(hDrop);
+        return;
+    }
+    wFilesDropped--;
+    wSize = DragQueryFile(hDrop, wFilesDropped, NULL, 0) + 1;
+    npszPathName = (NPSTR)LocalAlloc(LMEM_FIXED, wSize);
+    if (!npszPathName) {
+        MessageBox(hWnd, "Insufficient memory", "WARNING", MB_ICONSTOP);
+        DragFinish(hDrop);
+        return;
+    }
+    DragQueryFile(hDrop, wFilesDropped, npszPathName, wSize);
+    moxel(hWnd, npszPathName);
+    LocalFree((HLOCAL)npszPathName);
+    DragFinish(hDrop);
+}
+
+LRESULT CALLBACK WndProc(HWND hWnd, UINT Message, WPARAM wParam, LPARAM lParam)
+{
+    HMENU hmenu;
+
+    switch (Message) {
+    case WM_CREATE:
+        hmenu = GetSystemMenu(hWnd, FALSE);
+        AppendMenu(hmenu, MF_SEPARATOR, 0, NULL);
+        AppendMenu(hmenu, MF_STRING, IDM_FILE, "&File");
+        if (IsWin310()) {
+            Top = SetWindowPos(hWnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+            if (Top)
+                AppendMenu(hmenu, MF_STRING | MF_CHECKED, IDM_TOPWINDOW, "&TopWindow");
+        }
+        AppendMenu(hmenu, MF_STRING, IDM_ABOUT, "&About...");
+        /* Without a saved arrow there is nothing to put back at the end: no window, then. */
+        return SaveArrow(hWnd) ? 0 : -1;
+
+    case WM_DESTROY:
+        RestoreArrow(hWnd);
+        PostQuitMessage(0);
+        return 0;
+
+    case WM_QUERYOPEN:
+        return 0;
+
+    case WM_SYSCOMMAND:
+        switch (wParam) {
+        case IDM_ABOUT:
+            MessageBox(hWnd, szAbout, appName, MB_OK);
+            return 0;
+        case IDM_FILE:
+            if (CMUFileOpen(hWnd))
+                moxel(hWnd, szName);
+            return 0;
+        case IDM_TOPWINDOW:
+            if (IsWin310())
+                ToggleTopWindow(hWnd);
+            return 0;
+        }
+        break;
+
+    case WM_DROPFILES:
+        DropFiles(hWnd, (HDROP)wParam);
+        return 0;
+    }
+    return DefWindowProc(hWnd, Message, wParam, lParam);
+}
+
+int PASCAL WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, int nCmdShow)
+{
+    WNDCLASS wndClass;
+    HWND hWnd;
+    MSG msg;
+
+    (void)lpCmdLine;
+    (void)nCmdShow;
+
+    if (hPrevInstance) {
+        hWnd = CreateWindow(appName, appName, WS_OVERLAPPEDWINDOW, 0, 0, 0, 0, NULL, NULL,
+                            hInstance, NULL);
+        MessageBox(hWnd, "Already rxists!", appName, MB_ICONEXCLAMATION);
+        return 0;
+    }
+
+    wndClass.style = CS_HREDRAW | CS_VREDRAW;
+    wndClass.lpfnWndProc = WndProc;
+    wndClass.cbClsExtra = 0;
+    wndClass.cbWndExtra = 0;
+    wndClass.hInstance = hInstance;
+    wndClass.hIcon = LoadIcon(hInstance, "ICON_1");
+    wndClass.hCursor = LoadCursor(NULL, IDC_ARROW);
+    wndClass.hbrBackground = (HBRUSH)GetStockObject(WHITE_BRUSH);
+    wndClass.lpszMenuName = NULL;
+    wndClass.lpszClassName = appName;
+    if (!RegisterClass(&wndClass))
+        return 0;
+
+    if (IsWin310())
+        hWnd = CreateWindowEx(WS_EX_ACCEPTFILES, appName, appName,
+                              WS_VISIBLE | WS_CAPTION | WS_SYSMENU, 0, 0, 0, 0, NULL, NULL,
+                              hInstance, NULL);
+    else
+        hWnd = CreateWindow(appName, appName, WS_VISIBLE | WS_CAPTION | WS_SYSMENU, 0, 0, 0, 0,
+                            NULL, NULL, hInstance, NULL);
+    if (hWnd == NULL) {
+        MessageBox(NULL, "MOXEL cannot create its window.", "WARNING", MB_ICONSTOP);
+        return 0;
+    }
+
+    ShowWindow(hWnd, SW_SHOWMINNOACTIVE);
+
+    while (GetMessage(&msg, NULL, 0, 0)) {
+        TranslateMessage(&msg);
+        DispatchMessage(&msg);
+    }
+    return msg.wParam;
 }
