@@ -1,80 +1,39 @@
-// moxel-sim: MOXEL's cursor replacement on the simulated desktop. It shows the arrow, applies
-// the cursor file named on the command line (or a cursor of its own when none is named), and
-// shows the arrow again, with every message box on the way.
-#include <cstdio>
-#include <filesystem>
+// moxel-sim: MOXEL on the simulated desktop, with a person or a script as its user.
 #include <fstream>
 #include <iostream>
 #include <string>
-#include <system_error>
 #include <unistd.h>
+#include <vector>
 
-#include "cursorart.h"
-#include "moxel.h"
-#include "simdesktop.h"
-
-namespace {
-
-const char kDemoCursor[] =
-    "................................\n................................\n"
-    "................................\n................................\n"
-    "................................\n................................\n"
-    "...............#................\n..............#O#...............\n"
-    "..............#O#...............\n..............#O#...............\n"
-    "..............#O#...............\n..............#O#...............\n"
-    "..............#O#...............\n.......########O########........\n"
-    "......#OOOOOOOO~OOOOOOOO#.......\n.......########O########........\n"
-    "..............#O#...............\n..............#O#...............\n"
-    "..............#O#...............\n..............#O#...............\n"
-    "..............#O#...............\n..............#O#...............\n"
-    "...............#................\n................................\n"
-    "................................\n................................\n"
-    "................................\n................................\n"
-    "................................\n................................\n"
-    "................................\n................................\n"
-    "hotspot 15 14\n";
-
-void PrintArrow(const layer::System& system) {
-    if (auto art = cursorart::FromShape(system.arrowShape())) std::cout << cursorart::Format(*art);
-}
-
-// A cursor file of our own, written where the demonstration can read it back.
-std::filesystem::path WriteDemoCursor() {
-    std::string error;
-    auto art = cursorart::Parse(kDemoCursor, error);
-    auto bytes = cursorart::ToCurFile(*art);
-    auto path = std::filesystem::temp_directory_path() /
-                ("moxel-demo-" + std::to_string(::getpid()) + ".cur");
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return path;
-}
-
-}  // namespace
+#include "console.h"
+#include "console_options.h"
 
 int main(int argc, char** argv) {
-    sim::SimDesktop desktop;
-    layer::System system(desktop);
-    desktop.onEvent([](const sim::Event& e) { std::cout << e.line << "\n"; });
-
-    std::filesystem::path demo;
-    std::string file;
-    if (argc > 1) {
-        file = argv[1];
-    } else {
-        demo = WriteDemoCursor();
-        file = demo.string();
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::string error;
+    auto options = sim::ParseConsoleOptions(args, error);
+    if (!options) {
+        std::cerr << "moxel-sim: " << error << "\nmoxel-sim --help lists the options.\n";
+        return 2;
+    }
+    if (options->help) {
+        std::cout << sim::kConsoleUsage;
+        return 0;
     }
 
-    std::cout << "The arrow now:\n";
-    PrintArrow(system);
-    std::cout << "\nApplying " << file << "\n";
-    hCurArrow = LoadCursor(NULL, IDC_ARROW);
-    moxel(0, file.c_str());
-    std::cout << "\nThe arrow after:\n";
-    PrintArrow(system);
+    std::ifstream script;
+    if (!options->scriptPath.empty()) {
+        script.open(options->scriptPath);
+        if (!script) {
+            std::cerr << "moxel-sim: cannot read the script " << options->scriptPath << "\n";
+            return 2;
+        }
+    }
+    std::istream& in = options->scriptPath.empty() ? std::cin : script;
+    bool interactive = options->scriptPath.empty() && ::isatty(STDIN_FILENO);
 
-    std::error_code ec;
-    if (!demo.empty()) std::filesystem::remove(demo, ec);
-    return 0;
+    sim::SimDesktop desktop(options->config);
+    layer::System system(desktop);
+    sim::Console console(desktop, system, in, std::cout, interactive);
+    return console.run(options->previousInstance);
 }

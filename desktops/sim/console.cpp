@@ -1,0 +1,265 @@
+#include "console.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+
+#include "console_words.h"
+#include "cursorart.h"
+#include "task.h"
+
+namespace sim {
+
+namespace {
+
+std::string Lower(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// A menu item's text as the user reads it: without the & that marks its key.
+std::string Shown(const std::string& text) {
+    std::string shown;
+    for (char c : text)
+        if (c != '&') shown += c;
+    return shown;
+}
+
+std::optional<unsigned> ParseUnsigned(const std::string& text) {
+    unsigned value = 0;
+    int base = 10;
+    std::string_view digits = text;
+    if (digits.starts_with("0x") || digits.starts_with("0X")) {
+        digits.remove_prefix(2);
+        base = 16;
+    }
+    auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value, base);
+    if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size())
+        return std::nullopt;
+    return value;
+}
+
+// Dropped files reach a program with their full paths, as a file manager gives them.
+std::string FullPath(const std::string& path) {
+    std::error_code ec;
+    auto full = std::filesystem::absolute(path, ec);
+    return ec ? path : full.lexically_normal().string();
+}
+
+bool IsDialogAnswer(const std::string& action) {
+    return action == "choose" || action == "cancel" || action == "fail";
+}
+
+}  // namespace
+
+Console::Console(SimDesktop& desktop, layer::System& system, std::istream& in, std::ostream& out,
+                 bool interactive)
+    : desktop_(desktop), system_(system), in_(in), out_(out), interactive_(interactive) {
+    desktop_.onEvent([this](const Event& e) { out_ << e.line << "\n"; });
+    desktop_.setUser([this](layer::System&) { return act(); });
+    desktop_.setDialogAnswerer([this](const layer::OpenDialogRequest&) { return answerDialog(); });
+}
+
+int Console::run(bool previousInstance) {
+    int code = layer::RunInstance(system_, previousInstance);
+    out_ << "exit " << code << "\n";
+    answerAfterEnd();
+    out_.flush();
+    return code;
+}
+
+// The next action worth acting on; nothing at the end of the input.
+std::optional<Console::Words> Console::nextAction() {
+    for (;;) {
+        if (interactive_) out_ << "> " << std::flush;
+        std::string line;
+        if (!std::getline(in_, line)) {
+            if (interactive_) out_ << "\n";
+            inputEnded_ = true;
+            return std::nullopt;
+        }
+        std::string why;
+        auto words = SplitWords(line, why);
+        if (!words) {
+            error(why);
+            continue;
+        }
+        if (words->empty() || words->front().starts_with("#")) continue;
+        return words;
+    }
+}
+
+// Called whenever the program waits for its user; false when no user will act again.
+bool Console::act() {
+    if (apart_) return false;
+    while (!inputEnded_ && !quitting_) {
+        auto words = nextAction();
+        if (words && perform(*words) == Outcome::Posted) return true;
+    }
+    if (closeChosen_) return false;  // Close was chosen and the program goes on: end it
+    closeChosen_ = true;
+    return chooseClose();
+}
+
+bool Console::chooseClose() {
+    HWND hwnd = icon();
+    return hwnd != 0 && system_.chooseSystemMenuItem(hwnd, SC_CLOSE);
+}
+
+layer::OpenDialogAnswer Console::answerDialog() {
+    using Kind = layer::OpenDialogAnswer::Kind;
+    if (apart_) return {};
+    while (!inputEnded_ && !quitting_) {
+        auto words = nextAction();
+        if (!words) break;
+        const std::string& action = (*words)[0];
+        if (action == "choose" && words->size() == 2) return {Kind::Chosen, (*words)[1], 0};
+        if (action == "cancel" && words->size() == 1) return {Kind::Cancelled, "", 0};
+        if (action == "fail" && words->size() == 2) {
+            auto code = ParseUnsigned((*words)[1]);
+            if (code && *code <= 0xFFFF) return {Kind::Failed, "", static_cast<DWORD>(*code)};
+            error("fail takes an extended error code from 0 to 65535");
+            continue;
+        }
+        if (action == "quit" && words->size() == 1) {
+            quitting_ = true;
+            break;
+        }
+        if (action == "choose")
+            error("choose takes one path; a path with spaces stands in double quotes");
+        else
+            error("the Open dialog waits for: choose PATH, cancel or fail CODE");
+    }
+    return {};  // the user has gone: the dialog is cancelled
+}
+
+void Console::answerAfterEnd() {
+    while (!inputEnded_ && !quitting_) {
+        auto words = nextAction();
+        if (!words) break;
+        const std::string& action = (*words)[0];
+        if (action == "quit" && words->size() == 1) quitting_ = true;
+        else if (action == "arrow") showArrow(*words);
+        else error("the program has ended; arrow, arrow hex and quit still answer");
+    }
+}
+
+Console::Outcome Console::perform(const Words& words) {
+    const std::string& action = words[0];
+    if (action == "menu") return showMenu(words);
+    if (action == "pick") return pick(words);
+    if (action == "open") return open(words);
+    if (action == "drop") return drop(words);
+    if (action == "run") return runSecondInstance(words);
+    if (action == "arrow") {
+        showArrow(words);
+        return Outcome::Done;
+    }
+    if (action == "quit") {
+        if (words.size() == 1) quitting_ = true;
+        else error("quit takes nothing more");
+        return Outcome::Done;
+    }
+    if (IsDialogAnswer(action)) error("no Open dialog is waiting for an answer");
+    else error("unknown action \"" + action + "\"; moxel-sim --help lists them");
+    return Outcome::Done;
+}
+
+Console::Outcome Console::showMenu(const Words& words) {
+    const layer::Menu* menu = system_.systemMenuOf(icon());
+    if (words.size() != 1) error("menu takes nothing more");
+    else if (menu == nullptr) error("the icon has no system menu");
+    else
+        for (const layer::MenuItem& item : menu->items) out_ << MenuLine(item) << "\n";
+    return Outcome::Done;
+}
+
+Console::Outcome Console::pick(const Words& words) {
+    HWND hwnd = icon();
+    const layer::Menu* menu = system_.systemMenuOf(hwnd);
+    if (words.size() != 2) {
+        error("pick takes one item: its text without the &, or its number");
+        return Outcome::Done;
+    }
+    if (menu == nullptr) {
+        error("the icon has no system menu");
+        return Outcome::Done;
+    }
+    auto number = ParseUnsigned(words[1]);
+    auto it = std::find_if(menu->items.begin(), menu->items.end(), [&](const layer::MenuItem& m) {
+        if (m.separator()) return false;
+        return number ? m.id == *number : Lower(Shown(m.text)) == Lower(words[1]);
+    });
+    if (it == menu->items.end()) {
+        error("the menu has no item \"" + words[1] + "\"");
+        return Outcome::Done;
+    }
+    if (!system_.chooseSystemMenuItem(hwnd, it->id)) {
+        error("\"" + Shown(it->text) + "\" is grayed");
+        return Outcome::Done;
+    }
+    return Outcome::Posted;
+}
+
+Console::Outcome Console::open(const Words& words) {
+    if (words.size() != 1) error("open takes nothing more");
+    else if (system_.doubleClickIcon(icon())) return Outcome::Posted;
+    else error("there is no icon to open");
+    return Outcome::Done;
+}
+
+// A drop of no path at all is what a desktop sends when nothing it carried was a file.
+Console::Outcome Console::drop(const Words& words) {
+    std::vector<std::string> paths;
+    for (std::size_t i = 1; i < words.size(); ++i) paths.push_back(FullPath(words[i]));
+    if (system_.dropFiles(icon(), std::move(paths))) return Outcome::Posted;
+    error("the icon does not accept dropped files");
+    return Outcome::Done;
+}
+
+Console::Outcome Console::runSecondInstance(const Words& words) {
+    if (words.size() != 1) {
+        error("run takes nothing more");
+        return Outcome::Done;
+    }
+    out_.flush();
+    apart_ = true;
+    int code = layer::RunInstanceApart(system_);
+    apart_ = false;
+    if (code < 0) error("a second instance could not be started");
+    return Outcome::Done;
+}
+
+void Console::showArrow(const Words& words) {
+    auto shape = system_.arrowShape();
+    if (words.size() == 2 && words[1] == "hex") {
+        static const char kDigits[] = "0123456789abcdef";
+        std::string hex;
+        for (BYTE b : shape) {
+            hex += kDigits[b >> 4];
+            hex += kDigits[b & 0x0F];
+        }
+        out_ << hex << "\n";
+    } else if (words.size() != 1) {
+        error("arrow takes nothing more, or hex");
+    } else if (auto art = cursorart::FromShape(shape)) {
+        out_ << cursorart::Format(*art);
+    } else {
+        error("the arrow is not one bit a pixel in one plane; arrow hex shows it");
+    }
+}
+
+// The program's icon: its one visible window.
+HWND Console::icon() const {
+    for (HWND hwnd : system_.windows())
+        if (const layer::Window* w = system_.window(hwnd); w && w->show != layer::ShowState::Hidden)
+            return hwnd;
+    return 0;
+}
+
+void Console::error(const std::string& text) { out_ << "error: " << text << "\n"; }
+
+}  // namespace sim

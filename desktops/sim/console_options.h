@@ -1,0 +1,25 @@
+// moxel-sim's command line: the machine to simulate and where the user's actions come from.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+
+#include "simdesktop.h"
+
+namespace sim {
+
+struct ConsoleOptions {
+    Config config;
+    bool previousInstance = false;  // start as if another instance were running
+    bool help = false;
+    std::string scriptPath;         // empty: standard input
+};
+
+// Nothing, with `error` saying why, for a command line the console does not take.
+std::optional<ConsoleOptions> ParseConsoleOptions(std::span<const std::string> args,
+                                                  std::string& error);
+
+extern const char kConsoleUsage[];
+
+}  // namespace sim
