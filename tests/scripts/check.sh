@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# check.sh MOXEL_SIM SAMPLES SCRIPT: runs SCRIPT through moxel-sim in a folder of its own and
+# compares what it prints, and its exit status, with SCRIPT's .out file beside it.
+#
+# The folder holds the sample cursors, "with space.cur" (the beam again), and a few files that
+# are not cursors: notes.txt (not a .CUR name), short.cur (10 bytes), folder/ (a directory).
+# Lines of SCRIPT starting with "#: " give moxel-sim's options, and "#= N" the exit status
+# expected (0 when none is given). In the output, the folder's path reads $DIR.
+set -uo pipefail
+sim=$(realpath "$1") samples=$(realpath "$2") script=$(realpath "$3")
+expected=${script%.moxel}.out
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cp "$samples"/*.cur "$work"/
+echo "not a cursor" >"$work/notes.txt"
+printf '0123456789' >"$work/short.cur"
+cp "$samples/beam.cur" "$work/with space.cur"
+mkdir "$work/folder"
+cp "$script" "$work/script.moxel"
+
+options=$(sed -n 's/^#: //p' "$script")
+status=$(sed -n 's/^#= //p' "$script")
+status=${status:-0}
+
+cd "$work" || exit 1
+# shellcheck disable=SC2086  # the options are words
+"$sim" $options script.moxel >output 2>&1
+got=$?
+sed -i "s|$work|\$DIR|g" output
+
+failed=0
+if ! diff -u "$expected" output; then
+    echo "moxel-sim printed something else than ${expected##*/} (above)"
+    failed=1
+fi
+if [ "$got" != "$status" ]; then
+    echo "moxel-sim ended with status $got, not $status"
+    failed=1
+fi
+exit $failed
