@@ -1,0 +1,108 @@
+// The console's command line and the words of its lines.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console_options.h"
+#include "console_words.h"
+
+namespace {
+
+using Words = std::vector<std::string>;
+
+struct WordsCase {
+    const char* line;
+    Words words;
+};
+
+TEST(ConsoleWords, BlanksSeparateAndQuotesKeepThem) {
+    const WordsCase cases[] = {
+        {"drop a.cur b.cur", {"drop", "a.cur", "b.cur"}},
+        {"  pick   File  ", {"pick", "File"}},
+        {"drop \"my cursors/big one.cur\" x.cur", {"drop", "my cursors/big one.cur", "x.cur"}},
+        {"choose \"\"", {"choose", ""}},
+        {"drop dir\" with\"blank.cur", {"drop", "dir withblank.cur"}},
+        {"pick\tAbout...\r", {"pick", "About..."}},
+        {"", {}},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        auto words = sim::SplitWords(c.line, error);
+        ASSERT_TRUE(words) << c.line;
+        EXPECT_EQ(*words, c.words) << c.line;
+    }
+}
+
+TEST(ConsoleWords, AnOpenQuoteIsAnError) {
+    std::string error;
+    EXPECT_FALSE(sim::SplitWords("drop \"unclosed.cur", error));
+    EXPECT_NE(error.find("quote"), std::string::npos);
+}
+
+std::optional<sim::ConsoleOptions> Parse(const Words& args, std::string& error) {
+    return sim::ParseConsoleOptions(args, error);
+}
+
+TEST(ConsoleOptions, DefaultsAreThoseOfAPlainMachine) {
+    std::string error;
+    auto options = Parse({}, error);
+    ASSERT_TRUE(options) << error;
+    EXPECT_EQ(options->config.version, sim::VersionWord(3, 10));
+    EXPECT_EQ(options->config.heapBytes, 4096);
+    EXPECT_EQ(options->config.arrowWidth, 32);
+    EXPECT_EQ(options->config.arrowHeight, 32);
+    EXPECT_TRUE(options->config.failing.empty());
+    EXPECT_FALSE(options->previousInstance);
+    EXPECT_FALSE(options->help);
+    EXPECT_TRUE(options->scriptPath.empty());
+}
+
+TEST(ConsoleOptions, EachOptionSetsItsPart) {
+    std::string error;
+    auto options = Parse({"--winver", "3.11", "--heap=128", "--arrow", "16x48", "--fail",
+                          "globallock", "--fail=localalloc", "--previous-instance", "run.moxel"},
+                         error);
+    ASSERT_TRUE(options) << error;
+    EXPECT_EQ(options->config.version, sim::VersionWord(3, 11));
+    EXPECT_EQ(options->config.heapBytes, 128);
+    EXPECT_EQ(options->config.arrowWidth, 16);
+    EXPECT_EQ(options->config.arrowHeight, 48);
+    EXPECT_EQ(options->config.failing,
+              (std::set<layer::Service>{layer::Service::GlobalLock, layer::Service::LocalAlloc}));
+    EXPECT_TRUE(options->previousInstance);
+    EXPECT_EQ(options->scriptPath, "run.moxel");
+
+    ASSERT_TRUE(options = Parse({"--winver", "3.0"}, error));
+    EXPECT_EQ(options->config.version, sim::VersionWord(3, 0));
+    ASSERT_TRUE(options = Parse({"--help"}, error));
+    EXPECT_TRUE(options->help);
+}
+
+struct BadCase {
+    Words args;
+    const char* says;
+};
+
+TEST(ConsoleOptions, WrongValuesAreRefusedWithAReason) {
+    const BadCase cases[] = {
+        {{"--winver", "3.1"}, "3.0, 3.10 or 3.11"},
+        {{"--winver"}, "needs a value"},
+        {{"--heap", "65536"}, "0 to 65535"},
+        {{"--heap", "-1"}, "0 to 65535"},
+        {{"--heap", "12k"}, "0 to 65535"},
+        {{"--arrow", "32"}, "WIDTHxHEIGHT"},
+        {{"--arrow", "0x32"}, "WIDTHxHEIGHT"},
+        {{"--arrow", "32x257"}, "WIDTHxHEIGHT"},
+        {{"--fail", "getversion"}, "registerclass"},
+        {{"--verbose"}, "unknown option --verbose"},
+        {{"one.moxel", "two.moxel"}, "one script only"},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        EXPECT_FALSE(Parse(c.args, error)) << c.args[0];
+        EXPECT_NE(error.find(c.says), std::string::npos) << c.args[0] << ": " << error;
+    }
+}
+
+}  // namespace
