@@ -1,0 +1,198 @@
+// mkcur: cursor text art in, a 326-byte cursor file out, or one line on stderr saying what is wrong.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "cursorart.h"
+#include "fixtures.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kRow(32, '.');
+
+std::string Lines(int count, const std::string& row = kRow) {
+    std::string text;
+    for (int i = 0; i < count; ++i) text += row + "\n";
+    return text;
+}
+
+std::vector<std::uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
+
+std::string Slurp(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+struct Outcome {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+// The temporary folders' paths hold no quote, so quoting each word is enough for the shell.
+Outcome Mkcur(const fixtures::TempDir& dir, const std::vector<std::string>& args) {
+    std::string command = "'" MOXEL_MKCUR "'";
+    for (const std::string& a : args) command += " '" + a + "'";
+    const fs::path out = dir.path() / "stdout", err = dir.path() / "stderr";
+    command += " >'" + out.string() + "' 2>'" + err.string() + "'";
+    const int raw = std::system(command.c_str());
+    Outcome run{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Slurp(out), Slurp(err)};
+    fs::remove(out);
+    fs::remove(err);
+    return run;
+}
+
+std::set<std::string> Names(const fs::path& dir) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename().string());
+    return names;
+}
+
+void ExpectOneLineNaming(const Outcome& run, const std::string& file, const std::string& problem) {
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.err.find(file), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(problem), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+    EXPECT_TRUE(run.out.empty()) << run.out;
+}
+
+TEST(Mkcur, RemakesEachSampleAsCommitted) {
+    fixtures::TempDir dir;
+    std::set<std::pair<int, int>> hotSpots;
+    int samples = 0;
+    for (const auto& entry : fs::directory_iterator(MOXEL_SAMPLES)) {
+        if (entry.path().extension() != ".txt") continue;
+        ++samples;
+        const std::string name = entry.path().stem().string();
+        const std::string out = (dir.path() / (name + ".cur")).string();
+        Outcome run = Mkcur(dir, {entry.path().string(), out});
+        ASSERT_EQ(run.status, 0) << name << ": " << run.err;
+        fs::path committed = entry.path();
+        committed.replace_extension(".cur");
+        const std::string made = Slurp(out);
+        EXPECT_EQ(made.size(), 326u) << name;
+        EXPECT_EQ(made, Slurp(committed)) << name << ": remake it with mkcur";
+        if (made.size() == 326u)
+            hotSpots.insert({static_cast<unsigned char>(made[10]), static_cast<unsigned char>(made[12])});
+    }
+    EXPECT_GE(samples, 3);
+    EXPECT_EQ(hotSpots.size(), static_cast<std::size_t>(samples)) << "two samples share a hot spot";
+}
+
+TEST(Mkcur, RejectsBadArtAndLeavesNoFile) {
+    struct Case {
+        const char* what;
+        std::string art;
+        std::string says;
+    } cases[] = {
+        {"31 rows", Lines(31) + "hotspot 0 0\n", "32 x 31"},
+        {"33 rows", Lines(33) + "hotspot 0 0\n", "32 x 33"},
+        {"rows of 31", Lines(32, std::string(31, '.')) + "hotspot 0 0\n", "31 x 32"},
+        {"one short row", Lines(4) + std::string(31, '.') + "\n" + Lines(27) + "hotspot 0 0\n", "line 5"},
+        {"a bad character", Lines(9) + "x" + std::string(31, '.') + "\n" + Lines(22) + "hotspot 0 0\n",
+         "line 10"},
+        {"hot spot x 32", Lines(32) + "hotspot 32 0\n", "outside 0..31"},
+        {"hot spot y -1", Lines(32) + "hotspot 0 -1\n", "outside 0..31"},
+        {"no hotspot line", Lines(32), "hotspot X Y"},
+        {"a hotspot line short of Y", Lines(32) + "hotspot 3\n", "hotspot X Y"},
+        {"an empty file", "", "no rows"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fixtures::TempDir dir;
+        const std::string art = dir.file("bad.txt", Bytes(c.art));
+        Outcome run = Mkcur(dir, {art, (dir.path() / "out.cur").string()});
+        ExpectOneLineNaming(run, art, c.says);
+        EXPECT_EQ(Names(dir.path()), std::set<std::string>{"bad.txt"});
+    }
+}
+
+TEST(Mkcur, ReportsFilesItCannotReadOrWrite) {
+    fixtures::TempDir dir;
+    const std::string good = dir.file("good.txt", Bytes(Lines(32) + "hotspot 1 2\n"));
+    const std::string folder = dir.dir("folder");
+    const std::string missing = (dir.path() / "missing.txt").string();
+    const std::string nowhere = (dir.path() / "no" / "out.cur").string();
+    struct Case {
+        std::string art, out, names, says;
+    } cases[] = {
+        {missing, (dir.path() / "out.cur").string(), missing, "cannot read"},
+        {folder, (dir.path() / "out.cur").string(), folder, "cannot read"},
+        {good, nowhere, nowhere, "cannot write"},
+        {good, folder, folder, "cannot write"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.art + " -> " + c.out);
+        ExpectOneLineNaming(Mkcur(dir, {c.art, c.out}), c.names, c.says);
+        EXPECT_EQ(Names(dir.path()), (std::set<std::string>{"good.txt", "folder"}));
+        EXPECT_TRUE(fs::is_empty(folder));
+    }
+}
+
+TEST(Mkcur, WantsExactlyTwoArguments) {
+    fixtures::TempDir dir;
+    const std::vector<std::string> cases[] = {{}, {"a.txt"}, {"a.txt", "b.cur", "c"}};
+    for (const auto& args : cases) {
+        Outcome run = Mkcur(dir, args);
+        EXPECT_EQ(run.status, 2) << args.size() << " arguments";
+        EXPECT_EQ(run.err, "usage: mkcur ART OUT\n");
+        EXPECT_TRUE(Names(dir.path()).empty());
+    }
+}
+
+TEST(Mkcur, WritesAStandardCursorFileSilently) {
+    fixtures::TempDir dir;
+    const std::string text = Lines(3) + "#O.~" + std::string(28, '.') + "\n" + Lines(28) + "hotspot 7 21\n";
+    const std::string art = dir.file("art.txt", Bytes(text));
+    const std::string out = (dir.path() / "out.cur").string();
+    dir.file("out.cur", Bytes("an older file, replaced whole"));
+    Outcome run = Mkcur(dir, {art, out});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(run.out.empty());
+    EXPECT_TRUE(run.err.empty());
+    EXPECT_EQ(Names(dir.path()), (std::set<std::string>{"art.txt", "out.cur"}));
+
+    const std::string f = Slurp(out);
+    ASSERT_EQ(f.size(), 326u);
+    auto byte = [&](int at) { return static_cast<unsigned>(static_cast<unsigned char>(f[static_cast<std::size_t>(at)])); };
+    auto word = [&](int at) { return byte(at) | byte(at + 1) << 8; };
+    auto dword = [&](int at) { return word(at) | word(at + 2) << 16; };
+    EXPECT_EQ(word(2), 2u);      // a cursor
+    EXPECT_EQ(word(4), 1u);      // one image
+    EXPECT_EQ(byte(6), 32u);
+    EXPECT_EQ(byte(7), 32u);
+    EXPECT_EQ(byte(8), 2u);      // two colours
+    EXPECT_EQ(word(10), 7u);     // hot spot x
+    EXPECT_EQ(word(12), 21u);    // hot spot y
+    EXPECT_EQ(dword(14), 304u);  // the bitmap's size
+    EXPECT_EQ(dword(18), 22u);   // and where it starts
+    EXPECT_EQ(dword(22), 40u);
+    EXPECT_EQ(dword(26), 32u);
+    EXPECT_EQ(dword(30), 64u);   // both masks
+    EXPECT_EQ(word(34), 1u);     // planes
+    EXPECT_EQ(word(36), 1u);     // bits a pixel
+    EXPECT_EQ(dword(42), 256u);
+    EXPECT_EQ(dword(62), 0u);          // black first,
+    EXPECT_EQ(dword(66), 0xFFFFFFu);   // then white
+    // Row 3 is the 29th from the bottom; its first four pixels are # O . ~.
+    EXPECT_EQ(byte(70 + 28 * 4), 0x50u);   // XOR: O and ~
+    EXPECT_EQ(byte(198 + 28 * 4), 0x3Fu);  // AND: . and ~, and the transparent rest
+    std::string error;
+    auto parsed = cursorart::Parse(text, error);
+    ASSERT_TRUE(parsed) << error;
+    const auto expected = cursorart::ToCurFile(*parsed);
+    EXPECT_EQ(f, std::string(expected.begin(), expected.end()));
+}
+
+}  // namespace
