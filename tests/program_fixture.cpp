@@ -1,0 +1,112 @@
+#include "program_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "fileopen.h"
+#include "moxel.h"
+#include "task.h"
+
+namespace program {
+
+void LoadFreshInstance() {
+    Top = 0;
+    hCurArrow = 0;
+    lpArrow = NULL;
+    std::memset(tmp, 0, sizeof tmp);
+    size = 0;
+    std::memset(buf, 0, sizeof buf);
+    std::memset(szName, 0, sizeof szName);
+}
+
+sim::Config OnWindows(int major, int minor) {
+    sim::Config config;
+    config.version = sim::VersionWord(major, minor);
+    return config;
+}
+
+sim::Config WithHeap(WORD bytes) {
+    sim::Config config;
+    config.heapBytes = bytes;
+    return config;
+}
+
+sim::Config WithArrowSize(int width, int height) {
+    sim::Config config;
+    config.arrowWidth = width;
+    config.arrowHeight = height;
+    return config;
+}
+
+sim::Config OnWindowsFailing(int major, int minor, layer::Service service) {
+    sim::Config config = OnWindows(major, minor);
+    config.failing = {service};
+    return config;
+}
+
+cursorart::Art Pattern(int k) {
+    static const char kPixels[] = "#O.~";
+    cursorart::Art art;
+    for (int y = 0; y < 32; ++y) {
+        std::string row;
+        for (int x = 0; x < 32; ++x) row += kPixels[(x / k + y * k + k) % 4];
+        art.rows.push_back(row);
+    }
+    art.hotX = 3 * k;
+    art.hotY = 5 * k;
+    return art;
+}
+
+HWND TheWindow(const layer::System& system) {
+    std::vector<HWND> all = system.windows();
+    if (all.size() != 1) {
+        ADD_FAILURE() << "expected the program's one window, found " << all.size();
+        return 0;
+    }
+    return all.front();
+}
+
+std::vector<std::string> MenuLines(const layer::System& system, HWND hwnd) {
+    std::vector<std::string> out;
+    if (const layer::Menu* menu = system.systemMenuOf(hwnd))
+        for (const layer::MenuItem& item : menu->items) out.push_back(sim::MenuLine(item));
+    return out;
+}
+
+namespace {
+std::vector<BYTE> ArrowOf(const fixtures::Machine& machine) {
+    auto shape = machine.system.arrowShape();
+    return {shape.begin(), shape.end()};
+}
+}  // namespace
+
+Scenario::Scenario(sim::Config config)
+    : machine(std::move(config)), initialArrow(ArrowOf(machine)) {
+    LoadFreshInstance();
+}
+
+void Scenario::then(Action action) {
+    machine.desktop.addUserAction(
+        [action = std::move(action)](layer::System& s) { action(s, TheWindow(s)); });
+}
+
+int Scenario::run(bool pretendPrevious) { return layer::RunInstance(machine.system, pretendPrevious); }
+
+std::vector<BYTE> Scenario::arrow() const { return ArrowOf(machine); }
+
+std::optional<cursorart::Art> Scenario::arrowArt() const {
+    return cursorart::FromShape(machine.system.arrowShape());
+}
+
+std::vector<std::string> Scenario::linesSince(std::size_t mark) const {
+    std::vector<std::string> out;
+    for (std::size_t i = mark; i < events().size(); ++i) out.push_back(events()[i].line);
+    return out;
+}
+
+std::string Scenario::cursorFile(const std::string& name, const cursorart::Art& art) const {
+    return dir.file(name, cursorart::ToCurFile(art));
+}
+
+}  // namespace program

@@ -1,0 +1,62 @@
+// The whole program run on a simulated machine: a fresh instance, the user's actions queued
+// against its one window, and what the desktop then saw.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cursorart.h"
+#include "fixtures.h"
+
+namespace program {
+
+// The program's data as the platform hands it to a newly loaded instance: all zero. Tests
+// that run in one process would otherwise see the last instance's data.
+void LoadFreshInstance();
+
+sim::Config OnWindows(int major, int minor);
+sim::Config WithHeap(WORD bytes);
+sim::Config WithArrowSize(int width, int height);
+sim::Config OnWindowsFailing(int major, int minor, layer::Service service);
+
+// A 32 x 32 art of its own for each k from 1 to 3 (others may repeat one), with its own hot spot.
+cursorart::Art Pattern(int k);
+
+// The program's one window; a failure, and 0, when there is not exactly one.
+HWND TheWindow(const layer::System& system);
+
+// The window's system menu, one console line an item.
+std::vector<std::string> MenuLines(const layer::System& system, HWND hwnd);
+
+class Scenario {
+public:
+    using Action = std::function<void(layer::System&, HWND)>;
+
+    explicit Scenario(sim::Config config = {});
+    Scenario(const Scenario&) = delete;
+    Scenario& operator=(const Scenario&) = delete;
+
+    // The user's next action, given the program's window.
+    void then(Action action);
+    int run(bool pretendPrevious = false);
+
+    std::vector<BYTE> arrow() const;
+    std::optional<cursorart::Art> arrowArt() const;
+    const std::vector<sim::Event>& events() const { return machine.desktop.events(); }
+    std::vector<std::string> lines(sim::EventKind kind) const { return machine.desktop.lines(kind); }
+    std::vector<std::string> boxes() const { return lines(sim::EventKind::MessageBox); }
+    // The lines of the events from the `mark`-th on.
+    std::vector<std::string> linesSince(std::size_t mark) const;
+
+    // A real cursor file of the art, in the scenario's folder.
+    std::string cursorFile(const std::string& name, const cursorart::Art& art) const;
+
+    fixtures::Machine machine;
+    fixtures::TempDir dir;
+    const std::vector<BYTE> initialArrow;
+};
+
+}  // namespace program
