@@ -41,6 +41,9 @@ struct VersionCase {
     BYTE minor;
 };
 
+// Named in the test list by its case, not by its bytes.
+void PrintTo(const VersionCase& c, std::ostream* os) { *os << c.name; }
+
 class GetVersionTest : public testing::TestWithParam<VersionCase> {};
 
 TEST_P(GetVersionTest, LowWordHoldsMajorInLowByteAndMinorInHighByte) {
@@ -334,6 +337,9 @@ struct RefusedCase {
     const char* name;
     NotAFile kind;
 };
+
+// Named in the test list by its case, not by its bytes.
+void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
 
 class LopenRefusedTest : public testing::TestWithParam<RefusedCase> {};
 

@@ -226,6 +226,9 @@ struct RequestCase {
     const char* line;
 };
 
+// Named in the test list by its case, not by its bytes.
+void PrintTo(const RequestCase& c, std::ostream* os) { *os << c.name; }
+
 class OpenDialogRequestTest : public OpenDialogTest,
                               public testing::WithParamInterface<RequestCase> {};
 
@@ -365,6 +368,9 @@ struct TypedCase {
     Typed typed;
     DWORD flags;
 };
+
+// Named in the test list by its case, not by its bytes.
+void PrintTo(const TypedCase& c, std::ostream* os) { *os << c.name; }
 
 class OpenDialogFullPathTest : public OpenDialogTest,
                                public testing::WithParamInterface<TypedCase> {};

@@ -336,6 +336,9 @@ struct MenuStateCase {
     std::vector<ItemExpected> items;
 };
 
+// Named in the test list by its case, not by its bytes.
+void PrintTo(const MenuStateCase& c, std::ostream* os) { *os << c.name; }
+
 class SystemMenuTest : public UserTest, public testing::WithParamInterface<MenuStateCase> {};
 
 TEST_P(SystemMenuTest, StandardItemsInOrderGrayedAsTheStateRequires) {
@@ -523,6 +526,9 @@ struct RefusedPickCase {
     UINT id;
 };
 
+// Named in the test list by its case, not by its bytes.
+void PrintTo(const RefusedPickCase& c, std::ostream* os) { *os << c.name; }
+
 class RefusedPickTest : public UserTest, public testing::WithParamInterface<RefusedPickCase> {};
 
 TEST_P(RefusedPickTest, GrayedOrMissingItemIsRefusedAndNothingIsPosted) {
@@ -596,6 +602,9 @@ struct OpenCase {
     bool asked;
     ShowState after;
 };
+
+// Named in the test list by its case, not by its bytes.
+void PrintTo(const OpenCase& c, std::ostream* os) { *os << c.name; }
 
 class OpenIconTest : public UserTest, public testing::WithParamInterface<OpenCase> {};
 
