@@ -40,6 +40,15 @@ TEST(ConsoleWords, AnOpenQuoteIsAnError) {
     EXPECT_NE(error.find("quote"), std::string::npos);
 }
 
+TEST(ConsoleWords, NumbersAreDecimalOrHexAndWhole) {
+    const std::pair<const char*, std::optional<unsigned>> cases[] = {
+        {"12291", 12291u}, {"0x3003", 0x3003u}, {"0XF060", 0xF060u}, {"0", 0u},
+        {"", std::nullopt},  {"0x", std::nullopt}, {"12a", std::nullopt}, {"-1", std::nullopt},
+        {"File", std::nullopt}, {" 7", std::nullopt},
+    };
+    for (const auto& [word, number] : cases) EXPECT_EQ(sim::ParseNumber(word), number) << word;
+}
+
 std::optional<sim::ConsoleOptions> Parse(const Words& args, std::string& error) {
     return sim::ParseConsoleOptions(args, error);
 }

@@ -2,10 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
-#include <cstdio>
 #include <filesystem>
-#include <iostream>
+#include <istream>
+#include <ostream>
 
 #include "console_words.h"
 #include "cursorart.h"
@@ -26,20 +25,6 @@ std::string Shown(const std::string& text) {
     for (char c : text)
         if (c != '&') shown += c;
     return shown;
-}
-
-std::optional<unsigned> ParseUnsigned(const std::string& text) {
-    unsigned value = 0;
-    int base = 10;
-    std::string_view digits = text;
-    if (digits.starts_with("0x") || digits.starts_with("0X")) {
-        digits.remove_prefix(2);
-        base = 16;
-    }
-    auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value, base);
-    if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size())
-        return std::nullopt;
-    return value;
 }
 
 // Dropped files reach a program with their full paths, as a file manager gives them.
@@ -119,7 +104,7 @@ layer::OpenDialogAnswer Console::answerDialog() {
         if (action == "choose" && words->size() == 2) return {Kind::Chosen, (*words)[1], 0};
         if (action == "cancel" && words->size() == 1) return {Kind::Cancelled, "", 0};
         if (action == "fail" && words->size() == 2) {
-            auto code = ParseUnsigned((*words)[1]);
+            auto code = ParseNumber((*words)[1]);
             if (code && *code <= 0xFFFF) return {Kind::Failed, "", static_cast<DWORD>(*code)};
             error("fail takes an extended error code from 0 to 65535");
             continue;
@@ -188,7 +173,7 @@ Console::Outcome Console::pick(const Words& words) {
         error("the icon has no system menu");
         return Outcome::Done;
     }
-    auto number = ParseUnsigned(words[1]);
+    auto number = ParseNumber(words[1]);
     auto it = std::find_if(menu->items.begin(), menu->items.end(), [&](const layer::MenuItem& m) {
         if (m.separator()) return false;
         return number ? m.id == *number : Lower(Shown(m.text)) == Lower(words[1]);

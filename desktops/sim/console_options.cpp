@@ -1,7 +1,8 @@
 #include "console_options.h"
 
-#include <charconv>
 #include <map>
+
+#include "console_words.h"
 
 namespace sim {
 
@@ -35,12 +36,6 @@ const char kConsoleUsage[] =
 
 namespace {
 
-template <typename Number>
-bool ParseNumber(std::string_view text, Number& value) {
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return ec == std::errc() && end == text.data() + text.size();
-}
-
 bool ParseVersion(const std::string& text, Config& config) {
     static const std::map<std::string, DWORD> kVersions = {
         {"3.0", VersionWord(3, 0)}, {"3.10", VersionWord(3, 10)}, {"3.11", VersionWord(3, 11)}};
@@ -51,22 +46,21 @@ bool ParseVersion(const std::string& text, Config& config) {
 }
 
 bool ParseHeap(const std::string& text, Config& config) {
-    unsigned bytes = 0;
-    if (!ParseNumber(text, bytes) || bytes > 0xFFFF) return false;
-    config.heapBytes = static_cast<WORD>(bytes);
+    auto bytes = ParseNumber(text);
+    if (!bytes || *bytes > 0xFFFF) return false;
+    config.heapBytes = static_cast<WORD>(*bytes);
     return true;
 }
 
 bool ParseArrowSize(const std::string& text, Config& config) {
     auto x = text.find('x');
     if (x == std::string::npos) return false;
-    int width = 0, height = 0;
-    if (!ParseNumber(std::string_view(text).substr(0, x), width) ||
-        !ParseNumber(std::string_view(text).substr(x + 1), height))
+    auto width = ParseNumber(std::string_view(text).substr(0, x));
+    auto height = ParseNumber(std::string_view(text).substr(x + 1));
+    if (!width || !height || *width < 1 || *width > 256 || *height < 1 || *height > 256)
         return false;
-    if (width < 1 || width > 256 || height < 1 || height > 256) return false;
-    config.arrowWidth = width;
-    config.arrowHeight = height;
+    config.arrowWidth = static_cast<int>(*width);
+    config.arrowHeight = static_cast<int>(*height);
     return true;
 }
 

@@ -1,4 +1,5 @@
 // The words of a console line: separated by blanks; a part in double quotes keeps its blanks.
+// A word may stand for a number, in decimal or, after 0x, in hex.
 #pragma once
 
 #include <optional>
@@ -10,5 +11,8 @@ namespace sim {
 
 // Nothing, with `error` saying why, when a quote is left open.
 std::optional<std::vector<std::string>> SplitWords(std::string_view line, std::string& error);
+
+// Nothing unless the whole word is the number.
+std::optional<unsigned> ParseNumber(std::string_view word);
 
 }  // namespace sim
