@@ -21,6 +21,23 @@ BYTE tmp[512];
 WORD size;
 BYTE buf[512];
 
+/* The arrow's shape into lpArrow, or FALSE and the user told why. */
+static BOOL LockArrow(HWND hWnd)
+{
+    lpArrow = hCurArrow ? (LPBYTE)GlobalLock(hCurArrow) : NULL;
+    if (lpArrow == NULL) {
+        MessageBox(hWnd, szNoArrow, "WARNING", MB_ICONSTOP);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+static void UnlockArrow(void)
+{
+    GlobalUnlock(hCurArrow);
+    lpArrow = NULL;
+}
+
 /* The name must end in ".CUR"; only the letters a to z match without regard to case. */
 static BOOL IsCursorName(LPCSTR lpszName)
 {
@@ -70,22 +87,17 @@ void moxel(HWND hWnd, LPCSTR lpszName)
         return;
     }
 
-    lpArrow = hCurArrow ? (LPBYTE)GlobalLock(hCurArrow) : NULL;
-    if (lpArrow == NULL) {
-        MessageBox(hWnd, szNoArrow, "WARNING", MB_ICONSTOP);
+    if (!LockArrow(hWnd))
         return;
-    }
     /* The file's masks fit a 32 x 32 monochrome arrow only; never write past another one. */
     if (!IsMonoArrow32(lpArrow)) {
-        GlobalUnlock(hCurArrow);
-        lpArrow = NULL;
+        UnlockArrow();
         MessageBox(hWnd, "The system arrow is not a 32 x 32 monochrome cursor.", "WARNING",
                    MB_ICONSTOP);
         return;
     }
     ConvertCursorFile(buf, lpArrow);
-    GlobalUnlock(hCurArrow);
-    lpArrow = NULL;
+    UnlockArrow();
 
     ShowCursor(FALSE);
     ShowCursor(TRUE);
@@ -103,22 +115,17 @@ static BOOL SaveArrow(HWND hWnd)
     WORD wSize;
 
     hCurArrow = LoadCursor(NULL, IDC_ARROW);
-    lpArrow = hCurArrow ? (LPBYTE)GlobalLock(hCurArrow) : NULL;
-    if (lpArrow == NULL) {
-        MessageBox(hWnd, szNoArrow, "WARNING", MB_ICONSTOP);
+    if (!LockArrow(hWnd))
         return FALSE;
-    }
     wSize = SavedShapeLength(lpArrow);
     if (wSize > sizeof(tmp)) {
-        GlobalUnlock(hCurArrow);
-        lpArrow = NULL;
+        UnlockArrow();
         MessageBox(hWnd, "The system arrow is too large to be saved.", "WARNING", MB_ICONSTOP);
         return FALSE;
     }
     SaveShape(lpArrow, tmp, wSize);
     size = wSize;
-    GlobalUnlock(hCurArrow);
-    lpArrow = NULL;
+    UnlockArrow();
     return TRUE;
 }
 
@@ -127,14 +134,10 @@ static void RestoreArrow(HWND hWnd)
 {
     if (size == 0)
         return;
-    lpArrow = hCurArrow ? (LPBYTE)GlobalLock(hCurArrow) : NULL;
-    if (lpArrow == NULL) {
-        MessageBox(hWnd, szNoArrow, "WARNING", MB_ICONSTOP);
+    if (!LockArrow(hWnd))
         return;
-    }
     RestoreShape(tmp, lpArrow, size);
-    GlobalUnlock(hCurArrow);
-    lpArrow = NULL;
+    UnlockArrow();
     ShowCursor(FALSE);
     ShowCursor(TRUE);
 }
