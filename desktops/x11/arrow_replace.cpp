@@ -1,0 +1,143 @@
+#include "arrow_replace.h"
+
+#include <cstring>
+#include <functional>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include <X11/Xatom.h>
+#include <X11/Xcursor/Xcursor.h>
+#include <X11/cursorfont.h>
+#include <X11/extensions/Xfixes.h>
+
+#include "arrow_shape.h"
+#include "xerror_trap.h"
+#include "xhandles.h"
+
+namespace x11 {
+
+namespace {
+
+// Makes the source that will stand for one name; None on failure.
+using SourceMaker = std::function<Cursor(Display*, const char* name)>;
+
+
+// Instead of Xlib's exit when the server goes away mid-generation: the connection is marked
+// dead, later calls on it do nothing, and the generation reports failure.
+void NoteLostServer(Display*, void* lost) { *static_cast<bool*>(lost) = true; }
+
+std::optional<unsigned long> ReadId(Display* display, Window window, Atom property) {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, window, property, 0, 1, False, XA_CARDINAL, &type, &format,
+                           &count, &after, &data) != Success)
+        return std::nullopt;
+    XFreeHandle<unsigned char> owned(data);
+    if (type != XA_CARDINAL || format != 32 || count != 1 || data == nullptr) return std::nullopt;
+    unsigned long id = 0;  // format 32 comes as longs
+    std::memcpy(&id, data, sizeof id);
+    return id;
+}
+
+void WriteId(Display* display, Window window, Atom property, unsigned long id) {
+    XChangeProperty(display, window, property, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&id), 1);
+}
+
+// The generation's mark: an unmapped window that carries its own id, so that the next generation
+// can tell it from a window of another client that happens to get the same id later.
+Window MakeMark(Display* display, Atom property) {
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    const Window mark = XCreateWindow(display, DefaultRootWindow(display), -1, -1, 1, 1, 0, 0,
+                                      InputOnly, CopyFromParent, CWOverrideRedirect, &attributes);
+    WriteId(display, mark, property, mark);
+    return mark;
+}
+
+bool IsMark(Display* display, Window window, Atom property) {
+    ErrorTrap trap(display);  // the window may be long gone
+    std::optional<unsigned long> id = ReadId(display, window, property);
+    return !trap.failed() && id == window;
+}
+
+// One generation, as described in the header. Until its sources are all made nothing is retained;
+// once the changes by name are made it is kept whatever follows.
+bool PutInPlace(const std::string& displayName, const SourceMaker& makeSource) {
+    bool lost = false;  // outlives the connection, which may still report its loss as it closes
+    DisplayHandle owner = OpenDisplay(displayName);
+    if (!owner) return false;
+    Display* display = owner.get();
+    XSetIOErrorExitHandler(display, NoteLostServer, &lost);
+    ErrorTrap trap(display);
+    if (!CanChangeArrow(display)) return false;
+
+    const Atom property = XInternAtom(display, kRetainedProperty, False);
+    // One source a name: changed cursors share their source's name, so a source shared by two
+    // names would leave one of them unfindable by the next change.
+    std::vector<std::pair<Cursor, const char*>> sources;
+    for (const char* name : kArrowNames) {
+        const Cursor source = makeSource(display, name);
+        if (source == None) return false;  // what was made goes with the connection
+        XFixesSetCursorName(display, source, name);
+        sources.emplace_back(source, name);
+    }
+    const Window mark = MakeMark(display, property);
+    if (trap.failed() || lost) return false;
+
+    // Retained from here on: the changes that follow make clients' cursors refer to the sources.
+    XSetCloseDownMode(display, RetainPermanent);
+    // Taking the place and handing over the property in one step, so that two generations made
+    // at once cannot kill the one left in place.
+    const Window root = DefaultRootWindow(display);
+    XGrabServer(display);
+    for (const auto& [source, name] : sources) XFixesChangeCursorByName(display, source, name);
+    const bool changed = !trap.failed();
+    std::optional<unsigned long> previous = ReadId(display, root, property);
+    if (previous && *previous != mark && IsMark(display, *previous, property))
+        XKillClient(display, *previous);
+    WriteId(display, root, property, mark);
+    XUngrabServer(display);
+    XSync(display, False);
+    return changed && !lost;
+}
+
+Cursor ThemeSource(Display* display, const char* name) {
+    const char* theme = XcursorGetTheme(display);
+    const int size = XcursorGetDefaultSize(display);
+    XcursorImagesHandle images(XcursorLibraryLoadImages(name, theme, size));
+    if (!images) images.reset(XcursorLibraryLoadImages("left_ptr", theme, size));
+    if (images && images->nimage > 0) return XcursorImagesLoadCursor(display, images.get());
+    return XCreateFontCursor(display, XC_left_ptr);
+}
+
+}  // namespace
+
+bool CanChangeArrow(Display* display) {
+    int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+    return XFixesQueryExtension(display, &eventBase, &errorBase) &&
+           XFixesQueryVersion(display, &major, &minor) && major >= 2;
+}
+
+ArrowReplacer::ArrowReplacer(std::string displayName) : displayName_(std::move(displayName)) {}
+
+bool ArrowReplacer::apply(std::span<const std::uint8_t> shape) {
+    XcursorImageHandle image = ShapeToImage(shape);
+    if (!image) return false;
+    return PutInPlace(displayName_, [&](Display* display, const char*) {
+        return XcursorImageLoadCursor(display, image.get());
+    });
+}
+
+bool ArrowReplacer::restoreOriginal() { return PutInPlace(displayName_, ThemeSource); }
+
+Window RetainedGeneration(Display* display) {
+    const Atom property = XInternAtom(display, kRetainedProperty, True);
+    if (property == None) return None;
+    return ReadId(display, DefaultRootWindow(display), property).value_or(None);
+}
+
+}  // namespace x11

@@ -1,0 +1,204 @@
+#include "arrow_shape.h"
+
+#include <algorithm>
+#include <string>
+
+#include <X11/Xutil.h>
+#include <X11/cursorfont.h>
+
+#include "cursorart.h"
+#include "xerror_trap.h"
+
+namespace x11 {
+
+namespace {
+
+constexpr int kSide = 32;
+constexpr XcursorPixel kBlack = 0xFF000000;
+constexpr XcursorPixel kWhite = 0xFFFFFFFF;
+constexpr XcursorPixel kClear = 0x00000000;
+
+cursorart::Art BlankArt() {
+    cursorart::Art art;
+    art.rows.assign(kSide, std::string(kSide, '.'));
+    return art;
+}
+
+// Xcursor keeps its pixels premultiplied: the colour's luminance (Rec. 601) is
+// (299 r + 587 g + 114 b) / (1000 a), compared here with one half without dividing.
+char ArtOf(XcursorPixel pixel) {
+    const unsigned a = pixel >> 24;
+    const unsigned r = (pixel >> 16) & 0xFF, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
+    if (a < 128) return '.';
+    return 2 * (299 * r + 587 * g + 114 * b) < 1000 * a ? '#' : 'O';
+}
+
+struct FontCloser {
+    Display* display;
+    void operator()(XFontStruct* font) const { XFreeFont(display, font); }
+};
+
+struct XImageDestroyer {
+    void operator()(XImage* image) const { XDestroyImage(image); }
+};
+
+const XCharStruct* Glyph(const XFontStruct& font, unsigned index) {
+    if (font.min_byte1 != 0 || font.max_byte1 != 0) return nullptr;
+    if (index < font.min_char_or_byte2 || index > font.max_char_or_byte2) return nullptr;
+    if (font.per_char == nullptr) return &font.max_bounds;
+    return &font.per_char[index - font.min_char_or_byte2];
+}
+
+// The glyph and its mask drawn one above the other into a one-bit pixmap and read back. The
+// glyph's origin is the hot spot, as XCreateGlyphCursor takes it.
+XcursorImageHandle FontArrowImage(Display* display) {
+    ErrorTrap trap(display);
+    std::unique_ptr<XFontStruct, FontCloser> font(XLoadQueryFont(display, "cursor"),
+                                                  FontCloser{display});
+    if (!font) return nullptr;
+    const XCharStruct* source = Glyph(*font, XC_left_ptr);
+    const XCharStruct* mask = Glyph(*font, XC_left_ptr + 1);
+    if (source == nullptr || mask == nullptr) return nullptr;
+    const int left = std::min(source->lbearing, mask->lbearing);
+    const int right = std::max(source->rbearing, mask->rbearing);
+    const int ascent = std::max(source->ascent, mask->ascent);
+    const int descent = std::max(source->descent, mask->descent);
+    const int width = right - left, height = ascent + descent;
+    if (width <= 0 || height <= 0 || -left < 0 || -left >= width || ascent < 0 || ascent >= height)
+        return nullptr;
+
+    const Pixmap pixmap =
+        XCreatePixmap(display, DefaultRootWindow(display), static_cast<unsigned>(width),
+                      static_cast<unsigned>(2 * height), 1);
+    XGCValues values{};
+    values.font = font->fid;
+    values.foreground = 0;
+    const GC gc = XCreateGC(display, pixmap, GCFont | GCForeground, &values);
+    XFillRectangle(display, pixmap, gc, 0, 0, static_cast<unsigned>(width),
+                   static_cast<unsigned>(2 * height));
+    XSetForeground(display, gc, 1);
+    const char glyphs[] = {static_cast<char>(XC_left_ptr), static_cast<char>(XC_left_ptr + 1)};
+    XDrawString(display, pixmap, gc, -left, ascent, &glyphs[0], 1);
+    XDrawString(display, pixmap, gc, -left, height + ascent, &glyphs[1], 1);
+    std::unique_ptr<XImage, XImageDestroyer> bits(
+        XGetImage(display, pixmap, 0, 0, static_cast<unsigned>(width),
+                  static_cast<unsigned>(2 * height), 1, XYPixmap));
+    XFreeGC(display, gc);
+    XFreePixmap(display, pixmap);
+    if (!bits || trap.failed()) return nullptr;
+
+    XcursorImageHandle image(XcursorImageCreate(width, height));
+    if (!image) return nullptr;
+    image->xhot = static_cast<XcursorDim>(-left);
+    image->yhot = static_cast<XcursorDim>(ascent);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            XcursorPixel& pixel = image->pixels[y * width + x];
+            if (XGetPixel(bits.get(), x, y + height) == 0)
+                pixel = kClear;
+            else
+                pixel = XGetPixel(bits.get(), x, y) != 0 ? kBlack : kWhite;
+        }
+    }
+    return image;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> ImageToShape(const XcursorImage& image) {
+    cursorart::Art art = BlankArt();
+    const int width = static_cast<int>(image.width), height = static_cast<int>(image.height);
+    if (width <= 0 || height <= 0 || image.pixels == nullptr) return cursorart::ToShape(art);
+
+    const int longest = std::max(width, height);
+    const bool scaled = longest > kSide;
+    // Nearest pixel: the source pixel under the centre of each target pixel.
+    auto toTarget = [&](int n) { return scaled ? n * kSide / longest : n; };
+    auto toSource = [&](int n) { return scaled ? (2 * n + 1) * longest / (2 * kSide) : n; };
+    const int targetWidth = std::max(1, toTarget(width));
+    const int targetHeight = std::max(1, toTarget(height));
+    for (int y = 0; y < targetHeight; ++y) {
+        const int sy = std::min(toSource(y), height - 1);
+        for (int x = 0; x < targetWidth; ++x) {
+            const int sx = std::min(toSource(x), width - 1);
+            art.rows[y][x] = ArtOf(image.pixels[sy * width + sx]);
+        }
+    }
+    art.hotX = std::min(toTarget(static_cast<int>(std::min<XcursorDim>(image.xhot, 0x7FFF))),
+                        targetWidth - 1);
+    art.hotY = std::min(toTarget(static_cast<int>(std::min<XcursorDim>(image.yhot, 0x7FFF))),
+                        targetHeight - 1);
+    return cursorart::ToShape(art);
+}
+
+std::vector<std::uint8_t> FontArrowShape(Display* display) {
+    if (display == nullptr) return {};
+    XcursorImageHandle image = FontArrowImage(display);
+    if (!image) return {};
+    return ImageToShape(*image);
+}
+
+std::vector<std::uint8_t> ClassicArrowShape() {
+    // clang-format off
+    static const char* const kArrow[] = {
+        "#",
+        "##",
+        "#O#",
+        "#OO#",
+        "#OOO#",
+        "#OOOO#",
+        "#OOOOO#",
+        "#OOOOOO#",
+        "#OOOOOOO#",
+        "#OOOOOOOO#",
+        "#OOOOOOOOO#",
+        "#OOOOOO#####",
+        "#OOO#OO#",
+        "#OO##OO#",
+        "#O#  #OO#",
+        "##   #OO#",
+        "#     #OO#",
+        "      #OO#",
+        "       #OO#",
+        "       #OO#",
+        "        ##",
+    };
+    // clang-format on
+    cursorart::Art art = BlankArt();
+    for (std::size_t y = 0; y < std::size(kArrow); ++y) {
+        const std::string row = kArrow[y];
+        for (std::size_t x = 0; x < row.size(); ++x)
+            if (row[x] != ' ') art.rows[y][x] = row[x];
+    }
+    return cursorart::ToShape(art);
+}
+
+std::vector<std::uint8_t> ThemeArrowShape(Display* display) {
+    if (display != nullptr) {
+        XcursorImageHandle image(XcursorLibraryLoadImage("left_ptr", XcursorGetTheme(display),
+                                                         XcursorGetDefaultSize(display)));
+        if (image) return ImageToShape(*image);
+        std::vector<std::uint8_t> glyph = FontArrowShape(display);
+        if (!glyph.empty()) return glyph;
+    }
+    return ClassicArrowShape();
+}
+
+XcursorImageHandle ShapeToImage(std::span<const std::uint8_t> shape) {
+    std::optional<cursorart::Art> art = cursorart::FromShape(shape);
+    if (!art) return nullptr;
+    const int width = art->width(), height = art->height();
+    XcursorImageHandle image(XcursorImageCreate(width, height));
+    if (!image) return nullptr;
+    image->xhot = static_cast<XcursorDim>(std::clamp(art->hotX, 0, width - 1));
+    image->yhot = static_cast<XcursorDim>(std::clamp(art->hotY, 0, height - 1));
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const char c = art->rows[y][x];
+            image->pixels[y * width + x] = c == 'O' ? kWhite : c == '.' ? kClear : kBlack;
+        }
+    }
+    return image;
+}
+
+}  // namespace x11

@@ -1,0 +1,41 @@
+// A process started with MOXEL that puts the theme's arrow back when MOXEL ends while its arrow is
+// in place (SIGKILL, a crash): nothing else can, since cursors put in place are retained by the
+// server beyond MOXEL's end.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include <sys/types.h>
+
+namespace x11 {
+
+class Guardian {
+public:
+    // Forks the guardian, named "moxel-guardian" so that ending "moxel" by name does not end it.
+    // Start it before any X connection or thread exists: the child goes on with a copy of this
+    // process and opens its own connection only when it has to restore. Null when it cannot be
+    // started.
+    static std::unique_ptr<Guardian> Start(std::string displayName);
+
+    // Our end closes; the guardian acts on the last state it was told and ends. It is not waited
+    // for: if it has already ended it is reaped here, otherwise it outlives us and is reaped by
+    // whoever inherits it.
+    ~Guardian();
+    Guardian(const Guardian&) = delete;
+    Guardian& operator=(const Guardian&) = delete;
+
+    void arrowChanged();   // the arrow in place is ours: restore it if we die
+    void arrowOriginal();  // the theme's arrow is back: nothing to do if we die
+
+    pid_t pid() const { return pid_; }
+
+private:
+    Guardian(int channel, pid_t pid) : channel_(channel), pid_(pid) {}
+    void tell(char state);
+
+    int channel_;
+    pid_t pid_;
+};
+
+}  // namespace x11

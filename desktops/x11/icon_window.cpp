@@ -1,0 +1,169 @@
+#include "icon_window.h"
+
+#include <FL/Fl.H>
+#include <FL/fl_draw.H>
+#include <FL/x.H>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+
+#include "wm_state.h"
+
+namespace x11 {
+
+namespace {
+
+// The standard 16 colours, in the platform's order.
+constexpr std::array<std::array<unsigned char, 3>, 16> kPalette{{
+    {0x00, 0x00, 0x00}, {0x80, 0x00, 0x00}, {0x00, 0x80, 0x00}, {0x80, 0x80, 0x00},
+    {0x00, 0x00, 0x80}, {0x80, 0x00, 0x80}, {0x00, 0x80, 0x80}, {0xC0, 0xC0, 0xC0},
+    {0x80, 0x80, 0x80}, {0xFF, 0x00, 0x00}, {0x00, 0xFF, 0x00}, {0xFF, 0xFF, 0x00},
+    {0x00, 0x00, 0xFF}, {0xFF, 0x00, 0xFF}, {0x00, 0xFF, 0xFF}, {0xFF, 0xFF, 0xFF},
+}};
+
+constexpr int kIconSize = 32;
+constexpr int kMargin = 4;
+constexpr int kTitleFontSize = 11;
+constexpr double kDoubleClickSeconds = 0.3;
+constexpr int kDragThreshold = 3;
+const Fl_Color kDesktop = fl_rgb_color(0x00, 0x80, 0x80);
+
+}  // namespace
+
+std::vector<unsigned char> IconRgb(const layer::IconResource& icon) {
+    std::vector<unsigned char> rgb;
+    rgb.reserve(icon.pixels.size() * 3);
+    for (BYTE index : icon.pixels) {
+        const auto& colour = kPalette[index & 0x0F];
+        rgb.insert(rgb.end(), colour.begin(), colour.end());
+    }
+    return rgb;
+}
+
+IconWindow::IconWindow(const layer::IconResource* icon, std::string title, IconActions actions)
+    : Fl_Double_Window(64, 56), title_(std::move(title)), actions_(std::move(actions)) {
+    if (icon != nullptr) {
+        static_assert(sizeof(unsigned char) == 1);
+        auto rgb = IconRgb(*icon);
+        // The image keeps a pointer to its pixels; a copy it owns outlives this vector.
+        auto owned = std::make_unique<Fl_RGB_Image>(rgb.data(), icon->width, icon->height, 3);
+        image_.reset(static_cast<Fl_RGB_Image*>(owned->copy()));
+    }
+    border(0);
+    color(kDesktop);
+    label(title_.c_str());
+    end();
+    layoutForTitle();
+}
+
+IconWindow::~IconWindow() { Fl::remove_timeout(OnClickTimeout, this); }
+
+void IconWindow::layoutForTitle() {
+    fl_font(FL_HELVETICA, kTitleFontSize);
+    int textW = 0, textH = 0;
+    fl_measure(title_.c_str(), textW, textH, 0);
+    int width = std::max(kIconSize, textW + 2 * kMargin) + 2 * kMargin;
+    size(width, kMargin + kIconSize + kMargin + textH + kMargin);
+}
+
+void IconWindow::setTitle(std::string title) {
+    title_ = std::move(title);
+    label(title_.c_str());
+    layoutForTitle();
+    redraw();
+}
+
+void IconWindow::present() {
+    position(kMargin * 4, Fl::h() - h() - kMargin * 4);
+    show();
+    RefuseFocus(fl_display, fl_xid(this));
+    SetWmState(fl_display, fl_xid(this), "_NET_WM_STATE_SKIP_TASKBAR", true);
+    SetWmState(fl_display, fl_xid(this), "_NET_WM_STATE_SKIP_PAGER", true);
+}
+
+void IconWindow::draw() {
+    fl_color(color());
+    fl_rectf(0, 0, w(), h());
+    if (image_) image_->draw((w() - kIconSize) / 2, kMargin);
+    fl_font(FL_HELVETICA, kTitleFontSize);
+    int textW = 0, textH = 0;
+    fl_measure(title_.c_str(), textW, textH, 0);
+    int boxY = kMargin + kIconSize + kMargin / 2;
+    fl_color(FL_WHITE);
+    fl_rectf((w() - textW) / 2 - 2, boxY, textW + 4, textH + 2);
+    fl_color(FL_BLACK);
+    fl_draw(title_.c_str(), (w() - textW) / 2, boxY + textH - fl_descent() + 1);
+}
+
+void IconWindow::beginMove() {
+    moving_ = true;
+    grabX_ = w() / 2;
+    grabY_ = h() / 2;
+    Fl::grab(this);
+}
+
+void IconWindow::OnClickTimeout(void* self) {
+    auto* window = static_cast<IconWindow*>(self);
+    window->clickPending_ = false;
+    if (window->actions_.click) window->actions_.click();
+}
+
+int IconWindow::handle(int event) {
+    switch (event) {
+    case FL_PUSH:
+        if (moving_) {
+            moving_ = false;
+            Fl::grab(nullptr);
+            return 1;
+        }
+        if (Fl::event_button() != FL_LEFT_MOUSE) return 1;
+        pressed_ = true;
+        dragged_ = false;
+        grabX_ = Fl::event_x();
+        grabY_ = Fl::event_y();
+        if (clickPending_ && Fl::event_clicks() > 0) {
+            Fl::remove_timeout(OnClickTimeout, this);
+            clickPending_ = false;
+            pressed_ = false;
+            if (actions_.doubleClick) actions_.doubleClick();
+        }
+        return 1;
+    case FL_DRAG:
+        if (pressed_ && (dragged_ || std::abs(Fl::event_x() - grabX_) > kDragThreshold ||
+                         std::abs(Fl::event_y() - grabY_) > kDragThreshold)) {
+            dragged_ = true;
+            position(Fl::event_x_root() - grabX_, Fl::event_y_root() - grabY_);
+        }
+        return 1;
+    case FL_MOVE:
+        if (moving_) position(Fl::event_x_root() - grabX_, Fl::event_y_root() - grabY_);
+        return 1;
+    case FL_RELEASE:
+        if (pressed_ && !dragged_) {
+            // A second click may follow; the menu waits until it cannot.
+            clickPending_ = true;
+            Fl::add_timeout(kDoubleClickSeconds, OnClickTimeout, this);
+        }
+        pressed_ = false;
+        return 1;
+    case FL_DND_ENTER:
+    case FL_DND_DRAG:
+        // A dragging source holds the pointer, so no pointer event has told FLTK that the
+        // pointer is here; the drop's release goes where FLTK thinks the pointer is.
+        if (!(actions_.takesDrops && actions_.takesDrops())) return 0;
+        Fl::belowmouse(this);
+        return 1;
+    case FL_DND_RELEASE:
+        return actions_.takesDrops && actions_.takesDrops() ? 1 : 0;
+    case FL_DND_LEAVE:
+        return 1;
+    case FL_PASTE:
+        if (actions_.drop) actions_.drop(std::string(Fl::event_text(), Fl::event_length()));
+        return 1;
+    default:
+        return Fl_Double_Window::handle(event);
+    }
+}
+
+}  // namespace x11

@@ -1,0 +1,56 @@
+// A window on the desktop that looks like a Windows 3.x icon: the icon, its title under it.
+#pragma once
+
+#include <FL/Fl_Double_Window.H>
+#include <FL/Fl_RGB_Image.H>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "resources.h"
+
+namespace x11 {
+
+// What the icon does with what the user does to it.
+struct IconActions {
+    std::function<void()> click;        // a single click: the system menu
+    std::function<void()> doubleClick;  // the platform asks the window to open
+    std::function<bool()> takesDrops;
+    std::function<void(const std::string& uriList)> drop;
+};
+
+class IconWindow : public Fl_Double_Window {
+public:
+    IconWindow(const layer::IconResource* icon, std::string title, IconActions actions);
+    ~IconWindow() override;
+
+    // Shown without the focus, out of the task bar, at the desktop's lower left as icons were.
+    void present();
+    void setTitle(std::string title);
+    // Follows the pointer until a click puts it down.
+    void beginMove();
+    bool moving() const { return moving_; }
+
+    int handle(int event) override;
+    void draw() override;
+
+private:
+    static void OnClickTimeout(void* self);
+    void layoutForTitle();
+
+    std::unique_ptr<Fl_RGB_Image> image_;
+    std::string title_;
+    IconActions actions_;
+    bool pressed_ = false;
+    bool dragged_ = false;
+    bool moving_ = false;
+    bool clickPending_ = false;
+    int grabX_ = 0, grabY_ = 0;  // the pointer's offset into the window when it was taken
+};
+
+// The icon's pixels as RGB, from its standard 16-colour palette indices.
+std::vector<unsigned char> IconRgb(const layer::IconResource& icon);
+
+}  // namespace x11

@@ -1,0 +1,64 @@
+// moxel: MOXEL on a real X display, where it changes the arrow of every X application.
+#include <FL/Fl.H>
+#include <FL/x.H>
+#include <X11/Xlib.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "arrow_replace.h"
+#include "dialogs.h"
+#include "guardian.h"
+#include "instance.h"
+#include "system.h"
+#include "task.h"
+#include "x11desktop.h"
+
+namespace {
+
+// Once the display is gone nothing can be shown or put back here; the guardian tries, then
+// the program ends as Xlib requires, without going back into it. The arrow's own connections
+// handle their loss themselves.
+int OnDisplayLost(Display* display) {
+    if (display != fl_display) return 0;
+    std::fputs("moxel: the X display has gone away\n", stderr);
+    std::_Exit(1);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc > 1 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+        std::puts("usage: moxel\n"
+                  "Runs MOXEL on the X display named by DISPLAY. Click its icon for its menu;\n"
+                  "drop a .CUR file on it, or choose one with File, to make it the arrow.");
+        return 0;
+    }
+    const char* displayName = std::getenv("DISPLAY");
+    if (displayName == nullptr || *displayName == '\0') {
+        std::fputs("moxel: no X display (DISPLAY is not set); moxel-sim runs without one\n", stderr);
+        return 2;
+    }
+    // Started before any connection exists, so that it shares none of ours.
+    auto guardian = x11::Guardian::Start(displayName);
+
+    Display* display = XOpenDisplay(displayName);
+    if (display == nullptr) {
+        std::fprintf(stderr, "moxel: cannot open the X display %s\n", displayName);
+        return 2;
+    }
+    fl_open_display(display);
+    XSetIOErrorHandler(OnDisplayLost);
+    if (!x11::CanChangeArrow(display)) {
+        x11::ShowMessageBox("MOXEL cannot change the arrow on this X server: it lacks the XFIXES "
+                            "extension, version 2 or later.",
+                            "WARNING", MB_ICONSTOP, {});
+        return 1;
+    }
+
+    x11::X11Desktop desktop(displayName, std::move(guardian));
+    layer::System system(desktop);
+    desktop.attach(system);
+    return layer::RunInstance(system, x11::AnotherInstanceRuns(display));
+}

@@ -1,0 +1,85 @@
+#include "uri_list.h"
+
+#include <cctype>
+#include <optional>
+
+namespace x11 {
+
+namespace {
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// Nothing when an escape is broken or would put a NUL into the path.
+std::optional<std::string> PercentDecoded(std::string_view text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '%') {
+            out += text[i];
+            continue;
+        }
+        if (i + 2 >= text.size()) return std::nullopt;
+        int hi = HexValue(text[i + 1]), lo = HexValue(text[i + 2]);
+        if (hi < 0 || lo < 0 || (hi == 0 && lo == 0)) return std::nullopt;
+        out += static_cast<char>(hi * 16 + lo);
+        i += 2;
+    }
+    return out;
+}
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
+    if (text.size() < prefix.size()) return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(text[i])) !=
+            std::tolower(static_cast<unsigned char>(prefix[i])))
+            return false;
+    return true;
+}
+
+bool SameNoCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && StartsWithNoCase(a, b);
+}
+
+// file:///path, file://localhost/path and file://THISHOST/path name local files; a file on
+// another host does not.
+std::optional<std::string> LocalFile(std::string_view uri, std::string_view thisHost) {
+    constexpr std::string_view kScheme = "file:";
+    if (!StartsWithNoCase(uri, kScheme)) return std::nullopt;
+    std::string_view rest = uri.substr(kScheme.size());
+    if (rest.starts_with("//")) {
+        rest.remove_prefix(2);
+        std::size_t slash = rest.find('/');
+        if (slash == std::string_view::npos) return std::nullopt;
+        std::string_view host = rest.substr(0, slash);
+        if (!host.empty() && !SameNoCase(host, "localhost") && !SameNoCase(host, thisHost))
+            return std::nullopt;
+        rest.remove_prefix(slash);
+    }
+    if (!rest.starts_with('/')) return std::nullopt;
+    std::size_t end = rest.find_first_of("?#");
+    return PercentDecoded(rest.substr(0, end));
+}
+
+}  // namespace
+
+std::vector<std::string> FilesOfUriList(std::string_view list, std::string_view thisHost) {
+    std::vector<std::string> files;
+    while (!list.empty()) {
+        std::size_t end = list.find_first_of("\r\n");
+        std::string_view line = list.substr(0, end);
+        list.remove_prefix(end == std::string_view::npos ? list.size() : end + 1);
+        if (line.empty() || line.front() == '#') continue;
+        if (line.front() == '/') {
+            files.emplace_back(line);
+        } else if (auto file = LocalFile(line, thisHost)) {
+            files.push_back(std::move(*file));
+        }
+    }
+    return files;
+}
+
+}  // namespace x11

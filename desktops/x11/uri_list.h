@@ -1,0 +1,15 @@
+// What a drop carries: a text/uri-list as X applications send it.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace x11 {
+
+// The local files named by a text/uri-list: file URIs, percent-decoded, in order. Comment lines,
+// other schemes and files on hosts other than `thisHost` are left out; a line that is already a
+// plain absolute path is taken as it stands.
+std::vector<std::string> FilesOfUriList(std::string_view list, std::string_view thisHost);
+
+}  // namespace x11

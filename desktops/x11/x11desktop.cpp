@@ -1,0 +1,216 @@
+#include "x11desktop.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Menu_Item.H>
+#include <FL/Fl_Window.H>
+#include <FL/x.H>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+
+#include "arrow_shape.h"
+#include "dialogs.h"
+#include "end_signals.h"
+#include "resources.h"
+#include "uri_list.h"
+#include "wm_state.h"
+
+namespace x11 {
+
+namespace {
+
+// Windows 3.10 on DOS 5.0, as GetVersion gives it.
+constexpr DWORD kVersion310 = 0x05000A03;
+
+std::string HostName() {
+    char name[HOST_NAME_MAX + 1] = {};
+    return ::gethostname(name, sizeof name - 1) == 0 ? std::string(name) : std::string();
+}
+
+// The icon the window's class was given, if it is one of the program's own.
+const layer::IconResource* ClassIcon(const layer::System& system, HWND hwnd) {
+    const layer::Window* window = system.window(hwnd);
+    if (window == nullptr) return nullptr;
+    std::string key = window->className;
+    std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return std::toupper(c); });
+    auto it = system.classes.find(key);
+    return it == system.classes.end() ? nullptr : layer::IconOf(it->second.wc.hIcon);
+}
+
+// Asked to end, the program must get back to its message loop: an open menu closes as Escape
+// closes it, and every dialog open, FLTK's own alerts inside the file chooser among them,
+// closes as if dismissed.
+void OnEndSignalReadable(FL_SOCKET, void*) {
+    if (!EndSignalArrived()) return;
+    if (Fl_Window* holder = Fl::grab()) {
+        Fl::e_keysym = FL_Escape;
+        Fl::handle(FL_KEYBOARD, holder);
+    }
+    std::vector<Fl_Window*> dialogs;
+    for (Fl_Window* w = Fl::first_window(); w != nullptr; w = Fl::next_window(w))
+        if (w->modal()) dialogs.push_back(w);
+    for (Fl_Window* dialog : dialogs) dialog->hide();
+}
+
+}  // namespace
+
+X11Desktop::X11Desktop(std::string displayName, std::unique_ptr<Guardian> guardian)
+    : displayName_(std::move(displayName)), guardian_(std::move(guardian)),
+      replacer_(displayName_), initialShape_(ThemeArrowShape(fl_display)) {
+    signalFd_ = WatchEndSignals();
+    if (signalFd_ >= 0) Fl::add_fd(signalFd_, FL_READ, OnEndSignalReadable);
+}
+
+X11Desktop::~X11Desktop() {
+    if (signalFd_ >= 0) Fl::remove_fd(signalFd_);
+}
+
+DWORD X11Desktop::version() const { return kVersion310; }
+
+bool X11Desktop::ending() { return EndSignalArrived(); }
+
+X11Desktop::Icon& X11Desktop::iconFor(HWND hwnd) {
+    Icon& icon = icons_[hwnd];
+    if (!icon.window) {
+        IconActions actions;
+        actions.click = [this, hwnd] { showMenu(hwnd); };
+        actions.doubleClick = [this, hwnd] { posted_ |= system_->doubleClickIcon(hwnd); };
+        actions.takesDrops = [this, hwnd] { return icons_[hwnd].takesDrops; };
+        actions.drop = [this, hwnd](const std::string& uriList) {
+            std::vector<std::string> files = FilesOfUriList(uriList, HostName());
+            if (!files.empty()) posted_ |= system_->dropFiles(hwnd, std::move(files));
+        };
+        const layer::Window* window = system_ ? system_->window(hwnd) : nullptr;
+        icon.window = std::make_unique<IconWindow>(system_ ? ClassIcon(*system_, hwnd) : nullptr,
+                                                   window ? window->title : std::string(),
+                                                   std::move(actions));
+    }
+    return icon;
+}
+
+void X11Desktop::windowShown(HWND hwnd, std::string_view title, layer::ShowState state) {
+    if (state == layer::ShowState::Hidden) {
+        if (auto it = icons_.find(hwnd); it != icons_.end() && it->second.window)
+            it->second.window->hide();
+        return;
+    }
+    // The program's window never opens: whatever its state, the desktop shows it as its icon.
+    Icon& icon = iconFor(hwnd);
+    icon.window->setTitle(std::string(title));
+    if (!icon.window->shown()) {
+        icon.window->present();
+        applyTopmost(icon);
+    }
+    Fl::flush();
+}
+
+void X11Desktop::windowDestroyed(HWND hwnd) {
+    auto it = icons_.find(hwnd);
+    if (it == icons_.end()) return;
+    if (it->second.window) it->second.window->hide();
+    icons_.erase(it);
+    Fl::flush();
+}
+
+void X11Desktop::applyTopmost(Icon& icon) {
+    if (icon.window && icon.window->shown())
+        SetWmState(fl_display, fl_xid(icon.window.get()), "_NET_WM_STATE_ABOVE", icon.topmost);
+}
+
+// The window may not be on the screen yet: its state is kept and applied when it appears.
+bool X11Desktop::setTopmost(HWND hwnd, bool topmost) {
+    Icon& icon = icons_[hwnd];
+    icon.topmost = topmost;
+    applyTopmost(icon);
+    return true;
+}
+
+void X11Desktop::acceptDrops(HWND hwnd) { icons_[hwnd].takesDrops = true; }
+
+void X11Desktop::beginMove(HWND hwnd) {
+    auto it = icons_.find(hwnd);
+    if (it != icons_.end() && it->second.window && it->second.window->shown())
+        it->second.window->beginMove();
+}
+
+bool X11Desktop::iconShown(HWND hwnd) const {
+    auto it = icons_.find(hwnd);
+    return it != icons_.end() && it->second.window && it->second.window->shown();
+}
+
+bool X11Desktop::iconTopmost(HWND hwnd) const {
+    auto it = icons_.find(hwnd);
+    return it != icons_.end() && it->second.topmost;
+}
+
+// The system menu as the layer holds it: grayed items cannot be picked, a check shows as one.
+void X11Desktop::showMenu(HWND hwnd) {
+    const layer::Menu* menu = system_ ? system_->systemMenuOf(hwnd) : nullptr;
+    auto it = icons_.find(hwnd);
+    if (menu == nullptr || it == icons_.end() || !it->second.window) return;
+    IconWindow& window = *it->second.window;
+
+    std::vector<std::string> labels;
+    labels.reserve(menu->items.size());
+    std::vector<Fl_Menu_Item> items;
+    for (const layer::MenuItem& item : menu->items) {
+        if (item.separator()) {
+            if (!items.empty()) items.back().flags |= FL_MENU_DIVIDER;
+            continue;
+        }
+        labels.push_back(item.text);
+        Fl_Menu_Item entry{};
+        entry.user_data_ = reinterpret_cast<void*>(static_cast<std::uintptr_t>(item.id));
+        if (item.checked()) entry.flags |= FL_MENU_TOGGLE | FL_MENU_VALUE;
+        if (item.grayed()) entry.flags |= FL_MENU_INACTIVE;
+        items.push_back(entry);
+    }
+    for (std::size_t i = 0; i < items.size(); ++i) items[i].text = labels[i].c_str();
+    items.push_back(Fl_Menu_Item{});
+
+    // Positions are taken relative to the window of the last event; the menu opens under the
+    // icon, or above it near the bottom of the screen.
+    int originX = Fl::event_x_root() - Fl::event_x();
+    int originY = Fl::event_y_root() - Fl::event_y();
+    const Fl_Menu_Item* picked =
+        items.front().pulldown(window.x() - originX, window.y() - originY, window.w(), window.h());
+    if (picked == nullptr || !picked->active()) return;
+    auto id = static_cast<UINT>(reinterpret_cast<std::uintptr_t>(picked->user_data()));
+    posted_ |= system_->chooseSystemMenuItem(hwnd, id);
+}
+
+int X11Desktop::messageBox(HWND, std::string_view text, std::string_view caption, UINT style) {
+    return ShowMessageBox(text, caption, style, [this] { return ending(); });
+}
+
+layer::OpenDialogAnswer X11Desktop::openDialog(const layer::OpenDialogRequest& request) {
+    return ShowOpenDialog(request, [this] { return ending(); });
+}
+
+// The arrow written back as it was found puts the theme's own cursors back, not a copy.
+void X11Desktop::arrowRedrawn(std::span<const BYTE> shape) {
+    bool original = std::equal(shape.begin(), shape.end(), initialShape_.begin(), initialShape_.end());
+    if (original) {
+        if (replacer_.restoreOriginal() && guardian_) guardian_->arrowOriginal();
+    } else {
+        if (guardian_) guardian_->arrowChanged();
+        replacer_.apply(shape);
+    }
+}
+
+// Returns once the user has done something the program hears of; false once the program is
+// asked to end, so that its window is destroyed and the arrow put back.
+bool X11Desktop::waitForUser() {
+    posted_ = false;
+    while (!posted_) {
+        if (ending()) return false;
+        if (Fl::first_window() == nullptr && icons_.empty()) return false;
+        Fl::wait(1e20);
+    }
+    return true;
+}
+
+}  // namespace x11

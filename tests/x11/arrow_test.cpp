@@ -1,0 +1,551 @@
+// The arrow on a private X server: the theme's arrow reduced to shape data, a shape put in place of
+// every client's arrow by name, the theme's own put back, and one retained generation at most.
+
+// Before Xlib, whose None macro would clash with gtest's own None.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <X11/Xatom.h>
+#include <X11/Xcursor/Xcursor.h>
+
+#include "arrow_replace.h"
+#include "arrow_shape.h"
+#include "cursorart.h"
+#include "probe.h"
+#include "xserver.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using cursorart::Art;
+
+constexpr auto kBound = 5s;
+
+// Where the shape data keeps what these tests look at (cursorart::ToShape's layout).
+constexpr std::size_t CS_WIDTHBYTES = 8, CS_PLANES = 10, CS_BITSPIXEL = 11, CS_HEADERSIZE = 12,
+                      CS_XORMASK = 140, CS_SHAPESIZE = 268;
+
+// Rows at the top left of an otherwise transparent 32 x 32 arrow.
+Art Arrow(std::initializer_list<const char*> rows, int hotX, int hotY) {
+    Art art;
+    art.rows.assign(32, std::string(32, '.'));
+    int y = 0;
+    for (const char* row : rows) {
+        art.rows[y].replace(0, std::string(row).size(), row);
+        ++y;
+    }
+    art.hotX = hotX;
+    art.hotY = hotY;
+    return art;
+}
+
+// Black, white, transparent and inverted, hot spot inside the box.
+Art Box() {
+    return Arrow({"OOOOOOOOOO", "O########O", "O#~~~~~~#O", "O#~....~#O", "O#~....~#O",
+                  "O#~~~~~~#O", "O########O", "OOOOOOOOOO"},
+                 4, 4);
+}
+
+// A diagonal cross over the whole arrow, hot spot in the far corner.
+Art Cross() {
+    Art art = Arrow({}, 31, 31);
+    for (int i = 0; i < 32; ++i) {
+        art.rows[i][i] = '#';
+        art.rows[i][31 - i] = '~';
+    }
+    return art;
+}
+
+// What a client reads of the shape: X cannot invert, so inverted pixels are black.
+Art Seen(Art art) {
+    for (std::string& row : art.rows)
+        for (char& c : row)
+            if (c == '~') c = '#';
+    return art;
+}
+
+bool Shows(const xtest::CursorImage& image, const Art& art) {
+    const auto seen = xtest::ToArt(image);
+    return seen && *seen == Seen(art);
+}
+
+std::string Show(const std::optional<xtest::CursorImage>& image) { return xtest::Describe(image); }
+
+std::vector<std::uint8_t> Shape(const Art& art) { return cursorart::ToShape(art); }
+
+// The generations retained on the server: root's children that carry their own mark.
+int RetainedCount(Display* dpy) {
+    const Atom property = XInternAtom(dpy, x11::kRetainedProperty, False);
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(dpy, DefaultRootWindow(dpy), &root, &parent, &children, &count)) return -1;
+    std::unique_ptr<Window, int (*)(void*)> owned(children, XFree);
+    xtest::ErrorTrap trap(dpy);  // a window may go while we look
+    int marks = 0;
+    for (unsigned int i = 0; i < count; ++i) {
+        Atom type = None;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(dpy, children[i], property, 0, 1, False, XA_CARDINAL, &type, &format,
+                               &items, &after, &data) == Success &&
+            data != nullptr) {
+            if (items == 1 && *reinterpret_cast<unsigned long*>(data) == children[i]) ++marks;
+            XFree(data);
+        }
+    }
+    return marks;
+}
+
+// In place of Xlib's exit once a connection is lost: calls on it do nothing from then on.
+void GoOn(Display*, void*) {}
+
+bool WindowExists(Display* dpy, Window window) {
+    xtest::ErrorTrap trap(dpy);
+    XWindowAttributes attributes;
+    return XGetWindowAttributes(dpy, window, &attributes) != 0 && !trap.failed();
+}
+
+class ArrowOnServer : public testing::Test {
+protected:
+    void SetUp() override {
+        ::setenv("XCURSOR_THEME", "Adwaita", 1);
+        ::setenv("XCURSOR_SIZE", "24", 1);
+        server_ = std::make_unique<xtest::XServer>();
+        ASSERT_TRUE(server_->ok()) << server_->error();
+        dpy_ = xtest::OpenDisplay(display());
+        ASSERT_TRUE(dpy_);
+    }
+    const std::string& display() const { return server_->display(); }
+    Display* dpy() const { return dpy_.get(); }
+
+    std::unique_ptr<xtest::XServer> server_;
+    xtest::DisplayPtr dpy_;
+};
+
+// ---- A shape put in place, and the theme's put back ----
+
+struct ClientCase {
+    const char* name;
+    const char* cursorName;
+    bool fontCursor;
+};
+
+class EveryClient : public ArrowOnServer, public testing::WithParamInterface<ClientCase> {};
+
+TEST_P(EveryClient, SeesTheAppliedShapeThenExactlyItsOwnArrowAgain) {
+    xtest::Probe probe(display(), GetParam().cursorName, GetParam().fontCursor);
+    ASSERT_TRUE(probe.ok()) << probe.error();
+    const std::optional<xtest::CursorImage> before = probe.read();
+    ASSERT_TRUE(before);
+
+    x11::ArrowReplacer replacer(display());
+    for (const Art& art : {Box(), Cross()}) {
+        ASSERT_TRUE(replacer.apply(Shape(art)));
+        auto seen = probe.readUntil([&](const auto& image) { return Shows(image, art); }, kBound);
+        ASSERT_TRUE(seen && Shows(*seen, art)) << Show(seen);
+        EXPECT_EQ(seen->width, 32);
+        EXPECT_EQ(seen->xhot, art.hotX);
+        EXPECT_EQ(seen->yhot, art.hotY);
+    }
+
+    ASSERT_TRUE(replacer.restoreOriginal());
+    auto after = probe.readUntil([&](const auto& image) { return image == *before; }, kBound);
+    EXPECT_TRUE(after == before) << "now " << Show(after) << "before " << Show(before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, EveryClient,
+                         testing::Values(ClientCase{"leftPtr", "left_ptr", false},
+                                         ClientCase{"default", "default", false},
+                                         ClientCase{"topLeftArrow", "top_left_arrow", false},
+                                         ClientCase{"arrow", "arrow", false},
+                                         ClientCase{"fontCursor", "", true}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(ArrowOnServer, ClientsOfEveryNameChangeTogether) {
+    std::vector<std::unique_ptr<xtest::Probe>> probes;
+    int x = 0;
+    for (const char* name : {"left_ptr", "default", "arrow"}) {
+        probes.push_back(std::make_unique<xtest::Probe>(display(), name, false, x, 0));
+        ASSERT_TRUE(probes.back()->ok()) << probes.back()->error();
+        x += 200;
+    }
+    ASSERT_TRUE(x11::ArrowReplacer(display()).apply(Shape(Box())));
+    for (auto& probe : probes) {
+        auto seen = probe->readUntil([](const auto& image) { return Shows(image, Box()); }, kBound);
+        EXPECT_TRUE(seen && Shows(*seen, Box())) << Show(seen);
+    }
+}
+
+TEST_F(ArrowOnServer, ANewGenerationReplacesTheRetainedOneAndKillsIt) {
+    xtest::Probe probe(display());
+    ASSERT_TRUE(probe.ok()) << probe.error();
+    EXPECT_EQ(x11::RetainedGeneration(dpy()), None);
+    x11::ArrowReplacer replacer(display());
+
+    ASSERT_TRUE(replacer.apply(Shape(Box())));
+    const Window first = x11::RetainedGeneration(dpy());
+    ASSERT_NE(first, None);
+    EXPECT_TRUE(WindowExists(dpy(), first)) << "retained beyond its connection's close";
+    EXPECT_EQ(RetainedCount(dpy()), 1);
+
+    ASSERT_TRUE(replacer.apply(Shape(Cross())));
+    const Window second = x11::RetainedGeneration(dpy());
+    EXPECT_NE(second, first);
+    EXPECT_FALSE(WindowExists(dpy(), first)) << "the first generation's client was killed";
+    EXPECT_EQ(RetainedCount(dpy()), 1);
+    // Its sources are gone, and nothing refers to them: the probe reads on, pointer moved or not.
+    for (int i = 0; i < 3; ++i) {
+        auto seen =
+            probe.readUntil([](const auto& image) { return Shows(image, Cross()); }, kBound);
+        EXPECT_TRUE(seen && Shows(*seen, Cross())) << Show(seen);
+    }
+
+    ASSERT_TRUE(replacer.restoreOriginal());
+    EXPECT_FALSE(WindowExists(dpy(), second));
+    EXPECT_EQ(RetainedCount(dpy()), 1);
+    auto restored = probe.read();
+    ASSERT_TRUE(restored);
+    EXPECT_TRUE(restored == xtest::ThemeImage("left_ptr", "Adwaita", 24)) << Show(restored);
+}
+
+// What the property names when it names no generation of ours.
+enum class Stranger { AnotherClientsWindow, AWindowLongGone, NoWindow, NotACardinal };
+
+struct StrangerCase {
+    const char* name;
+    Stranger stranger;
+};
+
+class NamedStranger : public ArrowOnServer, public testing::WithParamInterface<StrangerCase> {};
+
+TEST_P(NamedStranger, IsNeverKilledAndTakesNoPlaceOfAGeneration) {
+    xtest::Probe probe(display());
+    ASSERT_TRUE(probe.ok()) << probe.error();
+    // Another client's window under the id, as when a server has handed the id out again.
+    xtest::DisplayPtr bystander = xtest::OpenDisplay(display());
+    ASSERT_TRUE(bystander);
+    // Were it killed, this test should fail, not end the whole run as Xlib would.
+    XSetIOErrorExitHandler(bystander.get(), GoOn, nullptr);
+    const Window innocent = XCreateSimpleWindow(bystander.get(), DefaultRootWindow(bystander.get()),
+                                                0, 0, 1, 1, 0, 0, 0);
+    XSync(bystander.get(), False);
+    unsigned long id = innocent;
+    Atom type = XA_CARDINAL;
+    switch (GetParam().stranger) {
+        case Stranger::AnotherClientsWindow: break;
+        case Stranger::AWindowLongGone: {
+            xtest::DisplayPtr gone = xtest::OpenDisplay(display());
+            ASSERT_TRUE(gone);
+            id =
+                XCreateSimpleWindow(gone.get(), DefaultRootWindow(gone.get()), 0, 0, 1, 1, 0, 0, 0);
+            XSync(gone.get(), False);
+            break;
+        }
+        case Stranger::NoWindow: id = 0x1fffff; break;
+        case Stranger::NotACardinal: type = XA_WINDOW; break;
+    }
+    const Atom property = XInternAtom(dpy(), x11::kRetainedProperty, False);
+    XChangeProperty(dpy(), DefaultRootWindow(dpy()), property, type, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&id), 1);
+    XSync(dpy(), False);
+
+    ASSERT_TRUE(x11::ArrowReplacer(display()).apply(Shape(Box())));
+    EXPECT_TRUE(WindowExists(dpy(), innocent)) << "the bystander was killed";
+    EXPECT_EQ(RetainedCount(dpy()), 1);
+    EXPECT_NE(x11::RetainedGeneration(dpy()), id);
+    auto seen = probe.readUntil([](const auto& image) { return Shows(image, Box()); }, kBound);
+    EXPECT_TRUE(seen && Shows(*seen, Box())) << Show(seen);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, NamedStranger,
+                         testing::Values(StrangerCase{"anotherClientsWindow",
+                                                      Stranger::AnotherClientsWindow},
+                                         StrangerCase{"aWindowLongGone", Stranger::AWindowLongGone},
+                                         StrangerCase{"noWindow", Stranger::NoWindow},
+                                         StrangerCase{"notACardinal", Stranger::NotACardinal}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+struct RefusedCase {
+    const char* name;
+    std::size_t at;  // a byte set to `value`, or the length kept when `value` is negative
+    int value;
+};
+
+class RefusedShape : public ArrowOnServer, public testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(RefusedShape, ChangesNothing) {
+    xtest::Probe probe(display());
+    ASSERT_TRUE(probe.ok()) << probe.error();
+    const auto before = probe.read();
+    std::vector<std::uint8_t> shape = Shape(Box());
+    if (GetParam().value < 0)
+        shape.resize(GetParam().at);
+    else
+        shape[GetParam().at] = static_cast<std::uint8_t>(GetParam().value);
+    EXPECT_FALSE(x11::ArrowReplacer(display()).apply(shape));
+    EXPECT_EQ(x11::RetainedGeneration(dpy()), None);
+    const auto after = probe.read();
+    EXPECT_TRUE(after == before) << "now " << Show(after) << "before " << Show(before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RefusedShape,
+                         testing::Values(RefusedCase{"fourPlanes", CS_PLANES, 4},
+                                         RefusedCase{"fourBitsAPixel", CS_BITSPIXEL, 4},
+                                         RefusedCase{"noXorMask", CS_XORMASK, -1},
+                                         RefusedCase{"headerOnly", CS_HEADERSIZE, -1},
+                                         RefusedCase{"empty", 0, -1}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+int g_foreignErrors = 0;
+int CountForeign(Display*, XErrorEvent*) { return ++g_foreignErrors, 0; }
+
+TEST_F(ArrowOnServer, ErrorsAreCaughtAndTheHandlerBeforeIsPutBack) {
+    // A generation whose predecessor is gone reads a window that no longer exists: BadWindow.
+    {
+        xtest::DisplayPtr other = xtest::OpenDisplay(display());
+        ASSERT_TRUE(other);
+        const Window gone =
+            XCreateSimpleWindow(other.get(), DefaultRootWindow(other.get()), 0, 0, 1, 1, 0, 0, 0);
+        const Atom property = XInternAtom(other.get(), x11::kRetainedProperty, False);
+        XChangeProperty(other.get(), DefaultRootWindow(other.get()), property, XA_CARDINAL, 32,
+                        PropModeReplace, reinterpret_cast<const unsigned char*>(&gone), 1);
+        XSync(other.get(), False);
+    }
+    g_foreignErrors = 0;
+    auto* before = XSetErrorHandler(CountForeign);
+    const bool applied = x11::ArrowReplacer(display()).apply(Shape(Box()));
+    auto* during = XSetErrorHandler(before);
+    EXPECT_TRUE(applied);
+    EXPECT_EQ(during, &CountForeign);
+    EXPECT_EQ(g_foreignErrors, 0) << "errors of our own connections are ours";
+}
+
+TEST(ArrowWithoutServer, ApplyAndRestoreFail) {
+    // Far above the displays private servers pick (the lowest free), and checked to be free.
+    std::string nowhere;
+    for (int n = 4000; n < 4100 && nowhere.empty(); ++n)
+        if (!xtest::OpenDisplay(":" + std::to_string(n))) nowhere = ":" + std::to_string(n);
+    ASSERT_FALSE(nowhere.empty());
+    x11::ArrowReplacer replacer(nowhere);
+    EXPECT_FALSE(replacer.apply(Shape(Box())));
+    EXPECT_FALSE(replacer.restoreOriginal());
+}
+
+// ---- The theme's arrow as shape data ----
+
+TEST_F(ArrowOnServer, ThemeArrowIsAdwaitasReduced) {
+    const std::vector<std::uint8_t> shape = x11::ThemeArrowShape(dpy());
+    ASSERT_EQ(shape.size(), std::size_t{CS_SHAPESIZE});
+    auto art = cursorart::FromShape(shape);
+    ASSERT_TRUE(art);
+    ASSERT_EQ(art->width(), 32);
+    ASSERT_EQ(art->height(), 32);
+    EXPECT_EQ(shape[CS_WIDTHBYTES], 4);
+
+    const auto theme = xtest::ThemeImage("left_ptr", "Adwaita", 24);
+    ASSERT_TRUE(theme);
+    EXPECT_EQ(art->hotX, theme->xhot);
+    EXPECT_EQ(art->hotY, theme->yhot);
+    const std::string all = cursorart::Format(*art);
+    EXPECT_NE(all.find('#'), std::string::npos) << all;
+    EXPECT_NE(all.find('O'), std::string::npos) << all;
+    EXPECT_NE(art->rows[art->hotY][art->hotX], '.') << all;
+    // Nothing of a 24 x 24 image reaches beyond it.
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x)
+            if (x >= theme->width || y >= theme->height) {
+                EXPECT_EQ(art->rows[y][x], '.') << all;
+            }
+}
+
+TEST_F(ArrowOnServer, FontArrowIsTheCursorFontsGlyph) {
+    const std::vector<std::uint8_t> shape = x11::FontArrowShape(dpy());
+    ASSERT_EQ(shape.size(), std::size_t{CS_SHAPESIZE});
+    auto art = cursorart::FromShape(shape);
+    ASSERT_TRUE(art);
+    const std::string all = cursorart::Format(*art);
+    // A black arrow on a white rim, its tip the hot spot.
+    EXPECT_EQ(art->rows[art->hotY][art->hotX], '#') << all;
+    EXPECT_EQ(art->rows[0][0], 'O') << all;
+    EXPECT_NE(all.find('#'), std::string::npos);
+}
+
+TEST(ArrowWithoutTheme, IsTheCursorFontsOrOurOwn) {
+    EXPECT_EQ(x11::ThemeArrowShape(nullptr), x11::ClassicArrowShape());
+    const auto classic = cursorart::FromShape(x11::ClassicArrowShape());
+    ASSERT_TRUE(classic);
+    EXPECT_EQ(classic->rows[0][0], '#');
+    EXPECT_EQ(classic->hotX, 0);
+    EXPECT_EQ(classic->hotY, 0);
+
+    // Libxcursor reads its search path once a process: a process of its own with no path at all.
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    ::setenv("XCURSOR_PATH", "", 1);
+    EXPECT_EXIT(
+        {
+            xtest::XServer server;
+            xtest::DisplayPtr dpy = xtest::OpenDisplay(server.display());
+            const bool font = dpy && !x11::FontArrowShape(dpy.get()).empty() &&
+                              x11::ThemeArrowShape(dpy.get()) == x11::FontArrowShape(dpy.get());
+            std::_Exit(font ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+    ::unsetenv("XCURSOR_PATH");
+    GTEST_FLAG_SET(death_test_style, style);
+}
+
+// ---- Images and shapes ----
+
+x11::XcursorImageHandle Image(int width, int height, int xhot, int yhot,
+                              const std::vector<XcursorPixel>& pixels = {}) {
+    x11::XcursorImageHandle image(XcursorImageCreate(width, height));
+    image->xhot = static_cast<XcursorDim>(xhot);
+    image->yhot = static_cast<XcursorDim>(yhot);
+    for (int i = 0; i < width * height; ++i)
+        image->pixels[i] = i < static_cast<int>(pixels.size()) ? pixels[i] : 0;
+    return image;
+}
+
+struct PixelCase {
+    const char* name;
+    XcursorPixel pixel;  // premultiplied ARGB, as Xcursor keeps it
+    char art;
+};
+
+class PixelRule : public testing::TestWithParam<PixelCase> {};
+
+TEST_P(PixelRule, IsTransparentBlackOrWhite) {
+    auto image = Image(2, 1, 1, 0, {GetParam().pixel, 0xFFFFFFFF});
+    auto art = cursorart::FromShape(x11::ImageToShape(*image));
+    ASSERT_TRUE(art);
+    EXPECT_EQ(art->rows[0][0], GetParam().art);
+    EXPECT_EQ(art->rows[0][1], 'O');
+    EXPECT_EQ(art->rows[0][2], '.');
+    EXPECT_EQ(art->rows[1][0], '.');
+    EXPECT_EQ(art->hotX, 1);
+    EXPECT_EQ(art->hotY, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PixelRule,
+    testing::Values(PixelCase{"clear", 0x00000000, '.'},
+                    PixelCase{"whiteJustBelowHalfAlpha", 0x7F7F7F7F, '.'},
+                    PixelCase{"blackAtHalfAlpha", 0x80000000, '#'},
+                    PixelCase{"whiteAtHalfAlpha", 0x80808080, 'O'},
+                    // Premultiplied 0x60 at alpha 0x80 is a light grey (0xBF) before it.
+                    PixelCase{"lightGreyAtHalfAlpha", 0x80606060, 'O'},
+                    PixelCase{"darkGreyAtHalfAlpha", 0x80303030, '#'},
+                    PixelCase{"greyJustDark", 0xFF7F7F7F, '#'},
+                    PixelCase{"greyJustLight", 0xFF808080, 'O'}, PixelCase{"red", 0xFFFF0000, '#'},
+                    PixelCase{"green", 0xFF00FF00, 'O'}, PixelCase{"blue", 0xFF0000FF, '#'},
+                    PixelCase{"yellow", 0xFFFFFF00, 'O'}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+struct ScaleCase {
+    const char* name;
+    int width, height, xhot, yhot;
+    int cellsWide, cellsHigh;  // of the checkerboard's squares, as seen after reduction
+    int cell;                  // the squares' side after reduction
+    int hotX, hotY;
+};
+
+class Reduction : public testing::TestWithParam<ScaleCase> {};
+
+// A checkerboard whose squares, after reduction, are `cell` pixels: whichever source pixel of a
+// square the nearest-pixel reduction takes, it sees the square's colour.
+TEST_P(Reduction, KeepsTheTopLeftAndCarriesTheHotSpot) {
+    const ScaleCase& c = GetParam();
+    const int longest = std::max(c.width, c.height);
+    const int sourceCell = c.cell * std::max(longest, 32) / 32;
+    std::vector<XcursorPixel> pixels;
+    for (int y = 0; y < c.height; ++y)
+        for (int x = 0; x < c.width; ++x)
+            pixels.push_back((x / sourceCell + y / sourceCell) % 2 ? 0xFFFFFFFF : 0xFF000000);
+    auto image = Image(c.width, c.height, c.xhot, c.yhot, pixels);
+    auto art = cursorart::FromShape(x11::ImageToShape(*image));
+    ASSERT_TRUE(art);
+    const int wide = c.cellsWide * c.cell, high = c.cellsHigh * c.cell;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            const char want = x >= wide || y >= high          ? '.'
+                              : (x / c.cell + y / c.cell) % 2 ? 'O'
+                                                              : '#';
+            ASSERT_EQ(art->rows[y][x], want) << x << "," << y << "\n" << cursorart::Format(*art);
+        }
+    EXPECT_EQ(art->hotX, c.hotX);
+    EXPECT_EQ(art->hotY, c.hotY);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Reduction,
+    testing::Values(ScaleCase{"smallAtTopLeft", 6, 4, 5, 3, 3, 2, 2, 5, 3},
+                    ScaleCase{"exactlyFits", 32, 32, 31, 31, 8, 8, 4, 31, 31},
+                    ScaleCase{"halved", 64, 64, 10, 21, 16, 16, 2, 5, 10},
+                    ScaleCase{"wideKeepsItsAspect", 96, 48, 95, 47, 8, 4, 4, 31, 15},
+                    ScaleCase{"tallKeepsItsAspect", 24, 96, 0, 95, 2, 8, 4, 0, 31}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST(ImageToShape, OfAnEmptyImageIsATransparentArrow) {
+    XcursorImage empty{};
+    auto art = cursorart::FromShape(x11::ImageToShape(empty));
+    ASSERT_TRUE(art);
+    EXPECT_EQ(*art, Arrow({}, 0, 0));
+}
+
+TEST(ShapeToImage, IsBlackWhiteAndTransparentWithInvertedAsBlack) {
+    auto image = x11::ShapeToImage(Shape(Arrow({"#O.~"}, 3, 0)));
+    ASSERT_TRUE(image);
+    ASSERT_EQ(image->width, 32u);
+    ASSERT_EQ(image->height, 32u);
+    EXPECT_EQ(image->xhot, 3u);
+    EXPECT_EQ(image->yhot, 0u);
+    const std::vector<XcursorPixel> row(image->pixels, image->pixels + 5);
+    EXPECT_EQ(row, (std::vector<XcursorPixel>{0xFF000000, 0xFFFFFFFF, 0, 0xFF000000, 0}));
+    EXPECT_EQ(image->pixels[32 * 32 - 1], 0u);
+}
+
+TEST(ShapeToImage, KeepsAnySizeAndBringsAStrayHotSpotInside) {
+    Art art;
+    art.rows.assign(16, std::string(8, '#'));
+    art.hotX = 40;
+    art.hotY = 3;
+    auto image = x11::ShapeToImage(Shape(art));
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->width, 8u);
+    EXPECT_EQ(image->height, 16u);
+    EXPECT_EQ(image->xhot, 7u);
+    EXPECT_EQ(image->yhot, 3u);
+}
+
+TEST(ShapeToImage, RefusesWhatIsNotOnePlaneOneBit) {
+    for (auto [at, value] : {std::pair{CS_PLANES, 4}, std::pair{CS_BITSPIXEL, 8}}) {
+        std::vector<std::uint8_t> shape = Shape(Box());
+        shape[at] = static_cast<std::uint8_t>(value);
+        EXPECT_FALSE(x11::ShapeToImage(shape)) << at;
+    }
+    std::vector<std::uint8_t> shape = Shape(Box());
+    shape.pop_back();
+    EXPECT_FALSE(x11::ShapeToImage(shape));
+    EXPECT_FALSE(x11::ShapeToImage({}));
+}
+
+TEST(ShapeToImage, AndBackIsTheShapeWithInvertedAsBlack) {
+    for (const Art& art : {Box(), Cross()}) {
+        auto image = x11::ShapeToImage(Shape(art));
+        ASSERT_TRUE(image);
+        auto back = cursorart::FromShape(x11::ImageToShape(*image));
+        ASSERT_TRUE(back);
+        EXPECT_EQ(*back, Seen(art));
+    }
+}
+
+}  // namespace

@@ -1,0 +1,299 @@
+// The guardian: MOXEL's part is played by a forked child that starts it, changes the arrow and
+// ends; the probe, an unrelated client, shows whether the theme's arrow came back.
+
+// Before Xlib, whose None macro would clash with gtest's own None.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "arrow_replace.h"
+#include "cursorart.h"
+#include "guardian.h"
+#include "probe.h"
+#include "xserver.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kBound = 10s;
+
+cursorart::Art Ring() {
+    cursorart::Art art;
+    art.rows.assign(32, std::string(32, '.'));
+    for (int i = 2; i < 14; ++i)
+        art.rows[2][i] = art.rows[13][i] = art.rows[i][2] = art.rows[i][13] = '#';
+    art.hotX = art.hotY = 7;
+    return art;
+}
+
+bool ShowsRing(const xtest::CursorImage& image) {
+    auto art = xtest::ToArt(image);
+    return art && *art == Ring();
+}
+
+// What MOXEL does, in order, before it ends.
+enum class Step { Apply, Changed, Original, Restore, Drop };
+
+enum class End {
+    Killed,  // SIGKILL once the test says so
+    Exits,   // a clean exit
+};
+
+// The stand-in for MOXEL: a forked child that starts the guardian, sends us its pid and a byte per
+// step ('+' done, '-' not), waits for our word and ends as told. It asserts nothing itself.
+class StandIn {
+public:
+    StandIn(const std::string& display, const std::vector<Step>& steps, End end) {
+        int up[2], down[2];
+        if (::pipe(up) != 0 || ::pipe(down) != 0) return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(up[0]);
+            ::close(down[1]);
+            Play(display, steps, end, up[1], down[0]);
+        }
+        ::close(up[1]);
+        ::close(down[0]);
+        up_ = up[0];
+        down_ = down[1];
+        if (pid_ < 0) return;
+        ReadAll(&guardian_, sizeof guardian_);
+        results_.resize(steps.size(), '?');
+        ReadAll(results_.data(), results_.size());
+    }
+    ~StandIn() {
+        if (up_ >= 0) ::close(up_);
+        if (down_ >= 0) ::close(down_);
+        if (pid_ > 0 && !status_) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+
+    pid_t guardian() const { return guardian_; }
+    const std::string& results() const { return results_; }
+
+    // Lets it end, and waits until it has.
+    std::optional<int> end() {
+        char go = 'g';
+        if (::write(down_, &go, 1) != 1) return std::nullopt;
+        int status = 0;
+        if (::waitpid(pid_, &status, 0) != pid_) return std::nullopt;
+        status_ = WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
+        return status_;
+    }
+
+private:
+    [[noreturn]] static void Play(const std::string& display, const std::vector<Step>& steps,
+                                  End end, int up, int down) {
+        std::unique_ptr<x11::Guardian> guardian = x11::Guardian::Start(display);
+        const pid_t pid = guardian ? guardian->pid() : -1;
+        [[maybe_unused]] ssize_t n = ::write(up, &pid, sizeof pid);
+        if (!guardian) std::_Exit(2);
+        x11::ArrowReplacer replacer(display);
+        for (Step step : steps) {
+            bool done = true;
+            switch (step) {
+                case Step::Apply: done = replacer.apply(cursorart::ToShape(Ring())); break;
+                case Step::Changed: guardian->arrowChanged(); break;
+                case Step::Original: guardian->arrowOriginal(); break;
+                case Step::Restore: done = replacer.restoreOriginal(); break;
+                case Step::Drop: guardian.reset(); break;
+            }
+            const char result = done ? '+' : '-';
+            n = ::write(up, &result, 1);
+        }
+        char go;
+        n = ::read(down, &go, 1);
+        if (end == End::Killed) ::kill(::getpid(), SIGKILL);
+        guardian.reset();
+        std::_Exit(0);
+    }
+
+    void ReadAll(void* data, std::size_t size) {
+        auto* bytes = static_cast<char*>(data);
+        while (size > 0) {
+            const ssize_t n = ::read(up_, bytes, size);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return;
+            bytes += n;
+            size -= static_cast<std::size_t>(n);
+        }
+    }
+
+    pid_t pid_ = -1;
+    pid_t guardian_ = -1;
+    int up_ = -1, down_ = -1;
+    std::string results_;
+    std::optional<int> status_;
+};
+
+std::string Comm(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/comm");
+    std::string name;
+    std::getline(in, name);
+    return name;
+}
+
+// Where each of its descriptors leads.
+std::vector<std::string> Descriptors(pid_t pid) {
+    std::vector<std::string> where;
+    std::error_code error;
+    const std::filesystem::path dir = "/proc/" + std::to_string(pid) + "/fd";
+    std::set<int> numbers;
+    for (const auto& entry : std::filesystem::directory_iterator(dir, error))
+        numbers.insert(std::stoi(entry.path().filename().string()));
+    for (int fd : numbers) {
+        std::string target =
+            std::filesystem::read_symlink(dir / std::to_string(fd), error).string();
+        where.push_back(std::to_string(fd) + " " + target.substr(0, target.find(':')));
+    }
+    return where;
+}
+
+template <typename Condition>
+bool WaitFor(Condition condition, std::chrono::milliseconds bound) {
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(10ms);
+    }
+    return true;
+}
+
+class GuardianOnServer : public testing::Test {
+protected:
+    void SetUp() override {
+        ::setenv("XCURSOR_THEME", "Adwaita", 1);
+        ::setenv("XCURSOR_SIZE", "24", 1);
+        // The guardian outlives the stand-in; as its heir we can reap it and see how it ended.
+        ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+        server_ = std::make_unique<xtest::XServer>();
+        ASSERT_TRUE(server_->ok()) << server_->error();
+        probe_ = std::make_unique<xtest::Probe>(display());
+        ASSERT_TRUE(probe_->ok()) << probe_->error();
+        original_ = probe_->read();
+        ASSERT_TRUE(original_);
+    }
+    void TearDown() override { ::prctl(PR_SET_CHILD_SUBREAPER, 0); }
+
+    const std::string& display() const { return server_->display(); }
+
+    // Its status once it has ended (-1 when someone else reaped it first); nothing in time.
+    static std::optional<int> GuardianEnds(pid_t pid) {
+        std::optional<int> status;
+        WaitFor(
+            [&] {
+                int raw = 0;
+                const pid_t got = ::waitpid(pid, &raw, WNOHANG);
+                if (got == pid) status = WIFSIGNALED(raw) ? 128 + WTERMSIG(raw) : WEXITSTATUS(raw);
+                if (got < 0 && errno == ECHILD) status = -1;
+                return status.has_value();
+            },
+            kBound);
+        return status;
+    }
+
+    bool ShowsOriginal(const xtest::CursorImage& image) const { return image == *original_; }
+
+    std::unique_ptr<xtest::XServer> server_;
+    std::unique_ptr<xtest::Probe> probe_;
+    std::optional<xtest::CursorImage> original_;
+};
+
+TEST_F(GuardianOnServer, RestoresWhenMoxelIsKilledWithItsArrowInPlace) {
+    StandIn moxel(display(), {Step::Apply, Step::Changed}, End::Killed);
+    ASSERT_EQ(moxel.results(), "++");
+    const pid_t guardian = moxel.guardian();
+    ASSERT_GT(guardian, 0);
+    auto seen = probe_->readUntil(ShowsRing, kBound);
+    ASSERT_TRUE(seen && ShowsRing(*seen)) << xtest::Describe(seen);
+
+    // Named apart from MOXEL, holding nothing but its end of the channel, deaf to the terminal.
+    EXPECT_TRUE(WaitFor([&] { return Comm(guardian) == "moxel-guardian"; }, kBound))
+        << Comm(guardian);
+    const std::vector<std::string> alone = {"0 /dev/null", "1 /dev/null", "2 /dev/null",
+                                            "3 socket"};
+    EXPECT_TRUE(WaitFor([&] { return Descriptors(guardian) == alone; }, kBound))
+        << testing::PrintToString(Descriptors(guardian));
+    for (int sig : {SIGINT, SIGHUP, SIGPIPE}) ASSERT_EQ(::kill(guardian, sig), 0);
+
+    EXPECT_EQ(moxel.end(), 128 + SIGKILL);
+    auto restored =
+        probe_->readUntil([&](const auto& image) { return ShowsOriginal(image); }, kBound);
+    EXPECT_TRUE(restored && ShowsOriginal(*restored)) << xtest::Describe(restored);
+    EXPECT_EQ(GuardianEnds(guardian), 0);
+}
+
+TEST_F(GuardianOnServer, LeavesTheArrowAloneWhenToldItWasPutBack) {
+    StandIn moxel(display(), {Step::Apply, Step::Changed, Step::Original}, End::Killed);
+    ASSERT_EQ(moxel.results(), "+++");
+    ASSERT_TRUE(probe_->readUntil(ShowsRing, kBound));
+    xtest::DisplayPtr dpy = xtest::OpenDisplay(display());
+    ASSERT_TRUE(dpy);
+    const Window generation = x11::RetainedGeneration(dpy.get());
+    ASSERT_NE(generation, None);
+
+    EXPECT_EQ(moxel.end(), 128 + SIGKILL);
+    EXPECT_EQ(GuardianEnds(moxel.guardian()), 0);
+    auto seen = probe_->read();
+    EXPECT_TRUE(seen && ShowsRing(*seen)) << xtest::Describe(seen);
+    EXPECT_EQ(x11::RetainedGeneration(dpy.get()), generation) << "no new generation";
+}
+
+TEST_F(GuardianOnServer, RestoresWhenMoxelExitsWithItsArrowInPlace) {
+    StandIn moxel(display(), {Step::Apply, Step::Changed}, End::Exits);
+    ASSERT_EQ(moxel.results(), "++");
+    ASSERT_TRUE(probe_->readUntil(ShowsRing, kBound));
+    EXPECT_EQ(moxel.end(), 0);
+    auto restored =
+        probe_->readUntil([&](const auto& image) { return ShowsOriginal(image); }, kBound);
+    EXPECT_TRUE(restored && ShowsOriginal(*restored)) << xtest::Describe(restored);
+    EXPECT_EQ(GuardianEnds(moxel.guardian()), 0);
+}
+
+TEST_F(GuardianOnServer, EndsWithACleanExitAfterTheOriginalIsBack) {
+    StandIn moxel(display(),
+                  {Step::Apply, Step::Changed, Step::Restore, Step::Original, Step::Drop},
+                  End::Exits);
+    ASSERT_EQ(moxel.results(), "+++++");
+    const pid_t guardian = moxel.guardian();
+    EXPECT_EQ(moxel.end(), 0);
+    const std::optional<int> ended = GuardianEnds(guardian);
+    ASSERT_TRUE(ended) << "the guardian was left behind";
+    EXPECT_TRUE(*ended == 0 || *ended == -1) << *ended;
+    EXPECT_TRUE(::kill(guardian, 0) != 0 && errno == ESRCH);
+    auto seen = probe_->read();
+    EXPECT_TRUE(seen && ShowsOriginal(*seen)) << xtest::Describe(seen);
+}
+
+TEST(Guardian, TellingAGuardianThatIsGoneCostsNothing) {
+    // Killed before it is told anything: what MOXEL tells it later reaches no one.
+    std::unique_ptr<x11::Guardian> guardian = x11::Guardian::Start("");
+    ASSERT_TRUE(guardian);
+    const pid_t pid = guardian->pid();
+    ASSERT_EQ(::kill(pid, SIGKILL), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    // Would raise SIGPIPE here, and end this process, if written through a pipe.
+    guardian->arrowChanged();
+    guardian->arrowOriginal();
+    guardian.reset();
+    SUCCEED();
+}
+
+}  // namespace

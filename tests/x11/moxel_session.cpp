@@ -1,0 +1,197 @@
+#include "moxel_session.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string_view>
+#include <thread>
+
+#include "xdotool.h"
+
+namespace xtest {
+
+namespace {
+
+constexpr const char* kTheme = "Adwaita";
+constexpr const char* kThemeSize = "24";
+
+std::vector<unsigned long> WindowIds(const std::string& text) {
+    std::vector<unsigned long> ids;
+    std::istringstream lines(text);
+    for (unsigned long id; lines >> id;) ids.push_back(id);
+    return ids;
+}
+
+// The name as a pattern that matches it alone.
+std::string Literal(const std::string& name) {
+    std::string out;
+    for (char c : name) {
+        if (std::string_view(".[]()*+?{}|^$\\").find(c) != std::string_view::npos) out += '\\';
+        out += c;
+    }
+    return out;
+}
+
+}  // namespace
+
+std::vector<std::string> SessionEnvironment(const std::string& display) {
+    return {"DISPLAY=" + display, std::string("XCURSOR_THEME=") + kTheme,
+            std::string("XCURSOR_SIZE=") + kThemeSize};
+}
+
+std::string SamplePath(const std::string& name) { return std::string(MOXEL_SAMPLES) + "/" + name; }
+
+cursorart::Art SampleArt(const std::string& name) {
+    std::ifstream in(SamplePath(name + ".txt"));
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string error;
+    auto art = cursorart::Parse(text.str(), error);
+    return art ? *art : cursorart::Art{};
+}
+
+// X cannot invert what is under the arrow: an inverted pixel is drawn black.
+bool ShowsArt(const CursorImage& image, const cursorart::Art& art) {
+    cursorart::Art drawn = art;
+    for (std::string& row : drawn.rows)
+        for (char& c : row)
+            if (c == '~') c = '#';
+    auto seen = ToArt(image);
+    return seen && *seen == drawn;
+}
+
+MoxelSession::MoxelSession() {
+    if (!server.ok()) return;
+    // The probe loads its arrow from the same theme as moxel, as every client of a desktop does.
+    ::setenv("XCURSOR_THEME", kTheme, 1);
+    ::setenv("XCURSOR_SIZE", kThemeSize, 1);
+    probe = std::make_unique<Probe>(server.display());
+    if (probe->ok()) original = probe->read();
+}
+
+std::unique_ptr<Process> MoxelSession::startMoxel() {
+    return std::make_unique<Process>(
+        std::vector<std::string>{"/bin/sh", "-c", "cd \"$0\" && exec \"$1\"", MOXEL_SAMPLES, MOXEL_X11},
+        SessionEnvironment(server.display()));
+}
+
+unsigned long MoxelSession::waitForIcon(std::chrono::milliseconds timeout) {
+    return WaitForWindow(server.display(), kTitle, timeout);
+}
+
+// An open menu holds the pointer: another client's grab then fails.
+bool MoxelSession::waitForMenu(std::chrono::milliseconds timeout) {
+    DisplayPtr dpy = OpenDisplay(server.display());
+    if (!dpy) return false;
+    Window root = DefaultRootWindow(dpy.get());
+    return Eventually(
+        [&] {
+            int status = XGrabPointer(dpy.get(), root, False, 0, GrabModeAsync, GrabModeAsync,
+                                      None, None, CurrentTime);
+            if (status == GrabSuccess) XUngrabPointer(dpy.get(), CurrentTime);
+            XSync(dpy.get(), False);
+            return status == AlreadyGrabbed;
+        },
+        timeout);
+}
+
+bool MoxelSession::pickFromMenu(unsigned long icon, const std::string& key) {
+    const std::string& d = server.display();
+    if (Xdotool(d, {"mousemove", "--window", std::to_string(icon), "10", "10"}).status != 0 ||
+        Xdotool(d, {"click", "1"}).status != 0 || !waitForMenu(5s))
+        return false;
+    return Xdotool(d, {"key", key}).status == 0;
+}
+
+bool MoxelSession::chooseInFileChooser(const std::string& name) {
+    const std::string& d = server.display();
+    unsigned long chooser = WaitForWindow(d, "OpenCursorFile", 10s);
+    if (chooser == 0) return false;
+    std::string id = std::to_string(chooser);
+    // The name field opens with the folder selected: what is typed takes its place.
+    return Xdotool(d, {"windowfocus", "--sync", id}).status == 0 &&
+           Xdotool(d, {"type", "--delay", "5", name}).status == 0 &&
+           Xdotool(d, {"key", "Return"}).status == 0;
+}
+
+bool MoxelSession::dismissMessageBox(const std::string& caption,
+                                     std::chrono::milliseconds timeout) {
+    const std::string& d = server.display();
+    // The icon carries the program's name too; the box is the newest window of that name.
+    unsigned long box = 0;
+    unsigned long icon = WaitForWindow(d, kTitle, 0ms);
+    bool shown = Eventually(
+        [&] {
+            for (unsigned long id : windowsNamed(caption))
+                if (id != icon) box = id;
+            return box != 0;
+        },
+        timeout);
+    if (!shown) return false;
+    std::string id = std::to_string(box);
+    return Xdotool(d, {"windowfocus", "--sync", id}).status == 0 &&
+           Xdotool(d, {"key", "Return"}).status == 0;
+}
+
+bool MoxelSession::probeShows(const cursorart::Art& art, std::chrono::milliseconds timeout) {
+    auto seen = probe->readUntil([&](const CursorImage& image) { return ShowsArt(image, art); },
+                                 timeout);
+    return seen && ShowsArt(*seen, art);
+}
+
+bool MoxelSession::probeShowsOriginal(std::chrono::milliseconds timeout) {
+    if (!original) return false;
+    auto seen = probe->readUntil([&](const CursorImage& image) { return image == *original; },
+                                 timeout);
+    return seen && *seen == *original;
+}
+
+std::string MoxelSession::probeSays() { return Describe(probe->read()); }
+
+std::optional<MoxelSession::Geometry> MoxelSession::geometryOf(unsigned long window) {
+    DisplayPtr dpy = OpenDisplay(server.display());
+    if (!dpy) return std::nullopt;
+    ErrorTrap trap(dpy.get());
+    Geometry g;
+    Window child = 0;
+    XWindowAttributes attributes{};
+    bool ok = XGetWindowAttributes(dpy.get(), window, &attributes) &&
+              XTranslateCoordinates(dpy.get(), window, DefaultRootWindow(dpy.get()), 0, 0, &g.x,
+                                    &g.y, &child);
+    if (!ok || trap.failed()) return std::nullopt;
+    g.width = attributes.width;
+    g.height = attributes.height;
+    return g;
+}
+
+bool MoxelSession::menuOpen() { return waitForMenu(0ms); }
+
+bool MoxelSession::hasWmState(unsigned long window, const char* state) {
+    DisplayPtr dpy = OpenDisplay(server.display());
+    if (!dpy) return false;
+    Atom actual = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    ErrorTrap trap(dpy.get());
+    int status = XGetWindowProperty(dpy.get(), window, XInternAtom(dpy.get(), "_NET_WM_STATE", False),
+                                    0, 64, False, XA_ATOM, &actual, &format, &count, &after, &data);
+    bool found = false;
+    if (status == Success && data != nullptr && format == 32) {
+        Atom wanted = XInternAtom(dpy.get(), state, False);
+        const auto* atoms = reinterpret_cast<const unsigned long*>(data);
+        for (unsigned long i = 0; i < count; ++i) found |= atoms[i] == wanted;
+    }
+    if (data != nullptr) XFree(data);
+    return found;
+}
+
+std::vector<unsigned long> MoxelSession::windowsNamed(const std::string& name) {
+    return WindowIds(
+        Xdotool(server.display(), {"search", "--onlyvisible", "--name", "^" + Literal(name) + "$"}).out);
+}
+
+}  // namespace xtest

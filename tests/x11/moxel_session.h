@@ -1,0 +1,89 @@
+// moxel itself on a private X server, driven through its real user interface, with a probe
+// client that shows what the arrow looks like to every other application.
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "cursorart.h"
+#include "probe.h"
+#include "process.h"
+#include "xserver.h"
+
+namespace xtest {
+
+using namespace std::chrono_literals;
+
+// Until the condition holds or the time is up; true when it held.
+template <typename Condition>
+bool Eventually(Condition condition, std::chrono::milliseconds timeout) {
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        if (condition()) return true;
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(50ms);
+    }
+}
+
+// The program's title: its icon's and its own message boxes'.
+inline constexpr const char* kTitle = "MoxelbrandelV1.10";
+
+// The environment every program of a session gets: the server, and a fixed cursor theme.
+std::vector<std::string> SessionEnvironment(const std::string& display);
+
+// The sample's art, as drawn in samples/NAME.txt, and its cursor file.
+cursorart::Art SampleArt(const std::string& name);
+std::string SamplePath(const std::string& name);
+
+// True when the image is exactly the art as X draws it: every pixel and the hot spot.
+bool ShowsArt(const CursorImage& image, const cursorart::Art& art);
+
+class MoxelSession {
+public:
+    MoxelSession();
+
+    XServer server;
+    std::unique_ptr<Probe> probe;
+    std::optional<CursorImage> original;  // what the probe saw before moxel started
+
+    // Starts a moxel in the samples' folder, where its file chooser opens.
+    std::unique_ptr<Process> startMoxel();
+    // The icon's window, or 0 when none appears.
+    unsigned long waitForIcon(std::chrono::milliseconds timeout = 15s);
+
+    // A click on the icon, then the menu item whose underlined letter is `key`.
+    bool pickFromMenu(unsigned long icon, const std::string& key);
+    // Chooses the file `name` of the folder the open file chooser shows, typed into its name
+    // field as a user types it.
+    bool chooseInFileChooser(const std::string& name);
+    // Presses OK on the message box titled `caption`; false when none shows.
+    bool dismissMessageBox(const std::string& caption, std::chrono::milliseconds timeout = 10s);
+
+    // Waits until the probe sees the art, or the original; false after `timeout`.
+    bool probeShows(const cursorart::Art& art, std::chrono::milliseconds timeout = 10s);
+    bool probeShowsOriginal(std::chrono::milliseconds timeout = 10s);
+    std::string probeSays();  // what the probe sees now, for failure messages
+
+    // Where the window is on the screen, and its size.
+    struct Geometry {
+        int x = 0, y = 0, width = 0, height = 0;
+        bool operator==(const Geometry&) const = default;
+    };
+    std::optional<Geometry> geometryOf(unsigned long window);
+    // A menu is open (it holds the pointer).
+    bool menuOpen();
+
+    // Whether the window's _NET_WM_STATE holds `state`.
+    bool hasWmState(unsigned long window, const char* state);
+    // The viewable windows named `name`.
+    std::vector<unsigned long> windowsNamed(const std::string& name);
+
+private:
+    bool waitForMenu(std::chrono::milliseconds timeout);
+};
+
+}  // namespace xtest

@@ -1,0 +1,273 @@
+// moxel on a real X server: through its icon, its menu, its dialogs and drops, an unrelated
+// client's arrow becomes the chosen cursor, and comes back however moxel ends.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "moxel_session.h"
+#include "xdnd_source.h"
+#include "xdotool.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using xtest::MoxelSession;
+using xtest::Process;
+
+class MoxelOnX : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(session.server.ok()) << session.server.error();
+        ASSERT_TRUE(session.probe && session.probe->ok()) << session.probe->error();
+        ASSERT_TRUE(session.original.has_value()) << "the probe cannot read its arrow";
+        moxel = session.startMoxel();
+        ASSERT_TRUE(moxel->started()) << moxel->error();
+        icon = session.waitForIcon();
+        ASSERT_NE(icon, 0u) << "no icon appeared; moxel said: " << moxel->output();
+    }
+
+    void drop(const std::vector<std::string>& uris) {
+        std::string error;
+        ASSERT_TRUE(xtest::DropUris(session.server.display(), icon, uris, error)) << error;
+    }
+
+    void dropSample(const std::string& name) { drop({xtest::FileUri(xtest::SamplePath(name + ".cur"))}); }
+
+    void expectProbeShowsSample(const std::string& name) {
+        EXPECT_TRUE(session.probeShows(xtest::SampleArt(name)))
+            << "wanted " << name << ", the probe sees " << session.probeSays()
+            << "moxel said: " << moxel->output();
+    }
+
+    // moxel ends with `code`, and the probe has its original arrow back, exactly.
+    void expectEndsWithOriginalBack(int code) {
+        EXPECT_EQ(moxel->wait(15s), code) << moxel->output();
+        EXPECT_TRUE(session.probeShowsOriginal()) << "the probe sees " << session.probeSays();
+    }
+
+    MoxelSession session;
+    std::unique_ptr<Process> moxel;
+    unsigned long icon = 0;
+};
+
+TEST_F(MoxelOnX, AtStartNothingChangesAndTheIconStaysOutOfTheTaskBar) {
+    EXPECT_TRUE(session.probeShowsOriginal(1s)) << session.probeSays();
+    EXPECT_TRUE(session.hasWmState(icon, "_NET_WM_STATE_SKIP_TASKBAR"));
+    EXPECT_TRUE(moxel->running());
+}
+
+TEST_F(MoxelOnX, FileChosenInTheChooserBecomesTheArrowAndCloseBringsTheOriginalBack) {
+    ASSERT_TRUE(session.pickFromMenu(icon, "f"));
+    ASSERT_TRUE(session.chooseInFileChooser("crosshair.cur"));
+    expectProbeShowsSample("crosshair");
+
+    ASSERT_TRUE(session.pickFromMenu(icon, "c"));
+    expectEndsWithOriginalBack(0);
+}
+
+TEST_F(MoxelOnX, EveryClientsArrowChangesWhateverNameItWasLoadedBy) {
+    xtest::Probe byDefault(session.server.display(), "default", false, 100, 300);
+    xtest::Probe byFont(session.server.display(), "left_ptr", true, 300, 300);
+    ASSERT_TRUE(byDefault.ok() && byFont.ok());
+    auto defaultBefore = byDefault.read(), fontBefore = byFont.read();
+    ASSERT_TRUE(defaultBefore && fontBefore);
+
+    dropSample("hand");
+    expectProbeShowsSample("hand");
+    auto hand = xtest::SampleArt("hand");
+    auto wantHand = [&](const xtest::CursorImage& image) { return xtest::ShowsArt(image, hand); };
+    EXPECT_TRUE(byDefault.readUntil(wantHand, 5s).has_value() &&
+                xtest::ShowsArt(*byDefault.read(), hand));
+    EXPECT_TRUE(byFont.readUntil(wantHand, 5s).has_value() && xtest::ShowsArt(*byFont.read(), hand));
+
+    ASSERT_TRUE(moxel->signal(SIGTERM));
+    expectEndsWithOriginalBack(0);
+    EXPECT_EQ(byDefault.read(), defaultBefore);
+    EXPECT_EQ(byFont.read(), fontBefore);
+}
+
+TEST_F(MoxelOnX, ALaterDropReplacesTheEarlierOneAndTheLastFileDroppedWins) {
+    dropSample("beam");
+    expectProbeShowsSample("beam");
+    drop({xtest::FileUri(xtest::SamplePath("beam.cur")), "http://example.org/x.cur",
+          xtest::FileUri(xtest::SamplePath("crosshair.cur"))});
+    expectProbeShowsSample("crosshair");
+}
+
+TEST_F(MoxelOnX, ADroppedNameWithSpacesAndEscapesReachesTheProgramDecoded) {
+    std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                ("moxel x11 " + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::filesystem::path file = dir / "hand 100%.cur";
+    std::filesystem::copy_file(xtest::SamplePath("hand.cur"), file,
+                               std::filesystem::copy_options::overwrite_existing);
+    drop({xtest::FileUri(file.string())});
+    expectProbeShowsSample("hand");
+    std::filesystem::remove_all(dir);
+}
+
+class EndingSignal : public MoxelOnX, public testing::WithParamInterface<int> {};
+
+TEST_P(EndingSignal, EndsThroughTheWindowAndPutsTheArrowBack) {
+    dropSample("beam");
+    expectProbeShowsSample("beam");
+    ASSERT_TRUE(moxel->signal(GetParam()));
+    expectEndsWithOriginalBack(0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, EndingSignal, testing::Values(SIGTERM, SIGINT, SIGHUP),
+                         [](const testing::TestParamInfo<int>& signal) {
+                             return std::string(sigabbrev_np(signal.param));
+                         });
+
+TEST_F(MoxelOnX, KilledOutrightTheGuardianPutsTheArrowBack) {
+    dropSample("crosshair");
+    expectProbeShowsSample("crosshair");
+    ASSERT_TRUE(moxel->signal(SIGKILL));
+    EXPECT_EQ(moxel->wait(10s), 128 + SIGKILL);
+    EXPECT_TRUE(session.probeShowsOriginal(15s)) << "the probe sees " << session.probeSays();
+}
+
+TEST_F(MoxelOnX, ASecondMoxelSaysSoAndEndsWhileTheFirstGoesOn) {
+    dropSample("hand");
+    expectProbeShowsSample("hand");
+
+    auto second = session.startMoxel();
+    ASSERT_TRUE(second->started());
+    ASSERT_TRUE(session.dismissMessageBox(xtest::kTitle)) << second->output();
+    EXPECT_EQ(second->wait(10s), 0) << second->output();
+
+    EXPECT_TRUE(moxel->running());
+    EXPECT_EQ(session.windowsNamed(xtest::kTitle).size(), 1u);
+    expectProbeShowsSample("hand");
+    ASSERT_TRUE(session.pickFromMenu(icon, "c"));
+    expectEndsWithOriginalBack(0);
+}
+
+TEST_F(MoxelOnX, TopWindowKeepsTheIconAboveAndTakesThatBack) {
+    // On 3.10 the icon starts above the others, with TopWindow checked.
+    EXPECT_TRUE(session.hasWmState(icon, "_NET_WM_STATE_ABOVE"));
+    ASSERT_TRUE(session.pickFromMenu(icon, "t"));
+    EXPECT_TRUE(xtest::Eventually([&] { return !session.hasWmState(icon, "_NET_WM_STATE_ABOVE"); }, 5s));
+    ASSERT_TRUE(session.pickFromMenu(icon, "t"));
+    EXPECT_TRUE(xtest::Eventually([&] { return session.hasWmState(icon, "_NET_WM_STATE_ABOVE"); }, 5s));
+}
+
+TEST_F(MoxelOnX, AFileThatIsNoCursorIsToldAndChangesNothing) {
+    dropSample("beam");
+    expectProbeShowsSample("beam");
+    std::filesystem::path notes = std::filesystem::temp_directory_path() /
+                                  ("moxel-notes-" + std::to_string(::getpid()) + ".txt");
+    std::ofstream(notes) << "not a cursor\n";
+
+    drop({xtest::FileUri(notes.string())});
+    EXPECT_TRUE(session.dismissMessageBox(xtest::kTitle));
+    expectProbeShowsSample("beam");
+    EXPECT_TRUE(moxel->running());
+    std::filesystem::remove(notes);
+}
+
+TEST_F(MoxelOnX, CancellingTheChooserChangesNothing) {
+    ASSERT_TRUE(session.pickFromMenu(icon, "f"));
+    unsigned long chooser = xtest::WaitForWindow(session.server.display(), "OpenCursorFile", 10s);
+    ASSERT_NE(chooser, 0u);
+    xtest::Xdotool(session.server.display(), {"windowfocus", "--sync", std::to_string(chooser)});
+    xtest::Xdotool(session.server.display(), {"key", "Escape"});
+    EXPECT_TRUE(xtest::Eventually([&] { return session.windowsNamed("OpenCursorFile").empty(); }, 5s));
+    EXPECT_TRUE(session.probeShowsOriginal(1s)) << session.probeSays();
+    EXPECT_TRUE(moxel->running());
+}
+
+TEST_F(MoxelOnX, ADoubleClickDoesNotOpenTheIcon) {
+    const std::string& d = session.server.display();
+    xtest::Xdotool(d, {"mousemove", "--window", std::to_string(icon), "10", "10"});
+    xtest::Xdotool(d, {"click", "--repeat", "2", "--delay", "80", "1"});
+    // Still an icon, with no menu left open: a drop still reaches it.
+    dropSample("hand");
+    expectProbeShowsSample("hand");
+    EXPECT_EQ(session.windowsNamed(xtest::kTitle).size(), 1u);
+}
+
+TEST_F(MoxelOnX, MoveTakesTheIconWhereTheNextClickPutsItDown) {
+    const std::string& d = session.server.display();
+    auto before = session.geometryOf(icon);
+    ASSERT_TRUE(before.has_value());
+    ASSERT_TRUE(session.pickFromMenu(icon, "m"));
+    xtest::Xdotool(d, {"mousemove", "400", "300"});
+    xtest::Xdotool(d, {"mousemove", "410", "310"});
+    xtest::Xdotool(d, {"click", "1"});
+    // The icon hangs from the pointer by its middle.
+    MoxelSession::Geometry wanted{410 - before->width / 2, 310 - before->height / 2, before->width,
+                                  before->height};
+    EXPECT_TRUE(xtest::Eventually([&] { return session.geometryOf(icon) == wanted; }, 5s));
+    xtest::Xdotool(d, {"mousemove", "500", "100"});  // put down, it follows no more
+    EXPECT_FALSE(xtest::Eventually([&] { return session.geometryOf(icon) != wanted; }, 300ms));
+}
+
+TEST_F(MoxelOnX, TheIconCanBeDraggedWhereTheUserWants) {
+    const std::string& d = session.server.display();
+    auto before = session.geometryOf(icon);
+    ASSERT_TRUE(before.has_value());
+    xtest::Xdotool(d, {"mousemove", "--window", std::to_string(icon), "10", "10"});
+    xtest::Xdotool(d, {"mousedown", "1"});
+    xtest::Xdotool(d, {"mousemove", "150", "100"});
+    xtest::Xdotool(d, {"mousemove", "200", "120"});
+    xtest::Xdotool(d, {"mouseup", "1"});
+    MoxelSession::Geometry wanted{190, 110, before->width, before->height};
+    EXPECT_TRUE(xtest::Eventually([&] { return session.geometryOf(icon) == wanted; }, 5s));
+    // A drag is no click: no menu opens.
+    EXPECT_FALSE(xtest::Eventually([&] { return session.menuOpen(); }, 600ms));
+}
+
+// What the user has left open when moxel is asked to end; it must not keep moxel from ending.
+struct LeftOpen {
+    const char* name;
+    bool (*open)(MoxelSession&, unsigned long icon);
+};
+
+void PrintTo(const LeftOpen& left, std::ostream* os) { *os << left.name; }
+
+class EndingWithSomethingOpen : public MoxelOnX, public testing::WithParamInterface<LeftOpen> {};
+
+TEST_P(EndingWithSomethingOpen, StillEndsAndPutsTheArrowBack) {
+    dropSample("hand");
+    expectProbeShowsSample("hand");
+    ASSERT_TRUE(GetParam().open(session, icon));
+    ASSERT_TRUE(moxel->signal(SIGTERM));
+    expectEndsWithOriginalBack(0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EndingWithSomethingOpen,
+    testing::Values(
+        LeftOpen{"the_menu",
+                 [](MoxelSession& s, unsigned long icon) {
+                     const std::string& d = s.server.display();
+                     xtest::Xdotool(d, {"mousemove", "--window", std::to_string(icon), "10", "10"});
+                     xtest::Xdotool(d, {"click", "1"});
+                     return xtest::Eventually([&] { return s.menuOpen(); }, 5s);
+                 }},
+        LeftOpen{"a_message_box",
+                 [](MoxelSession& s, unsigned long icon) {
+                     return s.pickFromMenu(icon, "a") &&
+                            xtest::Eventually([&] { return s.windowsNamed(xtest::kTitle).size() == 2; }, 10s);
+                 }},
+        LeftOpen{"the_file_chooser",
+                 [](MoxelSession& s, unsigned long icon) {
+                     return s.pickFromMenu(icon, "f") &&
+                            xtest::WaitForWindow(s.server.display(), "OpenCursorFile", 10s) != 0;
+                 }}),
+    [](const testing::TestParamInfo<LeftOpen>& param) { return std::string(param.param.name); });
+
+TEST_F(MoxelOnX, LosingTheDisplayEndsMoxelWithoutACrash) {
+    session.probe.reset();
+    session.server.stop();
+    auto code = moxel->wait(15s);
+    ASSERT_TRUE(code.has_value()) << "moxel still runs without its display";
+    EXPECT_EQ(*code, 1) << moxel->output();
+}
+
+}  // namespace

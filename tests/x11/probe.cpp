@@ -1,0 +1,195 @@
+#include "probe.h"
+
+#include <cstdio>
+#include <memory>
+#include <ostream>
+#include <thread>
+
+#include <X11/Xcursor/Xcursor.h>
+#include <X11/cursorfont.h>
+#include <X11/extensions/Xfixes.h>
+
+namespace xtest {
+
+namespace {
+
+constexpr auto kMapBound = std::chrono::seconds(5);
+
+struct XFreeDeleter {
+    void operator()(void* p) const { XFree(p); }
+};
+struct XcursorImageDeleter {
+    void operator()(XcursorImage* image) const { XcursorImageDestroy(image); }
+};
+
+constexpr std::uint32_t kOpaqueBlack = 0xFF000000u;
+constexpr std::uint32_t kOpaqueWhite = 0xFFFFFFFFu;
+
+bool Transparent(std::uint32_t pixel) { return (pixel >> 24) == 0; }
+
+std::uint32_t Fnv1a(const std::vector<std::uint32_t>& pixels) {
+    std::uint32_t hash = 2166136261u;
+    for (std::uint32_t pixel : pixels)
+        for (int shift = 0; shift < 32; shift += 8) {
+            hash ^= (pixel >> shift) & 0xFFu;
+            hash *= 16777619u;
+        }
+    return hash;
+}
+
+}  // namespace
+
+std::optional<cursorart::Art> ToArt(const CursorImage& image) {
+    if (image.width <= 0 || image.height <= 0 ||
+        image.argb.size() != static_cast<std::size_t>(image.width) * image.height)
+        return std::nullopt;
+    cursorart::Art art;
+    art.hotX = image.xhot;
+    art.hotY = image.yhot;
+    for (int y = 0; y < image.height; ++y) {
+        std::string row;
+        for (int x = 0; x < image.width; ++x) {
+            std::uint32_t pixel = image.argb[static_cast<std::size_t>(y) * image.width + x];
+            if (pixel == kOpaqueBlack)
+                row += '#';
+            else if (pixel == kOpaqueWhite)
+                row += 'O';
+            else if (Transparent(pixel))
+                row += '.';
+            else
+                return std::nullopt;
+        }
+        art.rows.push_back(std::move(row));
+    }
+    return art;
+}
+
+std::string Describe(const CursorImage& image) {
+    std::string text = std::to_string(image.width) + "x" + std::to_string(image.height) + " hot (" +
+                       std::to_string(image.xhot) + "," + std::to_string(image.yhot) + ") name \"" +
+                       image.name + "\"\n";
+    if (auto art = ToArt(image)) return text + cursorart::Format(*art);
+    int opaque = 0, transparent = 0;
+    for (std::uint32_t pixel : image.argb) {
+        opaque += (pixel >> 24) == 0xFF;
+        transparent += Transparent(pixel);
+    }
+    char checksum[16];
+    std::snprintf(checksum, sizeof checksum, "%08x", Fnv1a(image.argb));
+    return text + "argb fnv1a " + checksum + " (" + std::to_string(opaque) + " opaque, " +
+           std::to_string(static_cast<int>(image.argb.size()) - opaque - transparent) +
+           " translucent, " + std::to_string(transparent) + " transparent pixels)\n";
+}
+
+std::string Describe(const std::optional<CursorImage>& image) {
+    return image ? Describe(*image) : "no image\n";
+}
+
+void PrintTo(const CursorImage& image, std::ostream* os) { *os << Describe(image); }
+
+std::optional<CursorImage> ThemeImage(const std::string& name, const std::string& theme, int size) {
+    std::unique_ptr<XcursorImage, XcursorImageDeleter> loaded(
+        XcursorLibraryLoadImage(name.c_str(), theme.c_str(), size));
+    if (!loaded) return std::nullopt;
+    CursorImage image;
+    image.width = static_cast<int>(loaded->width);
+    image.height = static_cast<int>(loaded->height);
+    image.xhot = static_cast<int>(loaded->xhot);
+    image.yhot = static_cast<int>(loaded->yhot);
+    image.argb.assign(loaded->pixels,
+                      loaded->pixels + static_cast<std::size_t>(image.width) * image.height);
+    image.name = name;
+    return image;
+}
+
+Probe::Probe(const std::string& display, std::string cursorName, bool fontCursor, int x, int y) {
+    dpy_ = OpenDisplay(display);
+    if (!dpy_) {
+        error_ = "cannot open display " + display;
+        return;
+    }
+    Display* dpy = dpy_.get();
+    int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+    // Version 2 is what names cursors; asking for it is also what enables it.
+    if (!XFixesQueryExtension(dpy, &eventBase, &errorBase) ||
+        !XFixesQueryVersion(dpy, &major, &minor) || major < 2) {
+        error_ = "the server lacks XFixes 2";
+        return;
+    }
+    ErrorTrap trap(dpy);
+    // Never freed: a freed cursor is not found by name, and the window would keep the old one.
+    Cursor cursor = fontCursor ? XCreateFontCursor(dpy, XC_left_ptr)
+                               : XcursorLibraryLoadCursor(dpy, cursorName.c_str());
+    if (cursor == None || trap.failed()) {
+        error_ = fontCursor ? "cannot create the font cursor left_ptr"
+                            : "the theme has no cursor " + cursorName;
+        return;
+    }
+    XSetWindowAttributes attributes{};
+    attributes.background_pixel = WhitePixel(dpy, DefaultScreen(dpy));
+    attributes.cursor = cursor;
+    attributes.event_mask = StructureNotifyMask;
+    // Placed where asked even under a window manager.
+    attributes.override_redirect = True;
+    window_ =
+        XCreateWindow(dpy, DefaultRootWindow(dpy), x, y, static_cast<unsigned>(size_),
+                      static_cast<unsigned>(size_), 0, CopyFromParent, InputOutput, CopyFromParent,
+                      CWBackPixel | CWCursor | CWEventMask | CWOverrideRedirect, &attributes);
+    XStoreName(dpy, window_, "xtest probe");
+    XMapRaised(dpy, window_);
+    const auto deadline = std::chrono::steady_clock::now() + kMapBound;
+    XEvent event;
+    while (NextEvent(dpy, event, deadline)) {
+        if (event.type == MapNotify && event.xmap.window == window_) {
+            ok_ = !trap.failed();
+            if (!ok_) error_ = "X error while making the probe's window";
+            return;
+        }
+    }
+    error_ = "the probe's window was not mapped within 5 s";
+}
+
+Probe::~Probe() = default;
+
+std::optional<CursorImage> Probe::read() {
+    if (!ok_) return std::nullopt;
+    Display* dpy = dpy_.get();
+    ErrorTrap trap(dpy);
+    const Window root = DefaultRootWindow(dpy);
+    // Another window mapped over it since would show its own cursor instead.
+    XRaiseWindow(dpy, window_);
+    XWarpPointer(dpy, None, window_, 0, 0, 0, 0, size_ / 2, size_ / 2);
+    XSync(dpy, False);
+    Window rootReturn = 0, child = 0;
+    int rootX, rootY, winX, winY;
+    unsigned int mask;
+    if (!XQueryPointer(dpy, root, &rootReturn, &child, &rootX, &rootY, &winX, &winY, &mask) ||
+        child != window_)
+        return std::nullopt;
+    std::unique_ptr<XFixesCursorImage, XFreeDeleter> got(XFixesGetCursorImage(dpy));
+    if (!got || trap.failed()) return std::nullopt;
+    CursorImage image;
+    image.width = got->width;
+    image.height = got->height;
+    image.xhot = got->xhot;
+    image.yhot = got->yhot;
+    const std::size_t count = static_cast<std::size_t>(image.width) * image.height;
+    image.argb.reserve(count);
+    // Xlib hands each 32-bit pixel over in an unsigned long.
+    for (std::size_t i = 0; i < count; ++i)
+        image.argb.push_back(static_cast<std::uint32_t>(got->pixels[i]));
+    if (got->name != nullptr) image.name = got->name;
+    return image;
+}
+
+std::optional<CursorImage> Probe::readUntil(const std::function<bool(const CursorImage&)>& wanted,
+                                            std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        std::optional<CursorImage> image = read();
+        if ((image && wanted(*image)) || std::chrono::steady_clock::now() >= deadline) return image;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+}  // namespace xtest

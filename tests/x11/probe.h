@@ -1,0 +1,67 @@
+// An unrelated client whose window uses the arrow, loaded by name as applications load it: what
+// it reads is what the arrow looks like to every other application.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cursorart.h"
+#include "xserver.h"
+
+namespace xtest {
+
+struct CursorImage {
+    int width = 0, height = 0, xhot = 0, yhot = 0;
+    std::vector<std::uint32_t> argb;  // row-major, top row first
+    std::string name;                 // the cursor's name in the server, if any
+    bool operator==(const CursorImage&) const = default;
+};
+
+// The image as text art when each pixel is opaque black '#', opaque white 'O' or fully
+// transparent '.'; nothing otherwise.
+std::optional<cursorart::Art> ToArt(const CursorImage& image);
+// Size, hot spot, name, and the art or a checksum, for failure messages.
+std::string Describe(const CursorImage& image);
+std::string Describe(const std::optional<CursorImage>& image);  // "no image" for nothing
+// So that gtest prints an image as Describe does rather than as bytes.
+void PrintTo(const CursorImage& image, std::ostream* os);
+
+// What XcursorLibraryLoadImage gives for `name` in `theme` at `size`, named `name` as a client
+// that loads it by that name has it named in the server; nothing when the theme lacks it.
+std::optional<CursorImage> ThemeImage(const std::string& name, const std::string& theme, int size);
+
+class Probe {
+public:
+    // cursorName: the name it loads with XcursorLibraryLoadCursor ("left_ptr", "default", ...);
+    // fontCursor true: XCreateFontCursor(XC_left_ptr) instead (libXcursor names it too).
+    // Its 120x120 window, named "xtest probe", is mapped at (x, y) and waited for.
+    Probe(const std::string& display, std::string cursorName = "left_ptr", bool fontCursor = false,
+          int x = 700, int y = 500);
+    ~Probe();
+    Probe(const Probe&) = delete;
+    Probe& operator=(const Probe&) = delete;
+
+    bool ok() const { return ok_; }
+    const std::string& error() const { return error_; }
+    unsigned long window() const { return window_; }
+
+    // Moves the pointer over its window, then reads XFixesGetCursorImage; nothing when that fails.
+    std::optional<CursorImage> read();
+    // Reads until `wanted` holds or `timeout` passes; returns what the last read gave.
+    std::optional<CursorImage> readUntil(const std::function<bool(const CursorImage&)>& wanted,
+                                         std::chrono::milliseconds timeout);
+
+private:
+    DisplayPtr dpy_;
+    unsigned long window_ = 0;
+    int size_ = 120;
+    bool ok_ = false;
+    std::string error_;
+};
+
+}  // namespace xtest

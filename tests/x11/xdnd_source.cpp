@@ -1,0 +1,233 @@
+#include "xdnd_source.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include "xserver.h"
+
+namespace xtest {
+
+namespace {
+
+constexpr long kOurVersion = 5;
+
+struct XFreeDeleter {
+    void operator()(unsigned char* p) const { XFree(p); }
+};
+
+struct Atoms {
+    Atom aware, enter, position, status, drop, finished, leave, selection, copy, uriList,
+        textPlain, targets, stamp;
+};
+
+Atoms Intern(Display* dpy) {
+    const char* names[] = {"XdndAware",      "XdndEnter",    "XdndPosition",    "XdndStatus",
+                           "XdndDrop",       "XdndFinished", "XdndLeave",       "XdndSelection",
+                           "XdndActionCopy", "text/uri-list", "text/plain",     "TARGETS",
+                           "XTEST_TIMESTAMP"};
+    Atom atoms[std::size(names)];
+    XInternAtoms(dpy, const_cast<char**>(names), static_cast<int>(std::size(names)), False, atoms);
+    return {atoms[0], atoms[1], atoms[2], atoms[3], atoms[4],  atoms[5], atoms[6],
+            atoms[7], atoms[8], atoms[9], atoms[10], atoms[11], atoms[12]};
+}
+
+std::string Hex(unsigned long window) {
+    char text[24];
+    std::snprintf(text, sizeof text, "0x%lx", window);
+    return text;
+}
+
+// The XdndAware version of `window`: 0 when it has none, -1 when the window does not exist.
+long AwareVersion(Display* dpy, Window window, Atom aware) {
+    ErrorTrap trap(dpy);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* raw = nullptr;
+    int status = XGetWindowProperty(dpy, window, aware, 0, 1, False, XA_ATOM, &type, &format,
+                                    &count, &after, &raw);
+    std::unique_ptr<unsigned char, XFreeDeleter> data(raw);
+    if (status != Success || trap.failed()) return -1;
+    if (type != XA_ATOM || format != 32 || count < 1) return 0;
+    // Format 32 properties arrive as longs.
+    return reinterpret_cast<const long*>(data.get())[0];
+}
+
+void SendMessage(Display* dpy, Window to, Atom type, long l0, long l1, long l2 = 0, long l3 = 0,
+                 long l4 = 0) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.display = dpy;
+    event.xclient.window = to;
+    event.xclient.message_type = type;
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = l0;
+    event.xclient.data.l[1] = l1;
+    event.xclient.data.l[2] = l2;
+    event.xclient.data.l[3] = l3;
+    event.xclient.data.l[4] = l4;
+    XSendEvent(dpy, to, False, NoEventMask, &event);
+    XFlush(dpy);
+}
+
+// A server timestamp of now, from a property change on our own window.
+bool Now(Display* dpy, Window window, Atom stamp, std::chrono::steady_clock::time_point deadline,
+         Time& time) {
+    XChangeProperty(dpy, window, stamp, XA_STRING, 8, PropModeAppend, nullptr, 0);
+    XEvent event;
+    while (NextEvent(dpy, event, deadline))
+        if (event.type == PropertyNotify && event.xproperty.window == window) {
+            time = event.xproperty.time;
+            return true;
+        }
+    return false;
+}
+
+// Hands the list over in the property the requestor asked for, in any of the types we offered.
+void Serve(Display* dpy, const XSelectionRequestEvent& request, Window source, const Atoms& atoms,
+           const std::string& list) {
+    XEvent reply{};
+    reply.xselection.type = SelectionNotify;
+    reply.xselection.display = dpy;
+    reply.xselection.requestor = request.requestor;
+    reply.xselection.selection = request.selection;
+    reply.xselection.target = request.target;
+    reply.xselection.time = request.time;
+    reply.xselection.property = None;
+    // Clients of the old convention leave the property out and mean the target's name.
+    const Atom property = request.property != None ? request.property : request.target;
+    if (request.selection == atoms.selection && request.owner == source) {
+        if (request.target == atoms.targets) {
+            Atom offered[] = {atoms.targets, atoms.uriList, atoms.textPlain};
+            XChangeProperty(dpy, request.requestor, property, XA_ATOM, 32, PropModeReplace,
+                            reinterpret_cast<unsigned char*>(offered), 3);
+            reply.xselection.property = property;
+        } else if (request.target == atoms.uriList || request.target == atoms.textPlain) {
+            XChangeProperty(dpy, request.requestor, property, request.target, 8, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(list.data()),
+                            static_cast<int>(list.size()));
+            reply.xselection.property = property;
+        }
+    }
+    XSendEvent(dpy, request.requestor, False, NoEventMask, &reply);
+    XFlush(dpy);
+}
+
+bool IsUnreserved(unsigned char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '.' || c == '_' || c == '~';
+}
+
+}  // namespace
+
+std::string FileUri(const std::string& absolutePath) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string uri = "file://";
+    for (unsigned char c : absolutePath) {
+        if (IsUnreserved(c) || c == '/') {
+            uri += static_cast<char>(c);
+        } else {
+            uri += '%';
+            uri += kHex[c >> 4];
+            uri += kHex[c & 0xF];
+        }
+    }
+    return uri;
+}
+
+bool DropUris(const std::string& display, unsigned long target,
+              const std::vector<std::string>& uris, std::string& error, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    const std::string within = " within " + std::to_string(timeout.count()) + " ms";
+    DisplayPtr connection = OpenDisplay(display);
+    if (!connection) {
+        error = "cannot open display " + display;
+        return false;
+    }
+    Display* dpy = connection.get();
+    ErrorTrap trap(dpy);
+    const Atoms atoms = Intern(dpy);
+    const Window root = DefaultRootWindow(dpy);
+
+    const long aware = AwareVersion(dpy, target, atoms.aware);
+    if (aware < 0) {
+        error = "no window " + Hex(target);
+        return false;
+    }
+    if (aware == 0) {
+        error = "window " + Hex(target) + " is not XdndAware";
+        return false;
+    }
+    const long version = std::min(kOurVersion, aware);
+
+    XWindowAttributes attributes;
+    Window child = 0;
+    int x = 0, y = 0;
+    if (!XGetWindowAttributes(dpy, target, &attributes) ||
+        !XTranslateCoordinates(dpy, target, root, attributes.width / 2, attributes.height / 2, &x,
+                               &y, &child)) {
+        error = "cannot find where window " + Hex(target) + " is";
+        return false;
+    }
+
+    // The source: an unmapped window of ours that owns XdndSelection.
+    const Window source = XCreateSimpleWindow(dpy, root, -10, -10, 1, 1, 0, 0, 0);
+    XSelectInput(dpy, source, PropertyChangeMask);
+    Time time = CurrentTime;
+    if (!Now(dpy, source, atoms.stamp, deadline, time)) time = CurrentTime;
+    XSetSelectionOwner(dpy, atoms.selection, source, time);
+    if (XGetSelectionOwner(dpy, atoms.selection) != source) {
+        error = "cannot own XdndSelection";
+        return false;
+    }
+
+    std::string list;
+    for (const auto& uri : uris) list += uri + "\r\n";
+
+    SendMessage(dpy, target, atoms.enter, static_cast<long>(source), version << 24,
+                static_cast<long>(atoms.uriList), static_cast<long>(atoms.textPlain));
+    SendMessage(dpy, target, atoms.position, static_cast<long>(source), 0,
+                (static_cast<long>(x) << 16) | (y & 0xFFFF), static_cast<long>(time),
+                static_cast<long>(atoms.copy));
+
+    bool dropped = false, served = false;
+    XEvent event;
+    while (NextEvent(dpy, event, deadline)) {
+        if (event.type == SelectionRequest) {
+            Serve(dpy, event.xselectionrequest, source, atoms, list);
+            served = true;
+            continue;
+        }
+        if (event.type != ClientMessage || event.xclient.window != source) continue;
+        const XClientMessageEvent& message = event.xclient;
+        if (message.message_type == atoms.status && !dropped) {
+            if ((message.data.l[1] & 1) == 0) {
+                SendMessage(dpy, target, atoms.leave, static_cast<long>(source), 0);
+                error = "window " + Hex(target) + " refused the drop";
+                return false;
+            }
+            SendMessage(dpy, target, atoms.drop, static_cast<long>(source), 0,
+                        static_cast<long>(time));
+            dropped = true;
+        } else if (message.message_type == atoms.finished && dropped) {
+            // From version 5 on the target says whether it took the data.
+            if (version >= 5 && (message.data.l[1] & 1) == 0) {
+                error = "window " + Hex(target) + " finished without taking the drop";
+                return false;
+            }
+            return true;
+        }
+    }
+    if (!dropped)
+        error = "no XdndStatus from window " + Hex(target) + within;
+    else
+        error = std::string("no XdndFinished from window ") + Hex(target) + within +
+                (served ? " (it was given the data)" : " (it never asked for the data)");
+    return false;
+}
+
+}  // namespace xtest

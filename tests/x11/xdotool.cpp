@@ -1,0 +1,94 @@
+#include "xdotool.h"
+
+#include <memory>
+#include <optional>
+#include <thread>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include "process.h"
+#include "xserver.h"
+
+namespace xtest {
+
+namespace {
+
+constexpr auto kToolBound = std::chrono::seconds(10);
+
+struct XFreeDeleter {
+    void operator()(void* p) const { XFree(p); }
+};
+
+// A text property's bytes as they are stored; nothing when the window has none.
+std::optional<std::string> TextProperty(Display* dpy, Window window, Atom property) {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* raw = nullptr;
+    int status = XGetWindowProperty(dpy, window, property, 0, 1024, False, AnyPropertyType, &type,
+                                    &format, &count, &after, &raw);
+    std::unique_ptr<unsigned char, XFreeDeleter> data(raw);
+    if (status != Success || type == None || format != 8 || !data) return std::nullopt;
+    return std::string(reinterpret_cast<const char*>(data.get()), count);
+}
+
+bool Named(Display* dpy, Window window, const std::string& name, Atom netWmName) {
+    return TextProperty(dpy, window, netWmName) == name ||
+           TextProperty(dpy, window, XA_WM_NAME) == name;
+}
+
+Window Find(Display* dpy, Window window, const std::string& name, Atom netWmName) {
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(dpy, window, &attributes) || attributes.map_state != IsViewable)
+        return 0;
+    if (Named(dpy, window, name, netWmName)) return window;
+    Window root = 0, parent = 0;
+    Window* raw = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(dpy, window, &root, &parent, &raw, &count)) return 0;
+    std::unique_ptr<Window, XFreeDeleter> children(raw);
+    // Topmost first, as a person would see it.
+    for (unsigned int i = count; i > 0; --i)
+        if (Window found = Find(dpy, children.get()[i - 1], name, netWmName)) return found;
+    return 0;
+}
+
+}  // namespace
+
+ToolResult Xdotool(const std::string& display, const std::vector<std::string>& args) {
+    std::vector<std::string> argv{"xdotool"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    Process tool(std::move(argv), {"DISPLAY=" + display},
+                 ProcessOptions{.output = Output::Separate});
+    ToolResult result;
+    if (!tool.started()) {
+        result.err = tool.error();
+        return result;
+    }
+    result.status = tool.wait(kToolBound).value_or(-1);
+    result.out = tool.output();
+    result.err = tool.errorOutput();
+    return result;
+}
+
+unsigned long WaitForWindow(const std::string& display, const std::string& name,
+                            std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    DisplayPtr connection = OpenDisplay(display);
+    if (!connection) return 0;
+    Display* dpy = connection.get();
+    const Atom netWmName = XInternAtom(dpy, "_NET_WM_NAME", False);
+    for (;;) {
+        Window found = 0;
+        {
+            // Windows may go away while they are looked at.
+            ErrorTrap trap(dpy);
+            found = Find(dpy, DefaultRootWindow(dpy), name, netWmName);
+        }
+        if (found != 0 || std::chrono::steady_clock::now() >= deadline) return found;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+}  // namespace xtest

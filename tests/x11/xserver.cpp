@@ -1,0 +1,177 @@
+#include "xserver.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+#include <X11/Xlib.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+namespace xtest {
+
+namespace {
+
+constexpr auto kStartBound = std::chrono::seconds(10);
+constexpr auto kStopBound = std::chrono::seconds(5);
+
+int RemainingMs(std::chrono::steady_clock::time_point deadline) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    return left.count() > 0 ? static_cast<int>(left.count()) : 0;
+}
+
+struct Fd {
+    int fd = -1;
+    ~Fd() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+// Xvfb writes its display number and a newline to the -displayfd descriptor once it listens.
+// Empty on end of file or when the deadline passes; `ended` tells which.
+std::string ReadDisplayNumber(int fd, std::chrono::steady_clock::time_point deadline, bool& ended) {
+    std::string text;
+    ended = false;
+    while (text.find('\n') == std::string::npos) {
+        pollfd p{fd, POLLIN, 0};
+        int r = ::poll(&p, 1, RemainingMs(deadline));
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) return {};
+        char buffer[32];
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ended = true;
+            return {};
+        }
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    text.erase(text.find('\n'));
+    return text;
+}
+
+bool AllDigits(const std::string& s) {
+    return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos;
+}
+
+int gErrorCount = 0;
+int gLastErrorCode = 0;
+
+int CountError(Display*, XErrorEvent* event) {
+    ++gErrorCount;
+    gLastErrorCode = event->error_code;
+    return 0;
+}
+
+}  // namespace
+
+XServer::XServer() {
+    const auto deadline = std::chrono::steady_clock::now() + kStartBound;
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) {
+        error_ = std::string("pipe: ") + std::strerror(errno);
+        return;
+    }
+    Fd readEnd{fds[0]};
+    {
+        Fd writeEnd{fds[1]};
+        xvfb_ = std::make_unique<Process>(
+            std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(writeEnd.fd), "-nolisten",
+                                     "tcp", "-noreset", "-screen", "0", "1024x768x24"},
+            std::vector<std::string>{},
+            ProcessOptions{.output = Output::Discarded, .inherit = {writeEnd.fd}});
+    }  // Our copy of the write end is closed, so the pipe ends when Xvfb does.
+    if (!xvfb_->started()) {
+        error_ = xvfb_->error();
+        return;
+    }
+    bool ended = false;
+    std::string number = ReadDisplayNumber(readEnd.fd, deadline, ended);
+    if (number.empty()) {
+        if (ended) {
+            auto status = xvfb_->wait(std::chrono::seconds(1));
+            error_ = "Xvfb ended before it had a display" +
+                     (status ? " (status " + std::to_string(*status) + ")" : std::string());
+        } else {
+            error_ = "Xvfb named no display within 10 s";
+        }
+        return;
+    }
+    if (!AllDigits(number)) {
+        error_ = "Xvfb named a display that is not a number: " + number;
+        return;
+    }
+    display_ = ":" + number;
+    // The number is written once it listens; a connection proves it.
+    while (!OpenDisplay(display_)) {
+        if (!xvfb_->running()) {
+            error_ = "Xvfb on " + display_ + " ended before it accepted a connection";
+            return;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            error_ = "Xvfb on " + display_ + " accepted no connection within 10 s";
+            return;
+        }
+        ::usleep(10'000);
+    }
+    ok_ = true;
+}
+
+XServer::~XServer() { stop(); }
+
+void XServer::stop() {
+    if (xvfb_ && xvfb_->signal(SIGTERM)) xvfb_->wait(kStopBound);
+    // What is still running then is killed and reaped by the Process.
+    xvfb_.reset();
+    if (ok_) error_ = "stopped";
+    ok_ = false;
+}
+
+void DisplayCloser::operator()(Display* dpy) const { XCloseDisplay(dpy); }
+
+DisplayPtr OpenDisplay(const std::string& name) { return DisplayPtr(XOpenDisplay(name.c_str())); }
+
+struct ErrorTrap::Previous {
+    XErrorHandler handler;
+};
+
+ErrorTrap::ErrorTrap(Display* dpy) : dpy_(dpy) {
+    // Errors of earlier requests belong to whoever made them.
+    XSync(dpy_, False);
+    previous_ = std::make_unique<Previous>(Previous{XSetErrorHandler(CountError)});
+    seenBefore_ = gErrorCount;
+}
+
+ErrorTrap::~ErrorTrap() {
+    XSync(dpy_, False);
+    XSetErrorHandler(previous_->handler);
+}
+
+bool ErrorTrap::failed() {
+    XSync(dpy_, False);
+    return gErrorCount != seenBefore_;
+}
+
+int ErrorTrap::lastErrorCode() const { return gLastErrorCode; }
+
+void ErrorTrap::clear() {
+    XSync(dpy_, False);
+    seenBefore_ = gErrorCount;
+}
+
+bool NextEvent(Display* dpy, XEvent& event, std::chrono::steady_clock::time_point deadline) {
+    for (;;) {
+        if (XPending(dpy) > 0) {
+            XNextEvent(dpy, &event);
+            return true;
+        }
+        const int left = RemainingMs(deadline);
+        if (left == 0) return false;
+        pollfd p{ConnectionNumber(dpy), POLLIN, 0};
+        if (::poll(&p, 1, left) < 0 && errno != EINTR) return false;
+    }
+}
+
+}  // namespace xtest
