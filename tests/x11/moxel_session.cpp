@@ -2,6 +2,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -168,6 +169,16 @@ std::optional<MoxelSession::Geometry> MoxelSession::geometryOf(unsigned long win
 }
 
 bool MoxelSession::menuOpen() { return waitForMenu(0ms); }
+
+bool MoxelSession::refusesFocus(unsigned long window) {
+    DisplayPtr dpy = OpenDisplay(server.display());
+    if (!dpy) return false;
+    ErrorTrap trap(dpy.get());
+    XWMHints* hints = XGetWMHints(dpy.get(), window);
+    bool refuses = hints != nullptr && (hints->flags & InputHint) && !hints->input;
+    if (hints != nullptr) XFree(hints);
+    return refuses;
+}
 
 bool MoxelSession::hasWmState(unsigned long window, const char* state) {
     DisplayPtr dpy = OpenDisplay(server.display());

@@ -77,6 +77,8 @@ public:
     // A menu is open (it holds the pointer).
     bool menuOpen();
 
+    // Whether the window asks never to be given the keyboard focus.
+    bool refusesFocus(unsigned long window);
     // Whether the window's _NET_WM_STATE holds `state`.
     bool hasWmState(unsigned long window, const char* state);
     // The viewable windows named `name`.

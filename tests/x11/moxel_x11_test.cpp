@@ -53,9 +53,10 @@ protected:
     unsigned long icon = 0;
 };
 
-TEST_F(MoxelOnX, AtStartNothingChangesAndTheIconStaysOutOfTheTaskBar) {
+TEST_F(MoxelOnX, AtStartNothingChangesAndTheIconStaysOutOfTheTaskBarAndTheFocus) {
     EXPECT_TRUE(session.probeShowsOriginal(1s)) << session.probeSays();
     EXPECT_TRUE(session.hasWmState(icon, "_NET_WM_STATE_SKIP_TASKBAR"));
+    EXPECT_TRUE(session.refusesFocus(icon));
     EXPECT_TRUE(moxel->running());
 }
 
