@@ -26,6 +26,28 @@ std::vector<unsigned long> WindowIds(const std::string& text) {
     return ids;
 }
 
+bool MenuShown(Display* dpy) {
+    ErrorTrap trap(dpy);  // a window may go while it is looked at
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(dpy, DefaultRootWindow(dpy), &root, &parent, &children, &count)) return false;
+    bool shown = false;
+    for (unsigned int i = 0; i < count && !shown; ++i) {
+        XWindowAttributes attributes{};
+        char* name = nullptr;
+        shown = XGetWindowAttributes(dpy, children[i], &attributes) &&
+                attributes.override_redirect && attributes.map_state == IsViewable &&
+                attributes.c_class == InputOutput;
+        // The probes' windows are of that kind too.
+        if (shown && XFetchName(dpy, children[i], &name) && name != nullptr)
+            shown = std::string_view(name) != "xtest probe";
+        if (name != nullptr) XFree(name);
+    }
+    if (children != nullptr) XFree(children);
+    return shown && !trap.failed();
+}
+
 // The name as a pattern that matches it alone.
 std::string Literal(const std::string& name) {
     std::string out;
@@ -83,20 +105,12 @@ unsigned long MoxelSession::waitForIcon(std::chrono::milliseconds timeout) {
     return WaitForWindow(server.display(), kTitle, timeout);
 }
 
-// An open menu holds the pointer: another client's grab then fails.
+// An open menu is a window of its own above the others, which no window manager handles. Looking
+// for it leaves the pointer alone: a grab of ours, however short, could make the menu's fail.
 bool MoxelSession::waitForMenu(std::chrono::milliseconds timeout) {
     DisplayPtr dpy = OpenDisplay(server.display());
     if (!dpy) return false;
-    Window root = DefaultRootWindow(dpy.get());
-    return Eventually(
-        [&] {
-            int status = XGrabPointer(dpy.get(), root, False, 0, GrabModeAsync, GrabModeAsync,
-                                      None, None, CurrentTime);
-            if (status == GrabSuccess) XUngrabPointer(dpy.get(), CurrentTime);
-            XSync(dpy.get(), False);
-            return status == AlreadyGrabbed;
-        },
-        timeout);
+    return Eventually([&] { return MenuShown(dpy.get()); }, timeout);
 }
 
 bool MoxelSession::pickFromMenu(unsigned long icon, const std::string& key) {

@@ -74,7 +74,7 @@ public:
         bool operator==(const Geometry&) const = default;
     };
     std::optional<Geometry> geometryOf(unsigned long window);
-    // A menu is open (it holds the pointer).
+    // A menu is open.
     bool menuOpen();
 
     // Whether the window asks never to be given the keyboard focus.
