@@ -21,10 +21,18 @@ moxel_install_packages() {
     apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
 }
 
-# moxel_build DIR [CMAKE OPTIONS...]: configures and builds into $MOXEL_ROOT/DIR.
+# moxel_build DIR [CMAKE OPTIONS...]: configures and builds into $MOXEL_ROOT/DIR; what the build
+# said is shown only when it fails.
 moxel_build() {
-    local dir=$MOXEL_ROOT/$1
+    local dir=$MOXEL_ROOT/$1 log
     shift
-    cmake -S "$MOXEL_ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null &&
-        cmake --build "$dir" -- -j"$(nproc)" >/dev/null
+    log=$(mktemp)
+    if cmake -S "$MOXEL_ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >"$log" 2>&1 &&
+        cmake --build "$dir" -- -j"$(nproc)" >>"$log" 2>&1; then
+        rm -f "$log"
+        return 0
+    fi
+    cat "$log" >&2
+    rm -f "$log"
+    return 1
 }

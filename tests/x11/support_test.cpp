@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -36,7 +35,10 @@ TEST(XServer, EachGetsAFreeDisplayAndEndsWhenStoppedOrDestroyed) {
         xtest::XServer first, second;
         ASSERT_TRUE(first.ok()) << first.error();
         ASSERT_TRUE(second.ok()) << second.error();
-        EXPECT_TRUE(std::regex_match(first.display(), std::regex(":[0-9]+"))) << first.display();
+        const std::string& name = first.display();
+        EXPECT_TRUE(name.size() > 1 && name[0] == ':' &&
+                    name.find_first_not_of("0123456789", 1) == std::string::npos)
+            << name;
         EXPECT_NE(first.display(), second.display());
         EXPECT_TRUE(xtest::OpenDisplay(first.display()));
 
