@@ -1,6 +1,7 @@
 #include "system.h"
 
 #include <algorithm>
+#include <cctype>
 #include <utility>
 
 namespace layer {
@@ -71,6 +72,19 @@ const Menu* System::systemMenuOf(HWND hwnd) const {
     if (w == nullptr || w->systemMenu == 0) return nullptr;
     auto it = menus.find(w->systemMenu);
     return it == menus.end() ? nullptr : &it->second;
+}
+
+HICON System::classIconOf(HWND hwnd) const {
+    const Window* w = window(hwnd);
+    if (w == nullptr) return 0;
+    auto it = classes.find(classKey(w->className.c_str()));
+    return it == classes.end() ? 0 : it->second.wc.hIcon;
+}
+
+std::string System::classKey(LPCSTR name) {
+    std::string key = name == nullptr ? "" : name;
+    for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return key;
 }
 
 LRESULT System::send(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {

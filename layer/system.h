@@ -66,10 +66,14 @@ public:
     const Window* window(HWND hwnd) const;
     std::vector<HWND> windows() const;
     const Menu* systemMenuOf(HWND hwnd) const;
+    // The icon of the window's class; 0 for none.
+    HICON classIconOf(HWND hwnd) const;
     std::span<const BYTE> arrowShape() const { return arrowShape_; }
 
     // ---- the model, for the service functions ----
     HANDLE newHandle();
+    // Class names match without regard to case, as the platform's atoms do: `classes` is keyed so.
+    static std::string classKey(LPCSTR name);
 
     std::map<std::string, WindowClassEntry> classes;  // keyed by the upper-cased name
     std::map<HWND, Window> windowTable;

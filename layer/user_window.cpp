@@ -1,5 +1,4 @@
 // USER: window classes and windows.
-#include <cctype>
 #include <cstdint>
 
 #include "system.h"
@@ -10,13 +9,6 @@ using layer::Sys;
 
 namespace {
 
-// Class names match without regard to case, as the platform's atoms do.
-std::string ClassKey(LPCSTR name) {
-    std::string key = name == nullptr ? "" : name;
-    for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return key;
-}
-
 bool IsAtom(LPCSTR name) { return reinterpret_cast<std::uintptr_t>(name) <= 0xFFFF; }
 
 }  // namespace
@@ -26,7 +18,7 @@ ATOM WINAPI RegisterClass(const WNDCLASS FAR* lpwc) {
     if (lpwc == nullptr || lpwc->lpfnWndProc == nullptr || lpwc->lpszClassName == nullptr ||
         IsAtom(lpwc->lpszClassName) || sys.desktop().fails(Service::RegisterClass))
         return 0;
-    std::string key = ClassKey(lpwc->lpszClassName);
+    std::string key = layer::System::classKey(lpwc->lpszClassName);
     if (key.empty() || sys.classes.contains(key)) return 0;
     sys.classes[key] = layer::WindowClassEntry{*lpwc, lpwc->lpszClassName};
     sys.classes[key].wc.lpszClassName = nullptr;  // the name is kept by value, not the pointer
@@ -49,7 +41,7 @@ HWND WINAPI CreateWindowEx(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWin
     if (lpszClassName == nullptr || IsAtom(lpszClassName) ||
         sys.desktop().fails(Service::CreateWindow))
         return 0;
-    auto cls = sys.classes.find(ClassKey(lpszClassName));
+    auto cls = sys.classes.find(layer::System::classKey(lpszClassName));
     if (cls == sys.classes.end()) return 0;
 
     HWND hwnd = sys.newHandle();

@@ -157,6 +157,22 @@ TEST_F(RegisterClassTest, RegistersANameOnceWhateverItsCase) {
     EXPECT_NE(second, first);
 }
 
+TEST_F(RegisterClassTest, AWindowShowsTheIconOfItsClassFoundWhateverTheCaseOfItsName) {
+    WNDCLASS wc = ClassNamed("IconClass");
+    wc.hIcon = LoadIcon(NULL, IDI_APPLICATION);
+    ASSERT_NE(wc.hIcon, 0);
+    ASSERT_NE(RegisterClass(&wc), 0);
+    WNDCLASS bare = ClassNamed("BareClass");
+    ASSERT_NE(RegisterClass(&bare), 0);
+    HWND withIcon =
+        CreateWindow("ICONCLASS", kTitle, WS_OVERLAPPED, 0, 0, 0, 0, NULL, NULL, NULL, nullptr);
+    HWND without =
+        CreateWindow("BareClass", kTitle, WS_OVERLAPPED, 0, 0, 0, 0, NULL, NULL, NULL, nullptr);
+    EXPECT_EQ(machine.system.classIconOf(withIcon), wc.hIcon);
+    EXPECT_EQ(machine.system.classIconOf(without), 0);
+    EXPECT_EQ(machine.system.classIconOf(0x7777), 0) << "no such window";
+}
+
 TEST_F(RegisterClassTest, KeepsTheNameNotThePointerToIt) {
     char name[] = "Scratch";
     WNDCLASS wc = ClassNamed(name);

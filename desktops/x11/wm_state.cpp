@@ -8,13 +8,11 @@
 #include <string_view>
 #include <vector>
 
+#include "xhandles.h"
+
 namespace x11 {
 
 namespace {
-
-struct XFreeDeleter {
-    void operator()(void* p) const { XFree(p); }
-};
 
 Atom AtomOf(Display* display, const char* name) { return XInternAtom(display, name, False); }
 
@@ -27,7 +25,7 @@ bool WindowManagerRuns(Display* display) {
     int status = XGetWindowProperty(display, DefaultRootWindow(display),
                                     AtomOf(display, "_NET_SUPPORTING_WM_CHECK"), 0, 1, False,
                                     XA_WINDOW, &actual, &format, &count, &after, &data);
-    std::unique_ptr<unsigned char, XFreeDeleter> owned(data);
+    XFreeHandle<unsigned char> owned(data);
     return status == Success && actual == XA_WINDOW && count == 1;
 }
 
@@ -38,7 +36,7 @@ std::vector<Atom> States(Display* display, Window window) {
     unsigned char* data = nullptr;
     int status = XGetWindowProperty(display, window, AtomOf(display, "_NET_WM_STATE"), 0, 64,
                                     False, XA_ATOM, &actual, &format, &count, &after, &data);
-    std::unique_ptr<unsigned char, XFreeDeleter> owned(data);
+    XFreeHandle<unsigned char> owned(data);
     if (status != Success || actual != XA_ATOM || format != 32 || data == nullptr) return {};
     const auto* atoms = reinterpret_cast<const unsigned long*>(data);  // 32-bit format: longs
     return std::vector<Atom>(atoms, atoms + count);
@@ -78,7 +76,7 @@ bool HasWmState(Display* display, Window window, const char* state) {
 }
 
 void RefuseFocus(Display* display, Window window) {
-    std::unique_ptr<XWMHints, XFreeDeleter> hints(XGetWMHints(display, window));
+    XFreeHandle<XWMHints> hints(XGetWMHints(display, window));
     XWMHints fresh{};
     XWMHints* h = hints ? hints.get() : &fresh;
     h->flags |= InputHint;

@@ -30,16 +30,6 @@ std::string HostName() {
     return ::gethostname(name, sizeof name - 1) == 0 ? std::string(name) : std::string();
 }
 
-// The icon the window's class was given, if it is one of the program's own.
-const layer::IconResource* ClassIcon(const layer::System& system, HWND hwnd) {
-    const layer::Window* window = system.window(hwnd);
-    if (window == nullptr) return nullptr;
-    std::string key = window->className;
-    std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return std::toupper(c); });
-    auto it = system.classes.find(key);
-    return it == system.classes.end() ? nullptr : layer::IconOf(it->second.wc.hIcon);
-}
-
 // Asked to end, the program must get back to its message loop: an open menu closes as Escape
 // closes it, and every dialog open, FLTK's own alerts inside the file chooser among them,
 // closes as if dismissed.
@@ -84,8 +74,8 @@ X11Desktop::Icon& X11Desktop::iconFor(HWND hwnd) {
             if (!files.empty()) posted_ |= system_->dropFiles(hwnd, std::move(files));
         };
         const layer::Window* window = system_ ? system_->window(hwnd) : nullptr;
-        icon.window = std::make_unique<IconWindow>(system_ ? ClassIcon(*system_, hwnd) : nullptr,
-                                                   window ? window->title : std::string(),
+        const layer::IconResource* image = system_ ? layer::IconOf(system_->classIconOf(hwnd)) : nullptr;
+        icon.window = std::make_unique<IconWindow>(image, window ? window->title : std::string(),
                                                    std::move(actions));
     }
     return icon;
