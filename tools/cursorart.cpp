@@ -175,4 +175,19 @@ std::vector<std::uint8_t> ToCurFile(const Art& art) {
     return file;
 }
 
+Art ClassicArrow() {
+    static const char* const kTip[] = {
+        "#",           "##",           "#O#",        "#OO#",        "#OOO#",
+        "#OOOO#",      "#OOOOO#",      "#OOOOOO#",   "#OOOOOOO#",   "#OOOOOOOO#",
+        "#OOOOOOOOO#", "#OOOOOOOOOO#", "#OOOOOO#####", "#OOO#OO#",  "#OO##OO#",
+        "#O#..#OO#",   "##...#OO#",    "#.....#OO#", "......#OO#",  ".......#OO#",
+        ".......#OO#", "........##",
+    };
+    Art art;
+    art.rows.assign(32, std::string(32, '.'));
+    for (std::size_t y = 0; y < std::size(kTip); ++y)
+        art.rows[y].replace(0, std::string_view(kTip[y]).size(), kTip[y]);
+    return art;
+}
+
 }  // namespace cursorart

@@ -39,4 +39,8 @@ std::optional<Art> FromShape(std::span<const std::uint8_t> shape);
 // The 326 bytes of a standard 32 x 32 monochrome cursor file; nothing for art of another size.
 std::vector<std::uint8_t> ToCurFile(const Art& art);
 
+// A black-rimmed white arrow on 32 x 32, its hot spot at the tip: the arrow a machine starts with
+// when it has none of its own to give.
+Art ClassicArrow();
+
 }  // namespace cursorart

@@ -138,40 +138,7 @@ std::vector<std::uint8_t> FontArrowShape(Display* display) {
     return ImageToShape(*image);
 }
 
-std::vector<std::uint8_t> ClassicArrowShape() {
-    // clang-format off
-    static const char* const kArrow[] = {
-        "#",
-        "##",
-        "#O#",
-        "#OO#",
-        "#OOO#",
-        "#OOOO#",
-        "#OOOOO#",
-        "#OOOOOO#",
-        "#OOOOOOO#",
-        "#OOOOOOOO#",
-        "#OOOOOOOOO#",
-        "#OOOOOO#####",
-        "#OOO#OO#",
-        "#OO##OO#",
-        "#O#  #OO#",
-        "##   #OO#",
-        "#     #OO#",
-        "      #OO#",
-        "       #OO#",
-        "       #OO#",
-        "        ##",
-    };
-    // clang-format on
-    cursorart::Art art = BlankArt();
-    for (std::size_t y = 0; y < std::size(kArrow); ++y) {
-        const std::string row = kArrow[y];
-        for (std::size_t x = 0; x < row.size(); ++x)
-            if (row[x] != ' ') art.rows[y][x] = row[x];
-    }
-    return cursorart::ToShape(art);
-}
+std::vector<std::uint8_t> ClassicArrowShape() { return cursorart::ToShape(cursorart::ClassicArrow()); }
 
 std::vector<std::uint8_t> ThemeArrowShape(Display* display) {
     if (display != nullptr) {
