@@ -26,26 +26,28 @@ std::vector<unsigned long> WindowIds(const std::string& text) {
     return ids;
 }
 
-bool MenuShown(Display* dpy) {
+Window MenuShown(Display* dpy) {
     ErrorTrap trap(dpy);  // a window may go while it is looked at
     Window root = 0, parent = 0;
     Window* children = nullptr;
     unsigned int count = 0;
-    if (!XQueryTree(dpy, DefaultRootWindow(dpy), &root, &parent, &children, &count)) return false;
-    bool shown = false;
-    for (unsigned int i = 0; i < count && !shown; ++i) {
+    if (!XQueryTree(dpy, DefaultRootWindow(dpy), &root, &parent, &children, &count)) return 0;
+    Window menu = 0;
+    for (unsigned int i = 0; i < count && menu == 0; ++i) {
         XWindowAttributes attributes{};
         char* name = nullptr;
-        shown = XGetWindowAttributes(dpy, children[i], &attributes) &&
-                attributes.override_redirect && attributes.map_state == IsViewable &&
-                attributes.c_class == InputOutput;
-        // The probes' windows are of that kind too.
+        bool shown = XGetWindowAttributes(dpy, children[i], &attributes) &&
+                     attributes.override_redirect && attributes.map_state == IsViewable &&
+                     attributes.c_class == InputOutput && attributes.width > 1 &&
+                     attributes.height > 1;
+        // The probes' windows are of that kind too, and a window manager's 1 x 1 helpers.
         if (shown && XFetchName(dpy, children[i], &name) && name != nullptr)
             shown = std::string_view(name) != "xtest probe";
         if (name != nullptr) XFree(name);
+        if (shown) menu = children[i];
     }
     if (children != nullptr) XFree(children);
-    return shown && !trap.failed();
+    return trap.failed() ? 0 : menu;
 }
 
 // The name as a pattern that matches it alone.
@@ -107,18 +109,25 @@ unsigned long MoxelSession::waitForIcon(std::chrono::milliseconds timeout) {
 
 // An open menu is a window of its own above the others, which no window manager handles. Looking
 // for it leaves the pointer alone: a grab of ours, however short, could make the menu's fail.
-bool MoxelSession::waitForMenu(std::chrono::milliseconds timeout) {
+unsigned long MoxelSession::waitForMenu(std::chrono::milliseconds timeout) {
     DisplayPtr dpy = OpenDisplay(server.display());
-    if (!dpy) return false;
-    return Eventually([&] { return MenuShown(dpy.get()); }, timeout);
+    if (!dpy) return 0;
+    Window menu = 0;
+    Eventually([&] { return (menu = MenuShown(dpy.get())) != 0; }, timeout);
+    return menu;
 }
 
 bool MoxelSession::pickFromMenu(unsigned long icon, const std::string& key) {
     const std::string& d = server.display();
     if (Xdotool(d, {"mousemove", "--window", std::to_string(icon), "10", "10"}).status != 0 ||
-        Xdotool(d, {"click", "1"}).status != 0 || !waitForMenu(5s))
+        Xdotool(d, {"click", "1"}).status != 0)
         return false;
-    return Xdotool(d, {"key", key}).status == 0;
+    // To the menu itself: it may not hold the keyboard yet when it shows. xdotool's status is no
+    // guide here: the menu closes on the key going down, so the key coming up finds no window.
+    unsigned long menu = waitForMenu(5s);
+    if (menu == 0) return false;
+    Xdotool(d, {"key", "--window", std::to_string(menu), key});
+    return true;
 }
 
 bool MoxelSession::chooseInFileChooser(const std::string& name) {
@@ -182,7 +191,21 @@ std::optional<MoxelSession::Geometry> MoxelSession::geometryOf(unsigned long win
     return g;
 }
 
-bool MoxelSession::menuOpen() { return waitForMenu(0ms); }
+bool MoxelSession::menuOpen() { return waitForMenu(0ms) != 0; }
+
+bool MoxelSession::windowManagerRuns() {
+    DisplayPtr dpy = OpenDisplay(server.display());
+    if (!dpy) return false;
+    Atom actual = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    int status = XGetWindowProperty(dpy.get(), DefaultRootWindow(dpy.get()),
+                                    XInternAtom(dpy.get(), "_NET_SUPPORTING_WM_CHECK", False), 0, 1,
+                                    False, XA_WINDOW, &actual, &format, &count, &after, &data);
+    if (data != nullptr) XFree(data);
+    return status == Success && actual == XA_WINDOW && count == 1;
+}
 
 bool MoxelSession::refusesFocus(unsigned long window) {
     DisplayPtr dpy = OpenDisplay(server.display());

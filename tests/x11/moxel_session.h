@@ -77,6 +77,8 @@ public:
     // A menu is open.
     bool menuOpen();
 
+    // Whether an EWMH window manager runs on the server.
+    bool windowManagerRuns();
     // Whether the window asks never to be given the keyboard focus.
     bool refusesFocus(unsigned long window);
     // Whether the window's _NET_WM_STATE holds `state`.
@@ -85,7 +87,8 @@ public:
     std::vector<unsigned long> windowsNamed(const std::string& name);
 
 private:
-    bool waitForMenu(std::chrono::milliseconds timeout);
+    // The open menu's window, or 0 when none opens in time.
+    unsigned long waitForMenu(std::chrono::milliseconds timeout);
 };
 
 }  // namespace xtest

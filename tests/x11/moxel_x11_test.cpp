@@ -23,11 +23,16 @@ protected:
         ASSERT_TRUE(session.server.ok()) << session.server.error();
         ASSERT_TRUE(session.probe && session.probe->ok()) << session.probe->error();
         ASSERT_TRUE(session.original.has_value()) << "the probe cannot read its arrow";
+        startDesktop();
+        if (HasFatalFailure()) return;
         moxel = session.startMoxel();
         ASSERT_TRUE(moxel->started()) << moxel->error();
         icon = session.waitForIcon();
         ASSERT_NE(icon, 0u) << "no icon appeared; moxel said: " << moxel->output();
     }
+
+    // What else runs on the desktop before moxel starts; nothing but the probe here.
+    virtual void startDesktop() {}
 
     void drop(const std::vector<std::string>& uris) {
         std::string error;
@@ -262,6 +267,44 @@ INSTANTIATE_TEST_SUITE_P(
                             xtest::WaitForWindow(s.server.display(), "OpenCursorFile", 10s) != 0;
                  }}),
     [](const testing::TestParamInfo<LeftOpen>& param) { return std::string(param.param.name); });
+
+// The same on a desktop with a window manager (Openbox, which follows EWMH): it, not moxel, now
+// keeps the icon's states.
+class MoxelUnderAWindowManager : public MoxelOnX {
+protected:
+    void startDesktop() override {
+        windowManager = std::make_unique<Process>(
+            std::vector<std::string>{"openbox", "--sm-disable"},
+            xtest::SessionEnvironment(session.server.display()),
+            xtest::ProcessOptions{xtest::Output::Discarded});
+        ASSERT_TRUE(windowManager->started()) << windowManager->error();
+        ASSERT_TRUE(xtest::Eventually([&] { return session.windowManagerRuns(); }, 10s))
+            << "the window manager did not start";
+    }
+
+    std::unique_ptr<Process> windowManager;
+};
+
+TEST_F(MoxelUnderAWindowManager, TheWindowManagerKeepsTheIconAboveOutOfTheTaskBarAndUnfocused) {
+    EXPECT_TRUE(xtest::Eventually([&] { return session.hasWmState(icon, "_NET_WM_STATE_ABOVE"); }, 5s));
+    EXPECT_TRUE(session.hasWmState(icon, "_NET_WM_STATE_SKIP_TASKBAR"));
+    ASSERT_TRUE(session.pickFromMenu(icon, "t"));
+    EXPECT_TRUE(xtest::Eventually([&] { return !session.hasWmState(icon, "_NET_WM_STATE_ABOVE"); }, 5s));
+    ASSERT_TRUE(session.pickFromMenu(icon, "t"));
+    EXPECT_TRUE(xtest::Eventually([&] { return session.hasWmState(icon, "_NET_WM_STATE_ABOVE"); }, 5s));
+    EXPECT_NE(xtest::Xdotool(session.server.display(), {"getwindowfocus"}).out,
+              std::to_string(icon) + "\n");
+}
+
+TEST_F(MoxelUnderAWindowManager, TheArrowChangesAndComesBackAsWithout) {
+    dropSample("crosshair");
+    expectProbeShowsSample("crosshair");
+    ASSERT_TRUE(session.pickFromMenu(icon, "f"));
+    ASSERT_TRUE(session.chooseInFileChooser("hand.cur"));
+    expectProbeShowsSample("hand");
+    ASSERT_TRUE(session.pickFromMenu(icon, "c"));
+    expectEndsWithOriginalBack(0);
+}
 
 TEST_F(MoxelOnX, LosingTheDisplayEndsMoxelWithoutACrash) {
     session.probe.reset();
