@@ -4,6 +4,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -48,6 +49,24 @@ Window MenuShown(Display* dpy) {
     }
     if (children != nullptr) XFree(children);
     return trap.failed() ? 0 : menu;
+}
+
+// A 32-bit property of the window, as Xlib hands such values out; empty when it has none.
+std::vector<unsigned long> Property(Display* dpy, Window window, const char* name, Atom type) {
+    ErrorTrap trap(dpy);  // the window may be gone
+    Atom actual = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    int status = XGetWindowProperty(dpy, window, XInternAtom(dpy, name, False), 0, 64, False, type,
+                                    &actual, &format, &count, &after, &data);
+    std::vector<unsigned long> values;
+    if (status == Success && actual == type && format == 32 && data != nullptr) {
+        const auto* longs = reinterpret_cast<const unsigned long*>(data);
+        values.assign(longs, longs + count);
+    }
+    if (data != nullptr) XFree(data);
+    return values;
 }
 
 // The name as a pattern that matches it alone.
@@ -195,16 +214,9 @@ bool MoxelSession::menuOpen() { return waitForMenu(0ms) != 0; }
 
 bool MoxelSession::windowManagerRuns() {
     DisplayPtr dpy = OpenDisplay(server.display());
-    if (!dpy) return false;
-    Atom actual = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    int status = XGetWindowProperty(dpy.get(), DefaultRootWindow(dpy.get()),
-                                    XInternAtom(dpy.get(), "_NET_SUPPORTING_WM_CHECK", False), 0, 1,
-                                    False, XA_WINDOW, &actual, &format, &count, &after, &data);
-    if (data != nullptr) XFree(data);
-    return status == Success && actual == XA_WINDOW && count == 1;
+    return dpy && Property(dpy.get(), DefaultRootWindow(dpy.get()), "_NET_SUPPORTING_WM_CHECK",
+                           XA_WINDOW)
+                          .size() == 1;
 }
 
 bool MoxelSession::refusesFocus(unsigned long window) {
@@ -220,21 +232,9 @@ bool MoxelSession::refusesFocus(unsigned long window) {
 bool MoxelSession::hasWmState(unsigned long window, const char* state) {
     DisplayPtr dpy = OpenDisplay(server.display());
     if (!dpy) return false;
-    Atom actual = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    ErrorTrap trap(dpy.get());
-    int status = XGetWindowProperty(dpy.get(), window, XInternAtom(dpy.get(), "_NET_WM_STATE", False),
-                                    0, 64, False, XA_ATOM, &actual, &format, &count, &after, &data);
-    bool found = false;
-    if (status == Success && data != nullptr && format == 32) {
-        Atom wanted = XInternAtom(dpy.get(), state, False);
-        const auto* atoms = reinterpret_cast<const unsigned long*>(data);
-        for (unsigned long i = 0; i < count; ++i) found |= atoms[i] == wanted;
-    }
-    if (data != nullptr) XFree(data);
-    return found;
+    std::vector<unsigned long> states = Property(dpy.get(), window, "_NET_WM_STATE", XA_ATOM);
+    Atom wanted = XInternAtom(dpy.get(), state, False);
+    return std::find(states.begin(), states.end(), wanted) != states.end();
 }
 
 std::vector<unsigned long> MoxelSession::windowsNamed(const std::string& name) {

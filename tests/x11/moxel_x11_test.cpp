@@ -47,6 +47,19 @@ protected:
             << "moxel said: " << moxel->output();
     }
 
+    // File, then the sample chosen in the file chooser: the probe sees it.
+    void chooseSample(const std::string& name) {
+        ASSERT_TRUE(session.pickFromMenu(icon, "f"));
+        ASSERT_TRUE(session.chooseInFileChooser(name + ".cur"));
+        expectProbeShowsSample(name);
+    }
+
+    // Close from the menu ends moxel with 0 and the original arrow back.
+    void closeFromMenu() {
+        ASSERT_TRUE(session.pickFromMenu(icon, "c"));
+        expectEndsWithOriginalBack(0);
+    }
+
     // moxel ends with `code`, and the probe has its original arrow back, exactly.
     void expectEndsWithOriginalBack(int code) {
         EXPECT_EQ(moxel->wait(15s), code) << moxel->output();
@@ -66,12 +79,8 @@ TEST_F(MoxelOnX, AtStartNothingChangesAndTheIconStaysOutOfTheTaskBarAndTheFocus)
 }
 
 TEST_F(MoxelOnX, FileChosenInTheChooserBecomesTheArrowAndCloseBringsTheOriginalBack) {
-    ASSERT_TRUE(session.pickFromMenu(icon, "f"));
-    ASSERT_TRUE(session.chooseInFileChooser("crosshair.cur"));
-    expectProbeShowsSample("crosshair");
-
-    ASSERT_TRUE(session.pickFromMenu(icon, "c"));
-    expectEndsWithOriginalBack(0);
+    chooseSample("crosshair");
+    closeFromMenu();
 }
 
 TEST_F(MoxelOnX, EveryClientsArrowChangesWhateverNameItWasLoadedBy) {
@@ -149,8 +158,7 @@ TEST_F(MoxelOnX, ASecondMoxelSaysSoAndEndsWhileTheFirstGoesOn) {
     EXPECT_TRUE(moxel->running());
     EXPECT_EQ(session.windowsNamed(xtest::kTitle).size(), 1u);
     expectProbeShowsSample("hand");
-    ASSERT_TRUE(session.pickFromMenu(icon, "c"));
-    expectEndsWithOriginalBack(0);
+    closeFromMenu();
 }
 
 TEST_F(MoxelOnX, TopWindowKeepsTheIconAboveAndTakesThatBack) {
@@ -299,11 +307,8 @@ TEST_F(MoxelUnderAWindowManager, TheWindowManagerKeepsTheIconAboveOutOfTheTaskBa
 TEST_F(MoxelUnderAWindowManager, TheArrowChangesAndComesBackAsWithout) {
     dropSample("crosshair");
     expectProbeShowsSample("crosshair");
-    ASSERT_TRUE(session.pickFromMenu(icon, "f"));
-    ASSERT_TRUE(session.chooseInFileChooser("hand.cur"));
-    expectProbeShowsSample("hand");
-    ASSERT_TRUE(session.pickFromMenu(icon, "c"));
-    expectEndsWithOriginalBack(0);
+    chooseSample("hand");
+    closeFromMenu();
 }
 
 TEST_F(MoxelOnX, LosingTheDisplayEndsMoxelWithoutACrash) {
