@@ -1,4 +1,4 @@
-#include "resources.h"
+#include "resource_table.h"
 
 #include <vector>
 

@@ -4,10 +4,17 @@
 #include <cctype>
 #include <utility>
 
+#include "resource_table.h"
+
 namespace layer {
 
 namespace {
+
 System* g_current = nullptr;
+
+// Clear of the stock objects' and icons' handles above, and of HWND_TOPMOST and friends.
+constexpr HANDLE kFirstHandle = 0x0100;
+constexpr HANDLE kPastLastHandle = 0xFD00;
 
 // The standard items of a window's system menu, with the platform's identifiers.
 const MenuItem kStandardSystemMenu[] = {
@@ -16,6 +23,27 @@ const MenuItem kStandardSystemMenu[] = {
     {MF_STRING, SC_MAXIMIZE, "Ma&ximize"}, {MF_SEPARATOR, 0, ""},
     {MF_STRING, SC_CLOSE, "&Close"},
 };
+
+// Where no platform runs: nothing is shown, no user comes.
+class NoDesktop final : public Desktop {
+public:
+    void windowShown(HWND, std::string_view, ShowState, const IconResource*) override {}
+    bool setTopmost(HWND, bool) override { return false; }
+    int messageBox(HWND, std::string_view, std::string_view, UINT) override { return 0; }
+    OpenDialogAnswer openDialog(const OpenDialogRequest&) override { return {}; }
+    void arrowRedrawn(std::span<const BYTE>) override {}
+    bool waitForUser(User&) override { return false; }
+};
+
+Machine NoMachine() {
+    Machine machine;
+    machine.version = 0;
+    machine.localHeapBytes = 0;
+    machine.failing = {Service::RegisterClass, Service::CreateWindow, Service::SetWindowPos,
+                       Service::LoadCursor,    Service::GlobalLock,   Service::LocalAlloc};
+    return machine;
+}
+
 }  // namespace
 
 const MenuItem* Menu::find(UINT id) const {
@@ -28,30 +56,45 @@ MenuItem* Menu::find(UINT id) {
     return const_cast<MenuItem*>(std::as_const(*this).find(id));
 }
 
-System::System(Desktop& desktop)
-    : localHeap(desktop.localHeapBytes()), desktop_(desktop),
-      arrowShape_(desktop.initialArrowShape()) {
+System::System(Machine machine, Desktop& desktop)
+    : localHeap(machine.localHeapBytes), desktop_(desktop),
+      arrowShape_(std::move(machine.arrowShape)), nextHandle_(kFirstHandle) {
+    machine_ = std::move(machine);
     arrowCursor = newHandle();
-    g_current = this;
 }
 
 System::~System() {
     if (g_current == this) g_current = nullptr;
 }
 
-System* System::current() { return g_current; }
+void System::makeCurrent() { g_current = this; }
 
-System& Sys() { return *g_current; }
-
-HANDLE System::newHandle() {
-    HANDLE h = nextHandle_;
-    nextHandle_ = static_cast<HANDLE>(nextHandle_ + 1);
-    // Clear of the stock objects' and icons' handles above, and of HWND_TOPMOST and friends.
-    if (nextHandle_ >= 0xFD00) nextHandle_ = 0x0100;
-    return h;
+System& Sys() {
+    if (g_current != nullptr) return *g_current;
+    static NoDesktop nothing;
+    static System none(NoMachine(), nothing);
+    return none;
 }
 
-Window* System::findWindow(HWND hwnd) {
+bool System::handleInUse(HANDLE handle) const {
+    return handle == arrowCursor || windowTable.contains(handle) || menus.contains(handle) ||
+           drops.contains(handle) ||
+           std::find(runningInstances.begin(), runningInstances.end(), handle) !=
+               runningInstances.end() ||
+           std::any_of(classes.begin(), classes.end(),
+                       [handle](const auto& entry) { return entry.second.atom == handle; });
+}
+
+HANDLE System::newHandle() {
+    for (unsigned tries = kPastLastHandle - kFirstHandle; tries > 0; --tries) {
+        HANDLE handle = nextHandle_;
+        nextHandle_ = static_cast<HANDLE>(handle + 1 == kPastLastHandle ? kFirstHandle : handle + 1);
+        if (!handleInUse(handle)) return handle;
+    }
+    return 0;
+}
+
+WindowSlot* System::findWindow(HWND hwnd) {
     auto it = windowTable.find(hwnd);
     return it == windowTable.end() ? nullptr : &it->second;
 }
@@ -68,8 +111,9 @@ std::vector<HWND> System::windows() const {
 }
 
 const Menu* System::systemMenuOf(HWND hwnd) const {
-    const Window* w = window(hwnd);
-    if (w == nullptr || w->systemMenu == 0) return nullptr;
+    auto slot = windowTable.find(hwnd);
+    if (slot == windowTable.end() || slot->second.systemMenu == 0) return nullptr;
+    const WindowSlot* w = &slot->second;
     auto it = menus.find(w->systemMenu);
     return it == menus.end() ? nullptr : &it->second;
 }
@@ -88,7 +132,7 @@ std::string System::classKey(LPCSTR name) {
 }
 
 LRESULT System::send(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    Window* w = findWindow(hwnd);
+    WindowSlot* w = findWindow(hwnd);
     if (w == nullptr || w->proc == nullptr) return 0;
     return w->proc(hwnd, message, wParam, lParam);
 }
@@ -97,15 +141,15 @@ void System::post(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     queue.push_back(MSG{hwnd, message, wParam, lParam, 0, {0, 0}});
 }
 
-void System::show(Window& window, ShowState state) {
+void System::show(WindowSlot& window, ShowState state) {
     if (window.show == state) return;
     window.show = state;
     refreshSystemMenu(window);
-    desktop_.windowShown(window.hwnd, window.title, state);
+    desktop_.windowShown(window.hwnd, window.title, state, IconOf(classIconOf(window.hwnd)));
 }
 
 void System::destroy(HWND hwnd) {
-    Window* w = findWindow(hwnd);
+    WindowSlot* w = findWindow(hwnd);
     if (w == nullptr || w->destroying) return;  // WM_DESTROY goes out once
     w->destroying = true;
     send(hwnd, WM_DESTROY, 0, 0);
@@ -117,8 +161,9 @@ void System::destroy(HWND hwnd) {
     desktop_.windowDestroyed(hwnd);
 }
 
-void System::buildSystemMenu(Window& window) {
+void System::buildSystemMenu(WindowSlot& window) {
     HMENU hmenu = newHandle();
+    if (hmenu == 0) return;
     Menu& menu = menus[hmenu];
     menu.owner = window.hwnd;
     menu.items.assign(std::begin(kStandardSystemMenu), std::end(kStandardSystemMenu));
@@ -127,7 +172,7 @@ void System::buildSystemMenu(Window& window) {
 }
 
 // The standard items are grayed as the window's state makes them meaningless.
-void System::refreshSystemMenu(const Window& window) {
+void System::refreshSystemMenu(const WindowSlot& window) {
     auto it = menus.find(window.systemMenu);
     if (it == menus.end()) return;
     auto gray = [&](UINT id, bool grayed) {
@@ -162,6 +207,7 @@ bool System::dropFiles(HWND hwnd, std::vector<std::string> paths) {
     const Window* w = window(hwnd);
     if (w == nullptr || !w->acceptsFiles()) return false;
     HDROP hdrop = newHandle();
+    if (hdrop == 0) return false;
     drops[hdrop] = std::move(paths);
     post(hwnd, WM_DROPFILES, hdrop, 0);
     return true;

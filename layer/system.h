@@ -1,5 +1,6 @@
-// The desktop-neutral model behind the Windows 3.x services: one simulated machine's state.
-// The service functions of win16.h work on the current System; desktops drive the user's side.
+// The model behind the Windows 3.x services: one machine's state, private to the layer. The
+// service functions of win16.h work on the running platform's System; the desktop sees it only
+// as its User.
 #pragma once
 
 #include <deque>
@@ -11,6 +12,7 @@
 #include "desktop.h"
 #include "fileregistry.h"
 #include "localheap.h"
+#include "machine.h"
 #include "win16.h"
 
 namespace layer {
@@ -18,65 +20,50 @@ namespace layer {
 struct WindowClassEntry {
     WNDCLASS wc{};
     std::string name;
+    ATOM atom = 0;
 };
 
-struct Window {
-    HWND hwnd = 0;
-    std::string className;
-    std::string title;
-    DWORD style = 0;
-    DWORD exStyle = 0;
+// A window with what only the model knows of it.
+struct WindowSlot : Window {
     HINSTANCE instance = 0;
     WNDPROC proc = nullptr;
-    ShowState show = ShowState::Hidden;
-    bool topmost = false;
     bool destroying = false;
     HMENU systemMenu = 0;
-
-    bool iconic() const { return show == ShowState::Iconic; }
-    bool acceptsFiles() const { return (exStyle & WS_EX_ACCEPTFILES) != 0; }
 };
 
-struct Menu {
-    HWND owner = 0;
-    std::vector<MenuItem> items;
-    MenuItem* find(UINT id);
-    const MenuItem* find(UINT id) const;
-};
-
-class System {
+class System final : public User {
 public:
-    explicit System(Desktop& desktop);
+    // On a machine that MachineProblem found nothing wrong with.
+    System(Machine machine, Desktop& desktop);
     ~System();
     System(const System&) = delete;
     System& operator=(const System&) = delete;
 
-    // The System the services work on; there is one at a time.
-    static System* current();
+    // Makes this the System the services work on, until it ends or another is made current.
+    void makeCurrent();
 
     Desktop& desktop() { return desktop_; }
+    const Machine& machine() const { return machine_; }
 
-    // ---- the user's side, for desktops ----
-    // Each posts what the platform would post; false when the window would not take it.
-    bool chooseSystemMenuItem(HWND hwnd, UINT id);
-    bool doubleClickIcon(HWND hwnd);
-    bool dropFiles(HWND hwnd, std::vector<std::string> paths);
-
-    // ---- what a desktop may look at ----
-    const Window* window(HWND hwnd) const;
-    std::vector<HWND> windows() const;
-    const Menu* systemMenuOf(HWND hwnd) const;
-    // The icon of the window's class; 0 for none.
-    HICON classIconOf(HWND hwnd) const;
-    std::span<const BYTE> arrowShape() const { return arrowShape_; }
+    // ---- User ----
+    std::vector<HWND> windows() const override;
+    const Window* window(HWND hwnd) const override;
+    const Menu* systemMenuOf(HWND hwnd) const override;
+    std::span<const BYTE> arrowShape() const override { return arrowShape_; }
+    bool chooseSystemMenuItem(HWND hwnd, UINT id) override;
+    bool doubleClickIcon(HWND hwnd) override;
+    bool dropFiles(HWND hwnd, std::vector<std::string> paths) override;
 
     // ---- the model, for the service functions ----
+    // A handle that no live object has; 0 when every one is taken.
     HANDLE newHandle();
     // Class names match without regard to case, as the platform's atoms do: `classes` is keyed so.
     static std::string classKey(LPCSTR name);
+    // The icon of the window's class; 0 for none.
+    HICON classIconOf(HWND hwnd) const;
 
     std::map<std::string, WindowClassEntry> classes;  // keyed by the upper-cased name
-    std::map<HWND, Window> windowTable;
+    std::map<HWND, WindowSlot> windowTable;
     std::map<HMENU, Menu> menus;
     std::deque<MSG> queue;
     std::map<HDROP, std::vector<std::string>> drops;
@@ -88,22 +75,26 @@ public:
     DWORD lastDialogError = 0;
     std::vector<HINSTANCE> runningInstances;
 
-    Window* findWindow(HWND hwnd);
+    WindowSlot* findWindow(HWND hwnd);
     LRESULT send(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     void post(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-    void show(Window& window, ShowState state);
+    void show(WindowSlot& window, ShowState state);
     void destroy(HWND hwnd);
-    void buildSystemMenu(Window& window);
-    void refreshSystemMenu(const Window& window);
+    void buildSystemMenu(WindowSlot& window);
+    void refreshSystemMenu(const WindowSlot& window);
     BYTE* arrowData() { return arrowShape_.data(); }
 
 private:
+    bool handleInUse(HANDLE handle) const;
+
+    Machine machine_;
     Desktop& desktop_;
     std::vector<BYTE> arrowShape_;
-    HANDLE nextHandle_ = 0x0100;
+    HANDLE nextHandle_;
 };
 
-// The System that a service call works on. Services are only called with one in place.
+// The System that a service call works on: the running platform's; when none runs, one whose
+// every service fails and that shows nothing, so that a stray call harms nothing.
 System& Sys();
 
 }  // namespace layer

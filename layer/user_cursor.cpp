@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <string>
 
-#include "resources.h"
+#include "resource_table.h"
 #include "system.h"
 
 using layer::Service;
@@ -18,7 +18,7 @@ bool IsResourceNumber(LPCSTR name, WORD number) {
 HCURSOR WINAPI LoadCursor(HINSTANCE hinst, LPCSTR lpszCursor) {
     layer::System& sys = Sys();
     if (hinst != 0 || !IsResourceNumber(lpszCursor, 32512) ||
-        sys.desktop().fails(Service::LoadCursor))
+        sys.machine().fails(Service::LoadCursor))
         return 0;
     return sys.arrowCursor;
 }

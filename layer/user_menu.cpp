@@ -6,7 +6,7 @@ using layer::Sys;
 // fRevert puts the standard items back and returns 0, as on the platform.
 HMENU WINAPI GetSystemMenu(HWND hwnd, BOOL fRevert) {
     layer::System& sys = Sys();
-    layer::Window* w = sys.findWindow(hwnd);
+    layer::WindowSlot* w = sys.findWindow(hwnd);
     if (w == nullptr || w->systemMenu == 0) return 0;
     if (fRevert) {
         sys.menus.erase(w->systemMenu);

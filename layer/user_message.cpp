@@ -25,7 +25,7 @@ void EndSession(layer::System& sys) {
 
 // Restore and Maximize open an icon only when its window agrees.
 void OpenIcon(layer::System& sys, HWND hwnd, ShowState state) {
-    layer::Window* w = sys.findWindow(hwnd);
+    layer::WindowSlot* w = sys.findWindow(hwnd);
     if (w == nullptr || (w->iconic() && sys.send(hwnd, WM_QUERYOPEN, 0, 0) == 0)) return;
     if ((w = sys.findWindow(hwnd)) != nullptr) sys.show(*w, state);
 }
@@ -44,7 +44,7 @@ BOOL WINAPI GetMessage(MSG FAR* lpmsg, HWND hwnd, UINT uMsgFilterMin, UINT uMsgF
             sys.queue.erase(it);
             return lpmsg->message == WM_QUIT ? FALSE : TRUE;
         }
-        if (!sys.desktop().waitForUser()) EndSession(sys);
+        if (!sys.desktop().waitForUser(sys)) EndSession(sys);
     }
 }
 
@@ -69,14 +69,14 @@ LRESULT WINAPI DefWindowProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM) {
         case SC_RESTORE: OpenIcon(sys, hwnd, ShowState::Normal); break;
         case SC_MAXIMIZE: OpenIcon(sys, hwnd, ShowState::Maximized); break;
         case SC_MINIMIZE:
-            if (layer::Window* w = sys.findWindow(hwnd)) sys.show(*w, ShowState::Iconic);
+            if (layer::WindowSlot* w = sys.findWindow(hwnd)) sys.show(*w, ShowState::Iconic);
             break;
         case SC_MOVE: sys.desktop().beginMove(hwnd); break;
         default: break;
         }
         return 0;
     case WM_NCLBUTTONDBLCLK:
-        if (const layer::Window* w = sys.findWindow(hwnd); w && w->iconic() && wParam == HTCAPTION)
+        if (const layer::WindowSlot* w = sys.findWindow(hwnd); w && w->iconic() && wParam == HTCAPTION)
             sys.send(hwnd, WM_SYSCOMMAND, SC_RESTORE, 0);
         return 0;
     case WM_CLOSE: sys.destroy(hwnd); return 0;

@@ -16,13 +16,16 @@ bool IsAtom(LPCSTR name) { return reinterpret_cast<std::uintptr_t>(name) <= 0xFF
 ATOM WINAPI RegisterClass(const WNDCLASS FAR* lpwc) {
     layer::System& sys = Sys();
     if (lpwc == nullptr || lpwc->lpfnWndProc == nullptr || lpwc->lpszClassName == nullptr ||
-        IsAtom(lpwc->lpszClassName) || sys.desktop().fails(Service::RegisterClass))
+        IsAtom(lpwc->lpszClassName) || sys.machine().fails(Service::RegisterClass))
         return 0;
     std::string key = layer::System::classKey(lpwc->lpszClassName);
     if (key.empty() || sys.classes.contains(key)) return 0;
-    sys.classes[key] = layer::WindowClassEntry{*lpwc, lpwc->lpszClassName};
-    sys.classes[key].wc.lpszClassName = nullptr;  // the name is kept by value, not the pointer
-    return sys.newHandle();
+    ATOM atom = sys.newHandle();
+    if (atom == 0) return 0;
+    layer::WindowClassEntry& entry = sys.classes[key];
+    entry = layer::WindowClassEntry{*lpwc, lpwc->lpszClassName, atom};
+    entry.wc.lpszClassName = nullptr;  // the name is kept by value, not the pointer
+    return atom;
 }
 
 HWND WINAPI CreateWindow(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, int x, int y,
@@ -39,13 +42,14 @@ HWND WINAPI CreateWindowEx(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWin
                            void FAR*) {
     layer::System& sys = Sys();
     if (lpszClassName == nullptr || IsAtom(lpszClassName) ||
-        sys.desktop().fails(Service::CreateWindow))
+        sys.machine().fails(Service::CreateWindow))
         return 0;
     auto cls = sys.classes.find(layer::System::classKey(lpszClassName));
     if (cls == sys.classes.end()) return 0;
 
     HWND hwnd = sys.newHandle();
-    layer::Window& w = sys.windowTable[hwnd];
+    if (hwnd == 0) return 0;
+    layer::WindowSlot& w = sys.windowTable[hwnd];
     w.hwnd = hwnd;
     w.className = cls->second.name;
     w.title = lpszWindowName == nullptr ? "" : lpszWindowName;
@@ -60,7 +64,7 @@ HWND WINAPI CreateWindowEx(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWin
         sys.destroy(hwnd);
         return 0;
     }
-    if (layer::Window* created = sys.findWindow(hwnd); created && (dwStyle & WS_VISIBLE))
+    if (layer::WindowSlot* created = sys.findWindow(hwnd); created && (dwStyle & WS_VISIBLE))
         sys.show(*created, (dwStyle & WS_MINIMIZE) ? ShowState::Iconic : ShowState::Normal);
     return sys.findWindow(hwnd) ? hwnd : 0;
 }
@@ -68,7 +72,7 @@ HWND WINAPI CreateWindowEx(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWin
 // TRUE when the window was visible before.
 BOOL WINAPI ShowWindow(HWND hwnd, int nCmdShow) {
     layer::System& sys = Sys();
-    layer::Window* w = sys.findWindow(hwnd);
+    layer::WindowSlot* w = sys.findWindow(hwnd);
     if (w == nullptr) return FALSE;
     bool wasVisible = w->show != ShowState::Hidden;
     switch (nCmdShow) {
@@ -89,8 +93,8 @@ BOOL WINAPI ShowWindow(HWND hwnd, int nCmdShow) {
 // Only the topmost group is modelled: moving and sizing mean nothing for an icon here.
 BOOL WINAPI SetWindowPos(HWND hwnd, HWND hwndInsertAfter, int, int, int, int, UINT fuFlags) {
     layer::System& sys = Sys();
-    layer::Window* w = sys.findWindow(hwnd);
-    if (w == nullptr || sys.desktop().fails(Service::SetWindowPos)) return FALSE;
+    layer::WindowSlot* w = sys.findWindow(hwnd);
+    if (w == nullptr || sys.machine().fails(Service::SetWindowPos)) return FALSE;
     if ((fuFlags & SWP_NOZORDER) ||
         (hwndInsertAfter != HWND_TOPMOST && hwndInsertAfter != HWND_NOTOPMOST))
         return TRUE;

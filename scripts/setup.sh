@@ -21,13 +21,14 @@ moxel_install_packages() {
     apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
 }
 
-# moxel_build DIR [CMAKE OPTIONS...]: configures and builds into $MOXEL_ROOT/DIR; what the build
-# said is shown only when it fails.
+# moxel_build DIR [CMAKE OPTIONS...]: configures (warnings as errors, as developers build) and
+# builds into $MOXEL_ROOT/DIR; what the build said is shown only when it fails.
 moxel_build() {
     local dir=$MOXEL_ROOT/$1 log
     shift
     log=$(mktemp)
-    if cmake -S "$MOXEL_ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >"$log" 2>&1 &&
+    if cmake -S "$MOXEL_ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMOXEL_WERROR=ON "$@" \
+        >"$log" 2>&1 &&
         cmake --build "$dir" -- -j"$(nproc)" >>"$log" 2>&1; then
         rm -f "$log"
         return 0

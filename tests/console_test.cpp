@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "console_options.h"
+#include "simarrow.h"
 #include "console_words.h"
 
 namespace {
@@ -57,11 +58,10 @@ TEST(ConsoleOptions, DefaultsAreThoseOfAPlainMachine) {
     std::string error;
     auto options = Parse({}, error);
     ASSERT_TRUE(options) << error;
-    EXPECT_EQ(options->config.version, sim::VersionWord(3, 10));
-    EXPECT_EQ(options->config.heapBytes, 4096);
-    EXPECT_EQ(options->config.arrowWidth, 32);
-    EXPECT_EQ(options->config.arrowHeight, 32);
-    EXPECT_TRUE(options->config.failing.empty());
+    EXPECT_EQ(options->machine.version, layer::VersionWord(3, 10));
+    EXPECT_EQ(options->machine.localHeapBytes, 4096);
+    EXPECT_EQ(options->machine.arrowShape, sim::DrawArrow(32, 32, 1, 1));
+    EXPECT_TRUE(options->machine.failing.empty());
     EXPECT_FALSE(options->previousInstance);
     EXPECT_FALSE(options->help);
     EXPECT_TRUE(options->scriptPath.empty());
@@ -73,17 +73,16 @@ TEST(ConsoleOptions, EachOptionSetsItsPart) {
                           "globallock", "--fail=localalloc", "--previous-instance", "run.moxel"},
                          error);
     ASSERT_TRUE(options) << error;
-    EXPECT_EQ(options->config.version, sim::VersionWord(3, 11));
-    EXPECT_EQ(options->config.heapBytes, 128);
-    EXPECT_EQ(options->config.arrowWidth, 16);
-    EXPECT_EQ(options->config.arrowHeight, 48);
-    EXPECT_EQ(options->config.failing,
+    EXPECT_EQ(options->machine.version, layer::VersionWord(3, 11));
+    EXPECT_EQ(options->machine.localHeapBytes, 128);
+    EXPECT_EQ(options->machine.arrowShape, sim::DrawArrow(16, 48, 1, 1));
+    EXPECT_EQ(options->machine.failing,
               (std::set<layer::Service>{layer::Service::GlobalLock, layer::Service::LocalAlloc}));
     EXPECT_TRUE(options->previousInstance);
     EXPECT_EQ(options->scriptPath, "run.moxel");
 
     ASSERT_TRUE(options = Parse({"--winver", "3.0"}, error));
-    EXPECT_EQ(options->config.version, sim::VersionWord(3, 0));
+    EXPECT_EQ(options->machine.version, layer::VersionWord(3, 0));
     ASSERT_TRUE(options = Parse({"--help"}, error));
     EXPECT_TRUE(options->help);
 }

@@ -7,8 +7,20 @@
 
 namespace fixtures {
 
-sim::Config Failing(layer::Service service) {
-    sim::Config config;
+namespace {
+std::unique_ptr<layer::Platform> Started(layer::Machine machine, sim::SimDesktop& desktop) {
+    std::string problem;
+    auto platform = layer::Platform::Start(std::move(machine), desktop, problem);
+    if (!platform) throw std::runtime_error("the simulated machine does not start: " + problem);
+    return platform;
+}
+}  // namespace
+
+Machine::Machine(layer::Machine machine)
+    : platform(Started(std::move(machine), desktop)), system(layer::Sys()) {}
+
+layer::Machine Failing(layer::Service service) {
+    layer::Machine config = sim::SimMachine();
     config.failing = {service};
     return config;
 }

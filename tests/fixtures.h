@@ -7,21 +7,24 @@
 #include <string>
 #include <vector>
 
+#include "platform.h"
+#include "platform.h"
 #include "simdesktop.h"
 #include "system.h"
 
 namespace fixtures {
 
-// A simulated desktop with the layer's model on it, current for as long as it lives.
+// A simulated desktop with the platform started on it, current for as long as it lives. The
+// tests of the layer and of the program look into its model.
 struct Machine {
-    explicit Machine(sim::Config config = {})
-        : desktop(std::move(config)), system(desktop) {}
+    explicit Machine(layer::Machine machine = sim::SimMachine());
     sim::SimDesktop desktop;
-    layer::System system;
+    std::unique_ptr<layer::Platform> platform;
+    layer::System& system;
 };
 
 // A machine on which `service` always fails.
-sim::Config Failing(layer::Service service);
+layer::Machine Failing(layer::Service service);
 
 // A folder of its own for a test's files.
 class TempDir {

@@ -25,9 +25,9 @@ using fixtures::Machine;
 using fixtures::TempDir;
 using layer::Service;
 
-sim::Config WithVersion(int major, int minor) {
-    sim::Config config;
-    config.version = sim::VersionWord(major, minor);
+layer::Machine WithVersion(int major, int minor) {
+    layer::Machine config = sim::SimMachine();
+    config.version = layer::VersionWord(major, minor);
     return config;
 }
 
@@ -35,7 +35,7 @@ sim::Config WithVersion(int major, int minor) {
 
 struct VersionCase {
     const char* name;
-    sim::Config config;
+    layer::Machine config = sim::SimMachine();
     WORD lowWord;
     BYTE major;
     BYTE minor;
@@ -56,7 +56,7 @@ TEST_P(GetVersionTest, LowWordHoldsMajorInLowByteAndMinorInHighByte) {
 
 INSTANTIATE_TEST_SUITE_P(
     Versions, GetVersionTest,
-    testing::Values(VersionCase{"Default310", sim::Config{}, 0x0A03, 3, 10},
+    testing::Values(VersionCase{"Default310", sim::SimMachine(), 0x0A03, 3, 10},
                     VersionCase{"Windows30", WithVersion(3, 0),
                                 0x0003, 3, 0},
                     VersionCase{"Windows311", WithVersion(3, 11),
@@ -65,9 +65,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- The local heap ----
 
-sim::Config HeapOf(WORD bytes) {
-    sim::Config config;
-    config.heapBytes = bytes;
+layer::Machine HeapOf(WORD bytes) {
+    layer::Machine config = sim::SimMachine();
+    config.localHeapBytes = bytes;
     return config;
 }
 

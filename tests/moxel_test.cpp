@@ -8,6 +8,7 @@
 #include "cursorart.h"
 #include "fixtures.h"
 #include "moxel.h"
+#include "simarrow.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ cursorart::Art CrossArt() {
 
 class MoxelTest : public testing::Test {
 protected:
-    explicit MoxelTest(sim::Config config = {}) : machine_(std::move(config)) {
+    explicit MoxelTest(layer::Machine config = sim::SimMachine()) : machine_(std::move(config)) {
         std::memset(buf, 0, sizeof buf);
         hCurArrow = LoadCursor(NULL, IDC_ARROW);
         initial_ = arrow();
@@ -233,12 +234,9 @@ void PrintTo(const ArrowKind& k, std::ostream* os) { *os << Name(k); }
 
 class MoxelOtherArrowTest : public MoxelTest, public testing::WithParamInterface<ArrowKind> {
 protected:
-    static sim::Config Arrow(const ArrowKind& kind) {
-        sim::Config config;
-        config.arrowWidth = kind.width;
-        config.arrowHeight = kind.height;
-        config.arrowPlanes = kind.planes;
-        config.arrowBitsPixel = kind.bits;
+    static layer::Machine Arrow(const ArrowKind& kind) {
+        layer::Machine config = sim::SimMachine();
+        config.arrowShape = sim::DrawArrow(kind.width, kind.height, kind.planes, kind.bits);
         return config;
     }
     MoxelOtherArrowTest() : MoxelTest(Arrow(GetParam())) {}

@@ -6,7 +6,7 @@
 
 #include "fileopen.h"
 #include "moxel.h"
-#include "task.h"
+#include "simarrow.h"
 
 namespace program {
 
@@ -20,27 +20,26 @@ void LoadFreshInstance() {
     std::memset(szName, 0, sizeof szName);
 }
 
-sim::Config OnWindows(int major, int minor) {
-    sim::Config config;
-    config.version = sim::VersionWord(major, minor);
+layer::Machine OnWindows(int major, int minor) {
+    layer::Machine config = sim::SimMachine();
+    config.version = layer::VersionWord(major, minor);
     return config;
 }
 
-sim::Config WithHeap(WORD bytes) {
-    sim::Config config;
-    config.heapBytes = bytes;
+layer::Machine WithHeap(WORD bytes) {
+    layer::Machine config = sim::SimMachine();
+    config.localHeapBytes = bytes;
     return config;
 }
 
-sim::Config WithArrowSize(int width, int height) {
-    sim::Config config;
-    config.arrowWidth = width;
-    config.arrowHeight = height;
+layer::Machine WithArrowSize(int width, int height) {
+    layer::Machine config = sim::SimMachine();
+    config.arrowShape = sim::DrawArrow(width, height, 1, 1);
     return config;
 }
 
-sim::Config OnWindowsFailing(int major, int minor, layer::Service service) {
-    sim::Config config = OnWindows(major, minor);
+layer::Machine OnWindowsFailing(int major, int minor, layer::Service service) {
+    layer::Machine config = OnWindows(major, minor);
     config.failing = {service};
     return config;
 }
@@ -81,17 +80,17 @@ std::vector<BYTE> ArrowOf(const fixtures::Machine& machine) {
 }
 }  // namespace
 
-Scenario::Scenario(sim::Config config)
+Scenario::Scenario(layer::Machine config)
     : machine(std::move(config)), initialArrow(ArrowOf(machine)) {
     LoadFreshInstance();
 }
 
 void Scenario::then(Action action) {
     machine.desktop.addUserAction(
-        [action = std::move(action)](layer::System& s) { action(s, TheWindow(s)); });
+        [action = std::move(action)](layer::User&) { action(layer::Sys(), TheWindow(layer::Sys())); });
 }
 
-int Scenario::run(bool pretendPrevious) { return layer::RunInstance(machine.system, pretendPrevious); }
+int Scenario::run(bool pretendPrevious) { return machine.platform->runInstance(pretendPrevious); }
 
 std::vector<BYTE> Scenario::arrow() const { return ArrowOf(machine); }
 

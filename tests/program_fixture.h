@@ -17,10 +17,10 @@ namespace program {
 // that run in one process would otherwise see the last instance's data.
 void LoadFreshInstance();
 
-sim::Config OnWindows(int major, int minor);
-sim::Config WithHeap(WORD bytes);
-sim::Config WithArrowSize(int width, int height);
-sim::Config OnWindowsFailing(int major, int minor, layer::Service service);
+layer::Machine OnWindows(int major, int minor);
+layer::Machine WithHeap(WORD bytes);
+layer::Machine WithArrowSize(int width, int height);
+layer::Machine OnWindowsFailing(int major, int minor, layer::Service service);
 
 // A 32 x 32 art of its own for each k from 1 to 3 (others may repeat one), with its own hot spot.
 cursorart::Art Pattern(int k);
@@ -35,7 +35,7 @@ class Scenario {
 public:
     using Action = std::function<void(layer::System&, HWND)>;
 
-    explicit Scenario(sim::Config config = {});
+    explicit Scenario(layer::Machine config = sim::SimMachine());
     Scenario(const Scenario&) = delete;
     Scenario& operator=(const Scenario&) = delete;
 

@@ -14,7 +14,7 @@
 #include "moxel.h"
 #include "program_fixture.h"
 #include "resources.h"
-#include "task.h"
+#include "resource_table.h"
 
 // A failed comparison of arts shows them as art; this file's own, not shared.
 namespace cursorart {
@@ -208,7 +208,7 @@ void PrintTo(const NoTopWindowCase& c, std::ostream* os) { *os << c.name; }
 
 class ProgramNoTopWindowTest : public testing::TestWithParam<NoTopWindowCase> {
 protected:
-    static sim::Config Config(const NoTopWindowCase& c) {
+    static layer::Machine Config(const NoTopWindowCase& c) {
         return c.setWindowPosFails ? program::OnWindowsFailing(3, c.minor, Service::SetWindowPos)
                                    : program::OnWindows(3, c.minor);
     }
@@ -564,11 +564,11 @@ TEST(ProgramDrop, ADropOfNoFileDoesNothing) {
 TEST(ProgramDrop, ANameWithoutRoomIsInsufficientMemory) {
     struct Case {
         const char* name;
-        sim::Config config;
+        layer::Machine config = sim::SimMachine();
         std::size_t nameLength;
     } cases[] = {
         {"a small heap", program::WithHeap(64), 100},
-        {"a name longer than the heap", sim::Config{}, 5000},
+        {"a name longer than the heap", sim::SimMachine(), 5000},
         {"LocalAlloc failing", fixtures::Failing(Service::LocalAlloc), 20},
     };
     for (const Case& c : cases) {
@@ -675,7 +675,7 @@ TEST(ProgramArrow, TheOriginalIsPutBackAndDrawnAtTheEnd) {
 TEST(ProgramCannotStart, SaysWhyAndLeavesTheArrow) {
     struct Case {
         const char* name;
-        sim::Config config;
+        layer::Machine config = sim::SimMachine();
         Strings boxes;
     } cases[] = {
         {"LoadCursor failing", fixtures::Failing(Service::LoadCursor), {kNoArrow, kNoWindow}},
@@ -688,7 +688,7 @@ TEST(ProgramCannotStart, SaysWhyAndLeavesTheArrow) {
         SCOPED_TRACE(c.name);
         Scenario s(c.config);
         bool actionRan = false;
-        s.machine.desktop.addUserAction([&](layer::System&) { actionRan = true; });
+        s.machine.desktop.addUserAction([&](layer::User&) { actionRan = true; });
         EXPECT_EQ(s.run(), 0);
         EXPECT_EQ(s.boxes(), c.boxes);
         EXPECT_FALSE(actionRan);
@@ -708,7 +708,7 @@ TEST(ProgramCannotStart, SaysWhyAndLeavesTheArrow) {
 TEST(ProgramSecondInstance, SaysSoOnceAndEnds) {
     Scenario s;
     bool actionRan = false;
-    s.machine.desktop.addUserAction([&](layer::System&) { actionRan = true; });
+    s.machine.desktop.addUserAction([&](layer::User&) { actionRan = true; });
     EXPECT_EQ(s.run(/*pretendPrevious=*/true), 0);
     EXPECT_EQ(s.boxes(), Strings{kAlready});
     EXPECT_FALSE(actionRan);
@@ -753,7 +753,7 @@ TEST(ProgramSecondInstance, RunApartLeavesTheFirstAsItWas) {
         menuBefore = MenuLines(sys, h);
         topBefore = Top;
         arrowBefore = s.arrowArt();
-        apartCode = layer::RunInstanceApart(sys);
+        apartCode = s.machine.platform->runInstanceApart();
         menuAfter = MenuLines(sys, h);
         topAfter = Top;
         arrowAfter = s.arrowArt();

@@ -64,7 +64,7 @@ TEST_F(DropTest, WindowAcceptingFilesGetsWmDropFilesWithTheDropInWParam) {
     EXPECT_EQ(machine.desktop.lines(EventKind::AcceptsDrops),
               std::vector<std::string>{"accepts drops"});
     bool accepted = false;
-    machine.desktop.addUserAction([&](layer::System& s) {
+    machine.desktop.addUserAction([&](layer::User& s) {
         accepted = s.dropFiles(hwnd, {"/tmp/one.cur", "/tmp/two.cur"});
     });
 
@@ -260,7 +260,9 @@ struct RequestKeepingDesktop : sim::SimDesktop {
 
 TEST(OpenDialogFilterTest, FilterPairsFlagsAndOwnerReachTheDesktop) {
     RequestKeepingDesktop desktop;
-    layer::System system(desktop);
+    std::string problem;
+    auto platform = layer::Platform::Start(sim::SimMachine(), desktop, problem);
+    ASSERT_TRUE(platform) << problem;
     char file[64] = "start.cur";
     OPENFILENAME ofn{};
     ofn.lStructSize = sizeof(OPENFILENAME);

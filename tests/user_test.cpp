@@ -35,7 +35,7 @@ int g_quitOnDestroy = -1;  // the code WM_DESTROY posts with PostQuitMessage; no
 HWND g_closeOnDestroy = 0;  // the window that WM_DESTROY has DefWindowProc close, if any
 
 LRESULT CALLBACK RecordingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    const layer::Window* w = layer::System::current()->window(hwnd);
+    const layer::Window* w = layer::Sys().window(hwnd);
     g_seen.push_back({hwnd, message, wParam, w != nullptr, w ? w->show : ShowState::Hidden});
     switch (message) {
     case WM_CREATE: return g_createAnswer;
@@ -74,7 +74,7 @@ WNDCLASS ClassNamed(LPCSTR name, WNDPROC proc = RecordingProc) {
 
 class UserTest : public testing::Test {
 protected:
-    explicit UserTest(sim::Config config = {}) : machine(std::move(config)) {}
+    explicit UserTest(layer::Machine config = sim::SimMachine()) : machine(std::move(config)) {}
 
     void SetUp() override {
         g_seen.clear();
@@ -111,7 +111,7 @@ protected:
 
     // The user picks a system menu item when the program next waits for a message.
     void UserPicks(HWND hwnd, UINT id) {
-        machine.desktop.addUserAction([hwnd, id](layer::System& s) {
+        machine.desktop.addUserAction([hwnd, id](layer::User& s) {
             EXPECT_TRUE(s.chooseSystemMenuItem(hwnd, id)) << "item " << id;
         });
     }
@@ -362,7 +362,7 @@ TEST_P(SystemMenuTest, StandardItemsInOrderGrayedAsTheStateRequires) {
     ShowWindow(hwnd, GetParam().showCommand);
     const layer::Menu* menu = machine.system.systemMenuOf(hwnd);
     ASSERT_NE(menu, nullptr);
-    EXPECT_EQ(GetSystemMenu(hwnd, FALSE), machine.system.window(hwnd)->systemMenu);
+    EXPECT_EQ(GetSystemMenu(hwnd, FALSE), machine.system.findWindow(hwnd)->systemMenu);
     const auto& expected = GetParam().items;
     ASSERT_EQ(menu->items.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
@@ -638,7 +638,7 @@ TEST_P(OpenIconTest, AsksWmQueryOpenFirstAndOpensOnlyWhenTheWindowAgrees) {
     case Opening::Maximize: UserPicks(hwnd, SC_MAXIMIZE); break;
     case Opening::DoubleClick:
         machine.desktop.addUserAction(
-            [hwnd](layer::System& s) { EXPECT_TRUE(s.doubleClickIcon(hwnd)); });
+            [hwnd](layer::User& s) { EXPECT_TRUE(s.doubleClickIcon(hwnd)); });
         break;
     }
     MSG msg{};
@@ -765,7 +765,7 @@ TEST_F(MessageQueueTest, MessagesArriveInOrderAndTheQuitMessageLast) {
     ASSERT_TRUE(AppendMenu(hmenu, MF_STRING, 0x0100, "&One"));
     ASSERT_TRUE(AppendMenu(hmenu, MF_STRING, 0x0110, "&Two"));
     g_seen.clear();
-    machine.desktop.addUserAction([hwnd](layer::System& s) {
+    machine.desktop.addUserAction([hwnd](layer::User& s) {
         EXPECT_TRUE(s.chooseSystemMenuItem(hwnd, 0x0110));
         EXPECT_TRUE(s.chooseSystemMenuItem(hwnd, 0x0100));
         PostQuitMessage(5);

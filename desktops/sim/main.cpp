@@ -32,8 +32,13 @@ int main(int argc, char** argv) {
     std::istream& in = options->scriptPath.empty() ? std::cin : script;
     bool interactive = options->scriptPath.empty() && ::isatty(STDIN_FILENO);
 
-    sim::SimDesktop desktop(options->config);
-    layer::System system(desktop);
-    sim::Console console(desktop, system, in, std::cout, interactive);
+    sim::SimDesktop desktop;
+    std::string problem;
+    auto platform = layer::Platform::Start(std::move(options->machine), desktop, problem);
+    if (!platform) {
+        std::cerr << "moxel-sim: " << problem << "\n";
+        return 2;
+    }
+    sim::Console console(desktop, *platform, in, std::cout, interactive);
     return console.run(options->previousInstance);
 }

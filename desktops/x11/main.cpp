@@ -11,8 +11,7 @@
 #include "dialogs.h"
 #include "guardian.h"
 #include "instance.h"
-#include "system.h"
-#include "task.h"
+#include "platform.h"
 #include "x11desktop.h"
 
 namespace {
@@ -58,7 +57,14 @@ int main(int argc, char** argv) {
     }
 
     x11::X11Desktop desktop(displayName, std::move(guardian));
-    layer::System system(desktop);
-    desktop.attach(system);
-    return layer::RunInstance(system, x11::AnotherInstanceRuns(display));
+    layer::Machine machine;
+    machine.version = layer::VersionWord(3, 10);  // the version with drops and TopWindow
+    machine.arrowShape = desktop.initialArrow();
+    std::string error;
+    auto platform = layer::Platform::Start(std::move(machine), desktop, error);
+    if (!platform) {
+        x11::ShowMessageBox("MOXEL cannot start: " + error + ".", "WARNING", MB_ICONSTOP, {});
+        return 1;
+    }
+    return platform->runInstance(x11::AnotherInstanceRuns(display));
 }

@@ -4,11 +4,11 @@
 #include <X11/Xutil.h>
 
 #include <algorithm>
-#include <memory>
 #include <string_view>
 #include <vector>
 
 #include "xhandles.h"
+#include "xproperty.h"
 
 namespace x11 {
 
@@ -18,28 +18,16 @@ Atom AtomOf(Display* display, const char* name) { return XInternAtom(display, na
 
 // An EWMH window manager announces itself with a check window on the root.
 bool WindowManagerRuns(Display* display) {
-    Atom actual = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    int status = XGetWindowProperty(display, DefaultRootWindow(display),
-                                    AtomOf(display, "_NET_SUPPORTING_WM_CHECK"), 0, 1, False,
-                                    XA_WINDOW, &actual, &format, &count, &after, &data);
-    XFreeHandle<unsigned char> owned(data);
-    return status == Success && actual == XA_WINDOW && count == 1;
+    return ReadSingle(display, DefaultRootWindow(display), AtomOf(display, "_NET_SUPPORTING_WM_CHECK"),
+                      XA_WINDOW)
+        .has_value();
 }
 
 std::vector<Atom> States(Display* display, Window window) {
-    Atom actual = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    int status = XGetWindowProperty(display, window, AtomOf(display, "_NET_WM_STATE"), 0, 64,
-                                    False, XA_ATOM, &actual, &format, &count, &after, &data);
-    XFreeHandle<unsigned char> owned(data);
-    if (status != Success || actual != XA_ATOM || format != 32 || data == nullptr) return {};
-    const auto* atoms = reinterpret_cast<const unsigned long*>(data);  // 32-bit format: longs
-    return std::vector<Atom>(atoms, atoms + count);
+    std::optional<Property> states =
+        ReadProperty(display, window, AtomOf(display, "_NET_WM_STATE"), XA_ATOM, 64);
+    if (!states || states->format != 32) return {};
+    return std::vector<Atom>(states->items.begin(), states->items.end());
 }
 
 }  // namespace
@@ -68,11 +56,6 @@ void SetWmState(Display* display, Window window, const char* state, bool on) {
         if (on && std::string_view(state) == "_NET_WM_STATE_ABOVE") XRaiseWindow(display, window);
     }
     XFlush(display);
-}
-
-bool HasWmState(Display* display, Window window, const char* state) {
-    std::vector<Atom> states = States(display, window);
-    return std::find(states.begin(), states.end(), AtomOf(display, state)) != states.end();
 }
 
 void RefuseFocus(Display* display, Window window) {

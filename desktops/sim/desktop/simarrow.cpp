@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "cursorart.h"
+#include "cursorlayout.h"
+#include "machine.h"
 
 namespace sim {
 
@@ -16,8 +18,9 @@ std::vector<BYTE> DrawArrow(int width, int height, BYTE planes, BYTE bitsPixel) 
         art.rows.push_back(row);
     }
     std::vector<BYTE> shape = cursorart::ToShape(art);
-    shape[10] = planes;
-    shape[11] = bitsPixel;
+    shape[CS_PLANES] = planes;
+    shape[CS_BITSPIXEL] = bitsPixel;
+    shape.resize(layer::ArrowShapeLength(shape));  // a colour XOR mask, blank past the first plane
     return shape;
 }
 

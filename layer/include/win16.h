@@ -12,9 +12,16 @@
 #define CALLBACK
 #define WINAPI
 
-// NULL stands for no handle as well as no pointer, as it did on the platform.
-#undef NULL
-#define NULL 0
+// NULL stands for no handle as well as no pointer, as it did on the platform. It stays the
+// compiler's own, whatever the order of the headers; using it as a handle, a 16-bit value (given,
+// compared), is the platform's habit rather than a slip, so the compilers are told not to warn.
+#if defined(__clang__)
+#pragma clang diagnostic ignored "-Wnull-conversion"
+#pragma clang diagnostic ignored "-Wnull-arithmetic"
+#elif defined(__GNUC__)
+#pragma GCC diagnostic ignored "-Wconversion-null"
+#pragma GCC diagnostic ignored "-Wpointer-arith"
+#endif
 #define FALSE 0
 #define TRUE 1
 

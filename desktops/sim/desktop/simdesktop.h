@@ -4,27 +4,17 @@
 
 #include <deque>
 #include <functional>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "desktop.h"
-#include "system.h"
+#include "machine.h"
 
 namespace sim {
 
-// GetVersion's word for Windows `major`.`minor` (3.10 is 3 and 10) on DOS 5.0.
-DWORD VersionWord(int major, int minor);
-
-struct Config {
-    DWORD version = VersionWord(3, 10);
-    WORD heapBytes = 4096;
-    int arrowWidth = 32;
-    int arrowHeight = 32;
-    BYTE arrowPlanes = 1;
-    BYTE arrowBitsPixel = 1;
-    std::set<layer::Service> failing;
-};
+// The simulated machine as it starts unless told otherwise: Windows 3.10 on DOS 5.0, a local heap
+// of 4096 bytes, and our 32 x 32 monochrome arrow.
+layer::Machine SimMachine();
 
 enum class EventKind {
     WindowShown,
@@ -44,13 +34,14 @@ struct Event {
     EventKind kind;
     std::string line;         // as the console prints it
     std::vector<BYTE> shape;  // with ArrowRedrawn: the shape data it was drawn from
+    const layer::IconResource* icon = nullptr;  // with WindowShown: the class's icon
 };
 
-using UserAction = std::function<void(layer::System&)>;
+using UserAction = std::function<void(layer::User&)>;
 
 class SimDesktop : public layer::Desktop {
 public:
-    explicit SimDesktop(Config config = {});
+    SimDesktop() = default;
 
     // The user's next actions, in order; when none is left the user has gone.
     void addUserAction(UserAction action);
@@ -58,7 +49,7 @@ public:
     void addDialogAnswer(layer::OpenDialogAnswer answer);
     // Instead of the queues: who acts when the program waits (false: the user has gone), and
     // who answers the Open dialog.
-    void setUser(std::function<bool(layer::System&)> user) { user_ = std::move(user); }
+    void setUser(std::function<bool(layer::User&)> user) { user_ = std::move(user); }
     void setDialogAnswerer(
         std::function<layer::OpenDialogAnswer(const layer::OpenDialogRequest&)> answerer) {
         answerer_ = std::move(answerer);
@@ -69,14 +60,9 @@ public:
     const std::vector<Event>& events() const { return events_; }
     std::vector<std::string> lines(EventKind kind) const;
     void clearEvents() { events_.clear(); }
-    const Config& config() const { return config_; }
 
-    DWORD version() const override { return config_.version; }
-    WORD localHeapBytes() const override { return config_.heapBytes; }
-    std::vector<BYTE> initialArrowShape() override;
-    bool fails(layer::Service service) const override { return config_.failing.contains(service); }
-
-    void windowShown(HWND, std::string_view title, layer::ShowState) override;
+    void windowShown(HWND, std::string_view title, layer::ShowState,
+                     const layer::IconResource* icon) override;
     void windowDestroyed(HWND) override;
     void menuItemAppended(HWND, const layer::MenuItem&) override;
     void menuItemChanged(HWND, const layer::MenuItem&) override;
@@ -88,17 +74,17 @@ public:
     layer::OpenDialogAnswer openDialog(const layer::OpenDialogRequest&) override;
     void cursorHidden() override;
     void arrowRedrawn(std::span<const BYTE> shape) override;
-    bool waitForUser() override;
+    bool waitForUser(layer::User& user) override;
 
 private:
+    void record(Event event);
     void record(EventKind kind, std::string line, std::vector<BYTE> shape = {});
 
-    Config config_;
     std::deque<UserAction> actions_;
     std::deque<layer::OpenDialogAnswer> answers_;
     std::vector<Event> events_;
     std::function<void(const Event&)> listener_;
-    std::function<bool(layer::System&)> user_;
+    std::function<bool(layer::User&)> user_;
     std::function<layer::OpenDialogAnswer(const layer::OpenDialogRequest&)> answerer_;
 };
 

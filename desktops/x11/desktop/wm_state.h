@@ -9,7 +9,6 @@ namespace x11 {
 // window manager is asked, as EWMH has it; with none running, the property is written here,
 // since no one else will.
 void SetWmState(Display* display, Window window, const char* state, bool on);
-bool HasWmState(Display* display, Window window, const char* state);
 
 // The window is never given the keyboard focus by the window manager.
 void RefuseFocus(Display* display, Window window);

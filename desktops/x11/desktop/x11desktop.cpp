@@ -22,9 +22,6 @@ namespace x11 {
 
 namespace {
 
-// Windows 3.10 on DOS 5.0, as GetVersion gives it.
-constexpr DWORD kVersion310 = 0x05000A03;
-
 std::string HostName() {
     char name[HOST_NAME_MAX + 1] = {};
     return ::gethostname(name, sizeof name - 1) == 0 ? std::string(name) : std::string();
@@ -58,37 +55,34 @@ X11Desktop::~X11Desktop() {
     if (signalFd_ >= 0) Fl::remove_fd(signalFd_);
 }
 
-DWORD X11Desktop::version() const { return kVersion310; }
-
 bool X11Desktop::ending() { return EndSignalArrived(); }
 
-X11Desktop::Icon& X11Desktop::iconFor(HWND hwnd) {
+X11Desktop::Icon& X11Desktop::iconFor(HWND hwnd, const layer::IconResource* image,
+                                      std::string_view title) {
     Icon& icon = icons_[hwnd];
     if (!icon.window) {
         IconActions actions;
         actions.click = [this, hwnd] { showMenu(hwnd); };
-        actions.doubleClick = [this, hwnd] { posted_ |= system_->doubleClickIcon(hwnd); };
+        actions.doubleClick = [this, hwnd] { posted_ |= user_ && user_->doubleClickIcon(hwnd); };
         actions.takesDrops = [this, hwnd] { return icons_[hwnd].takesDrops; };
         actions.drop = [this, hwnd](const std::string& uriList) {
             std::vector<std::string> files = FilesOfUriList(uriList, HostName());
-            if (!files.empty()) posted_ |= system_->dropFiles(hwnd, std::move(files));
+            if (!files.empty()) posted_ |= user_ && user_->dropFiles(hwnd, std::move(files));
         };
-        const layer::Window* window = system_ ? system_->window(hwnd) : nullptr;
-        const layer::IconResource* image = system_ ? layer::IconOf(system_->classIconOf(hwnd)) : nullptr;
-        icon.window = std::make_unique<IconWindow>(image, window ? window->title : std::string(),
-                                                   std::move(actions));
+        icon.window = std::make_unique<IconWindow>(image, std::string(title), std::move(actions));
     }
     return icon;
 }
 
-void X11Desktop::windowShown(HWND hwnd, std::string_view title, layer::ShowState state) {
+void X11Desktop::windowShown(HWND hwnd, std::string_view title, layer::ShowState state,
+                             const layer::IconResource* image) {
     if (state == layer::ShowState::Hidden) {
         if (auto it = icons_.find(hwnd); it != icons_.end() && it->second.window)
             it->second.window->hide();
         return;
     }
     // The program's window never opens: whatever its state, the desktop shows it as its icon.
-    Icon& icon = iconFor(hwnd);
+    Icon& icon = iconFor(hwnd, image, title);
     icon.window->setTitle(std::string(title));
     if (!icon.window->shown()) {
         icon.window->present();
@@ -126,19 +120,9 @@ void X11Desktop::beginMove(HWND hwnd) {
         it->second.window->beginMove();
 }
 
-bool X11Desktop::iconShown(HWND hwnd) const {
-    auto it = icons_.find(hwnd);
-    return it != icons_.end() && it->second.window && it->second.window->shown();
-}
-
-bool X11Desktop::iconTopmost(HWND hwnd) const {
-    auto it = icons_.find(hwnd);
-    return it != icons_.end() && it->second.topmost;
-}
-
 // The system menu as the layer holds it: grayed items cannot be picked, a check shows as one.
 void X11Desktop::showMenu(HWND hwnd) {
-    const layer::Menu* menu = system_ ? system_->systemMenuOf(hwnd) : nullptr;
+    const layer::Menu* menu = user_ ? user_->systemMenuOf(hwnd) : nullptr;
     auto it = icons_.find(hwnd);
     if (menu == nullptr || it == icons_.end() || !it->second.window) return;
     IconWindow& window = *it->second.window;
@@ -169,7 +153,7 @@ void X11Desktop::showMenu(HWND hwnd) {
         items.front().pulldown(window.x() - originX, window.y() - originY, window.w(), window.h());
     if (picked == nullptr || !picked->active()) return;
     auto id = static_cast<UINT>(reinterpret_cast<std::uintptr_t>(picked->user_data()));
-    posted_ |= system_->chooseSystemMenuItem(hwnd, id);
+    posted_ |= user_ != nullptr && user_->chooseSystemMenuItem(hwnd, id);
 }
 
 int X11Desktop::messageBox(HWND, std::string_view text, std::string_view caption, UINT style) {
@@ -193,14 +177,15 @@ void X11Desktop::arrowRedrawn(std::span<const BYTE> shape) {
 
 // Returns once the user has done something the program hears of; false once the program is
 // asked to end, so that its window is destroyed and the arrow put back.
-bool X11Desktop::waitForUser() {
+bool X11Desktop::waitForUser(layer::User& user) {
+    user_ = &user;
     posted_ = false;
     while (!posted_) {
-        if (ending()) return false;
-        if (Fl::first_window() == nullptr && icons_.empty()) return false;
+        if (ending() || (Fl::first_window() == nullptr && icons_.empty())) break;
         Fl::wait(1e20);
     }
-    return true;
+    user_ = nullptr;
+    return posted_;
 }
 
 }  // namespace x11

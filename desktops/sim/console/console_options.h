@@ -10,7 +10,7 @@
 namespace sim {
 
 struct ConsoleOptions {
-    Config config;
+    layer::Machine machine = SimMachine();
     bool previousInstance = false;  // start as if another instance were running
     bool help = false;
     std::string scriptPath;         // empty: standard input

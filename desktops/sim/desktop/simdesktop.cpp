@@ -6,8 +6,12 @@
 
 namespace sim {
 
-DWORD VersionWord(int major, int minor) {
-    return 0x05000000u | static_cast<DWORD>((minor & 0xFF) << 8) | static_cast<DWORD>(major & 0xFF);
+layer::Machine SimMachine() {
+    layer::Machine machine;
+    machine.version = layer::VersionWord(3, 10);
+    machine.localHeapBytes = 4096;
+    machine.arrowShape = DrawArrow(32, 32, 1, 1);
+    return machine;
 }
 
 std::string Quoted(std::string_view text) {
@@ -37,8 +41,6 @@ std::string MenuLine(const layer::MenuItem& item) {
     return line;
 }
 
-SimDesktop::SimDesktop(Config config) : config_(std::move(config)) {}
-
 void SimDesktop::addUserAction(UserAction action) { actions_.push_back(std::move(action)); }
 
 void SimDesktop::addDialogAnswer(layer::OpenDialogAnswer answer) {
@@ -52,20 +54,21 @@ std::vector<std::string> SimDesktop::lines(EventKind kind) const {
     return out;
 }
 
-void SimDesktop::record(EventKind kind, std::string line, std::vector<BYTE> shape) {
-    events_.push_back(Event{kind, std::move(line), std::move(shape)});
+void SimDesktop::record(Event event) {
+    events_.push_back(std::move(event));
     if (listener_) listener_(events_.back());
 }
 
-std::vector<BYTE> SimDesktop::initialArrowShape() {
-    return DrawArrow(config_.arrowWidth, config_.arrowHeight, config_.arrowPlanes,
-                     config_.arrowBitsPixel);
+void SimDesktop::record(EventKind kind, std::string line, std::vector<BYTE> shape) {
+    record(Event{kind, std::move(line), std::move(shape)});
 }
 
-void SimDesktop::windowShown(HWND, std::string_view title, layer::ShowState state) {
+void SimDesktop::windowShown(HWND, std::string_view title, layer::ShowState state,
+                             const layer::IconResource* icon) {
     static const char* const kStates[] = {"hidden", "normal", "icon", "maximized"};
-    record(EventKind::WindowShown,
-           std::string("window ") + kStates[static_cast<int>(state)] + " " + Quoted(title));
+    record(Event{EventKind::WindowShown,
+                 std::string("window ") + kStates[static_cast<int>(state)] + " " + Quoted(title),
+                 {}, icon});
 }
 
 void SimDesktop::windowDestroyed(HWND) { record(EventKind::WindowDestroyed, "window destroyed"); }
@@ -110,14 +113,12 @@ void SimDesktop::arrowRedrawn(std::span<const BYTE> shape) {
     record(EventKind::ArrowRedrawn, "arrow redrawn", {shape.begin(), shape.end()});
 }
 
-bool SimDesktop::waitForUser() {
-    layer::System* system = layer::System::current();
-    if (system == nullptr) return false;
-    if (user_) return user_(*system);
+bool SimDesktop::waitForUser(layer::User& user) {
+    if (user_) return user_(user);
     if (actions_.empty()) return false;
     UserAction action = std::move(actions_.front());
     actions_.pop_front();
-    action(*system);
+    action(user);
     return true;
 }
 

@@ -20,8 +20,4 @@ struct IconResource {
 // Resources announce themselves when the program starts; `resource` must outlive the program.
 void RegisterIconResource(const IconResource& resource);
 
-HICON FindIconResource(std::string_view name);
-HICON StockIconHandle();
-const IconResource* IconOf(HICON hicon);
-
 }  // namespace layer

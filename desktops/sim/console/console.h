@@ -7,15 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "platform.h"
 #include "simdesktop.h"
-#include "system.h"
 
 namespace sim {
 
 class Console {
 public:
     // Prints the desktop's events to `out` as they happen; prompts when `interactive`.
-    Console(SimDesktop& desktop, layer::System& system, std::istream& in, std::ostream& out,
+    Console(SimDesktop& desktop, layer::Platform& platform, std::istream& in, std::ostream& out,
             bool interactive);
 
     // Runs the program to its end, then answers the rest of the input until quit or its end.
@@ -44,7 +44,8 @@ private:
     void error(const std::string& text);
 
     SimDesktop& desktop_;
-    layer::System& system_;
+    layer::Platform& platform_;
+    layer::User& user_;
     std::istream& in_;
     std::ostream& out_;
     bool interactive_;

@@ -13,7 +13,6 @@
 #include "desktop.h"
 #include "guardian.h"
 #include "icon_window.h"
-#include "system.h"
 
 namespace x11 {
 
@@ -23,13 +22,11 @@ public:
     X11Desktop(std::string displayName, std::unique_ptr<Guardian> guardian);
     ~X11Desktop() override;
 
-    // The System the user's actions go to; set once it exists.
-    void attach(layer::System& system) { system_ = &system; }
+    // The arrow as the display shows it now, as the machine's system arrow.
+    const std::vector<BYTE>& initialArrow() const { return initialShape_; }
 
-    DWORD version() const override;
-    std::vector<BYTE> initialArrowShape() override { return initialShape_; }
-
-    void windowShown(HWND, std::string_view title, layer::ShowState) override;
+    void windowShown(HWND, std::string_view title, layer::ShowState,
+                     const layer::IconResource* icon) override;
     void windowDestroyed(HWND) override;
     void menuItemChanged(HWND, const layer::MenuItem&) override {}
     bool setTopmost(HWND, bool topmost) override;
@@ -39,11 +36,7 @@ public:
                    UINT style) override;
     layer::OpenDialogAnswer openDialog(const layer::OpenDialogRequest&) override;
     void arrowRedrawn(std::span<const BYTE> shape) override;
-    bool waitForUser() override;
-
-    // Whether the icon of `hwnd` is on the screen, and kept above other windows.
-    bool iconShown(HWND) const;
-    bool iconTopmost(HWND) const;
+    bool waitForUser(layer::User& user) override;
 
 private:
     struct Icon {
@@ -52,7 +45,7 @@ private:
         bool takesDrops = false;
     };
 
-    Icon& iconFor(HWND hwnd);
+    Icon& iconFor(HWND hwnd, const layer::IconResource* image, std::string_view title);
     void showMenu(HWND hwnd);
     void applyTopmost(Icon& icon);
     bool ending();
@@ -61,7 +54,7 @@ private:
     std::unique_ptr<Guardian> guardian_;
     ArrowReplacer replacer_;
     std::vector<BYTE> initialShape_;
-    layer::System* system_ = nullptr;
+    layer::User* user_ = nullptr;  // while the program waits for its user
     std::map<HWND, Icon> icons_;
     bool posted_ = false;
     int signalFd_ = -1;

@@ -3,6 +3,7 @@
 #include <map>
 
 #include "console_words.h"
+#include "simarrow.h"
 
 namespace sim {
 
@@ -36,35 +37,35 @@ const char kConsoleUsage[] =
 
 namespace {
 
-bool ParseVersion(const std::string& text, Config& config) {
+bool ParseVersion(const std::string& text, layer::Machine& machine) {
+    using layer::VersionWord;
     static const std::map<std::string, DWORD> kVersions = {
         {"3.0", VersionWord(3, 0)}, {"3.10", VersionWord(3, 10)}, {"3.11", VersionWord(3, 11)}};
     auto it = kVersions.find(text);
     if (it == kVersions.end()) return false;
-    config.version = it->second;
+    machine.version = it->second;
     return true;
 }
 
-bool ParseHeap(const std::string& text, Config& config) {
+bool ParseHeap(const std::string& text, layer::Machine& machine) {
     auto bytes = ParseNumber(text);
     if (!bytes || *bytes > 0xFFFF) return false;
-    config.heapBytes = static_cast<WORD>(*bytes);
+    machine.localHeapBytes = static_cast<WORD>(*bytes);
     return true;
 }
 
-bool ParseArrowSize(const std::string& text, Config& config) {
+bool ParseArrowSize(const std::string& text, layer::Machine& machine) {
     auto x = text.find('x');
     if (x == std::string::npos) return false;
     auto width = ParseNumber(std::string_view(text).substr(0, x));
     auto height = ParseNumber(std::string_view(text).substr(x + 1));
     if (!width || !height || *width < 1 || *width > 256 || *height < 1 || *height > 256)
         return false;
-    config.arrowWidth = static_cast<int>(*width);
-    config.arrowHeight = static_cast<int>(*height);
+    machine.arrowShape = DrawArrow(static_cast<int>(*width), static_cast<int>(*height), 1, 1);
     return true;
 }
 
-bool ParseService(const std::string& text, Config& config) {
+bool ParseService(const std::string& text, layer::Machine& machine) {
     using layer::Service;
     static const std::map<std::string, Service> kServices = {
         {"registerclass", Service::RegisterClass}, {"createwindow", Service::CreateWindow},
@@ -72,13 +73,13 @@ bool ParseService(const std::string& text, Config& config) {
         {"globallock", Service::GlobalLock},       {"localalloc", Service::LocalAlloc}};
     auto it = kServices.find(text);
     if (it == kServices.end()) return false;
-    config.failing.insert(it->second);
+    machine.failing.insert(it->second);
     return true;
 }
 
 struct ValueOption {
     const char* name;
-    bool (*parse)(const std::string&, Config&);
+    bool (*parse)(const std::string&, layer::Machine&);
     const char* expected;
 };
 
@@ -122,7 +123,7 @@ std::optional<ConsoleOptions> ParseConsoleOptions(std::span<const std::string> a
             if (option != nullptr) break;
         }
         if (option != nullptr) {
-            if (!option->parse(value, options.config)) {
+            if (!option->parse(value, options.machine)) {
                 error = std::string(option->name) + " takes " + option->expected + ", not \"" +
                         value + "\"";
                 return std::nullopt;

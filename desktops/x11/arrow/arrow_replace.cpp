@@ -1,6 +1,5 @@
 #include "arrow_replace.h"
 
-#include <cstring>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -14,6 +13,7 @@
 #include "arrow_shape.h"
 #include "xerror_trap.h"
 #include "xhandles.h"
+#include "xproperty.h"
 
 namespace x11 {
 
@@ -28,18 +28,7 @@ using SourceMaker = std::function<Cursor(Display*, const char* name)>;
 void NoteLostServer(Display*, void* lost) { *static_cast<bool*>(lost) = true; }
 
 std::optional<unsigned long> ReadId(Display* display, Window window, Atom property) {
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(display, window, property, 0, 1, False, XA_CARDINAL, &type, &format,
-                           &count, &after, &data) != Success)
-        return std::nullopt;
-    XFreeHandle<unsigned char> owned(data);
-    if (type != XA_CARDINAL || format != 32 || count != 1 || data == nullptr) return std::nullopt;
-    unsigned long id = 0;  // format 32 comes as longs
-    std::memcpy(&id, data, sizeof id);
-    return id;
+    return ReadSingle(display, window, property, XA_CARDINAL);
 }
 
 void WriteId(Display* display, Window window, Atom property, unsigned long id) {

@@ -1,4 +1,4 @@
-#include "task.h"
+#include "platform.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -6,12 +6,32 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "system.h"
+
 namespace layer {
 
-int RunInstance(System& system, bool pretendPrevious) {
+std::unique_ptr<Platform> Platform::Start(Machine machine, Desktop& desktop, std::string& error) {
+    error = MachineProblem(machine);
+    if (!error.empty()) return nullptr;
+    auto system = std::make_unique<System>(std::move(machine), desktop);
+    system->makeCurrent();
+    return std::unique_ptr<Platform>(new Platform(std::move(system)));
+}
+
+Platform::Platform(std::unique_ptr<System> system) : system_(std::move(system)) {}
+
+Platform::~Platform() = default;
+
+User& Platform::user() { return *system_; }
+
+const User& Platform::user() const { return *system_; }
+
+int Platform::runInstance(bool pretendPrevious) {
+    System& system = *system_;
     HINSTANCE previous = system.runningInstances.empty() ? 0 : system.runningInstances.back();
     if (previous == 0 && pretendPrevious) previous = system.newHandle();
     HINSTANCE instance = system.newHandle();
+    if (instance == 0) return -1;
     system.runningInstances.push_back(instance);
     char commandLine[] = "";
     int code = WinMain(instance, previous, commandLine, SW_SHOWNORMAL);
@@ -19,12 +39,12 @@ int RunInstance(System& system, bool pretendPrevious) {
     return code;
 }
 
-int RunInstanceApart(System& system) {
+int Platform::runInstanceApart() {
     std::fflush(nullptr);  // what is written so far is written once, not again by the copy
     pid_t child = ::fork();
     if (child < 0) return -1;
     if (child == 0) {
-        int code = RunInstance(system);
+        int code = runInstance();
         std::fflush(nullptr);
         ::_exit(code & 0xFF);
     }

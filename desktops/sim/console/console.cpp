@@ -8,7 +8,6 @@
 
 #include "console_words.h"
 #include "cursorart.h"
-#include "task.h"
 
 namespace sim {
 
@@ -40,16 +39,17 @@ bool IsDialogAnswer(const std::string& action) {
 
 }  // namespace
 
-Console::Console(SimDesktop& desktop, layer::System& system, std::istream& in, std::ostream& out,
-                 bool interactive)
-    : desktop_(desktop), system_(system), in_(in), out_(out), interactive_(interactive) {
+Console::Console(SimDesktop& desktop, layer::Platform& platform, std::istream& in,
+                 std::ostream& out, bool interactive)
+    : desktop_(desktop), platform_(platform), user_(platform.user()), in_(in), out_(out),
+      interactive_(interactive) {
     desktop_.onEvent([this](const Event& e) { out_ << e.line << "\n"; });
-    desktop_.setUser([this](layer::System&) { return act(); });
+    desktop_.setUser([this](layer::User&) { return act(); });
     desktop_.setDialogAnswerer([this](const layer::OpenDialogRequest&) { return answerDialog(); });
 }
 
 int Console::run(bool previousInstance) {
-    int code = layer::RunInstance(system_, previousInstance);
+    int code = platform_.runInstance(previousInstance);
     out_ << "exit " << code << "\n";
     answerAfterEnd();
     out_.flush();
@@ -91,7 +91,7 @@ bool Console::act() {
 
 bool Console::chooseClose() {
     HWND hwnd = icon();
-    return hwnd != 0 && system_.chooseSystemMenuItem(hwnd, SC_CLOSE);
+    return hwnd != 0 && user_.chooseSystemMenuItem(hwnd, SC_CLOSE);
 }
 
 layer::OpenDialogAnswer Console::answerDialog() {
@@ -154,7 +154,7 @@ Console::Outcome Console::perform(const Words& words) {
 }
 
 Console::Outcome Console::showMenu(const Words& words) {
-    const layer::Menu* menu = system_.systemMenuOf(icon());
+    const layer::Menu* menu = user_.systemMenuOf(icon());
     if (words.size() != 1) error("menu takes nothing more");
     else if (menu == nullptr) error("the icon has no system menu");
     else
@@ -164,7 +164,7 @@ Console::Outcome Console::showMenu(const Words& words) {
 
 Console::Outcome Console::pick(const Words& words) {
     HWND hwnd = icon();
-    const layer::Menu* menu = system_.systemMenuOf(hwnd);
+    const layer::Menu* menu = user_.systemMenuOf(hwnd);
     if (words.size() != 2) {
         error("pick takes one item: its text without the &, or its number");
         return Outcome::Done;
@@ -182,7 +182,7 @@ Console::Outcome Console::pick(const Words& words) {
         error("the menu has no item \"" + words[1] + "\"");
         return Outcome::Done;
     }
-    if (!system_.chooseSystemMenuItem(hwnd, it->id)) {
+    if (!user_.chooseSystemMenuItem(hwnd, it->id)) {
         error("\"" + Shown(it->text) + "\" is grayed");
         return Outcome::Done;
     }
@@ -191,7 +191,7 @@ Console::Outcome Console::pick(const Words& words) {
 
 Console::Outcome Console::open(const Words& words) {
     if (words.size() != 1) error("open takes nothing more");
-    else if (system_.doubleClickIcon(icon())) return Outcome::Posted;
+    else if (user_.doubleClickIcon(icon())) return Outcome::Posted;
     else error("there is no icon to open");
     return Outcome::Done;
 }
@@ -200,7 +200,7 @@ Console::Outcome Console::open(const Words& words) {
 Console::Outcome Console::drop(const Words& words) {
     std::vector<std::string> paths;
     for (std::size_t i = 1; i < words.size(); ++i) paths.push_back(FullPath(words[i]));
-    if (system_.dropFiles(icon(), std::move(paths))) return Outcome::Posted;
+    if (user_.dropFiles(icon(), std::move(paths))) return Outcome::Posted;
     error("the icon does not accept dropped files");
     return Outcome::Done;
 }
@@ -212,14 +212,14 @@ Console::Outcome Console::runSecondInstance(const Words& words) {
     }
     out_.flush();
     apart_ = true;
-    int code = layer::RunInstanceApart(system_);
+    int code = platform_.runInstanceApart();
     apart_ = false;
     if (code < 0) error("a second instance could not be started");
     return Outcome::Done;
 }
 
 void Console::showArrow(const Words& words) {
-    auto shape = system_.arrowShape();
+    auto shape = user_.arrowShape();
     if (words.size() == 2 && words[1] == "hex") {
         static const char kDigits[] = "0123456789abcdef";
         std::string hex;
@@ -239,8 +239,8 @@ void Console::showArrow(const Words& words) {
 
 // The program's icon: its one visible window.
 HWND Console::icon() const {
-    for (HWND hwnd : system_.windows())
-        if (const layer::Window* w = system_.window(hwnd); w && w->show != layer::ShowState::Hidden)
+    for (HWND hwnd : user_.windows())
+        if (const layer::Window* w = user_.window(hwnd); w && w->show != layer::ShowState::Hidden)
             return hwnd;
     return 0;
 }

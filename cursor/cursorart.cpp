@@ -3,6 +3,8 @@
 #include <charconv>
 #include <sstream>
 
+#include "cursorlayout.h"
+
 namespace cursorart {
 
 namespace {
@@ -108,35 +110,38 @@ int RowBytes(int width) { return (width + 15) / 16 * 2; }
 std::vector<std::uint8_t> ToShape(const Art& art) {
     const int rowBytes = RowBytes(art.width());
     const std::size_t maskBytes = static_cast<std::size_t>(rowBytes) * art.height();
-    std::vector<std::uint8_t> shape(12 + 2 * maskBytes, 0);
-    PutWord(shape, 0, static_cast<unsigned>(art.hotX));
-    PutWord(shape, 2, static_cast<unsigned>(art.hotY));
-    PutWord(shape, 4, static_cast<unsigned>(art.width()));
-    PutWord(shape, 6, static_cast<unsigned>(art.height()));
-    PutWord(shape, 8, static_cast<unsigned>(rowBytes));
-    shape[10] = 1;
-    shape[11] = 1;
+    std::vector<std::uint8_t> shape(CS_HEADERSIZE + 2 * maskBytes, 0);
+    PutWord(shape, CS_HOTSPOTX, static_cast<unsigned>(art.hotX));
+    PutWord(shape, CS_HOTSPOTY, static_cast<unsigned>(art.hotY));
+    PutWord(shape, CS_CX, static_cast<unsigned>(art.width()));
+    PutWord(shape, CS_CY, static_cast<unsigned>(art.height()));
+    PutWord(shape, CS_WIDTHBYTES, static_cast<unsigned>(rowBytes));
+    shape[CS_PLANES] = 1;
+    shape[CS_BITSPIXEL] = 1;
     for (int y = 0; y < art.height(); ++y) {
-        PackRow(art.rows[y], 1, &shape[12 + y * rowBytes], rowBytes);
-        PackRow(art.rows[y], 0, &shape[12 + maskBytes + y * rowBytes], rowBytes);
+        PackRow(art.rows[y], 1, &shape[CS_ANDMASK + y * rowBytes], rowBytes);
+        PackRow(art.rows[y], 0, &shape[CS_ANDMASK + maskBytes + y * rowBytes], rowBytes);
     }
     return shape;
 }
 
 std::optional<Art> FromShape(std::span<const std::uint8_t> shape) {
-    if (shape.size() < 12 || shape[10] != 1 || shape[11] != 1) return std::nullopt;
-    const unsigned width = Word(shape, 4), height = Word(shape, 6), rowBytes = Word(shape, 8);
+    if (shape.size() < CS_HEADERSIZE || shape[CS_PLANES] != 1 || shape[CS_BITSPIXEL] != 1)
+        return std::nullopt;
+    const unsigned width = Word(shape, CS_CX), height = Word(shape, CS_CY);
+    const unsigned rowBytes = Word(shape, CS_WIDTHBYTES);
     const std::size_t maskBytes = static_cast<std::size_t>(rowBytes) * height;
-    if (width == 0 || height == 0 || rowBytes * 8 < width || shape.size() < 12 + 2 * maskBytes)
+    if (width == 0 || height == 0 || rowBytes * 8 < width ||
+        shape.size() < CS_HEADERSIZE + 2 * maskBytes)
         return std::nullopt;
     Art art;
-    art.hotX = static_cast<int>(Word(shape, 0));
-    art.hotY = static_cast<int>(Word(shape, 2));
+    art.hotX = static_cast<int>(Word(shape, CS_HOTSPOTX));
+    art.hotY = static_cast<int>(Word(shape, CS_HOTSPOTY));
     for (unsigned y = 0; y < height; ++y) {
         std::string row(width, '.');
         for (unsigned x = 0; x < width; ++x) {
             auto bit = [&](std::size_t mask) {
-                return (shape[12 + mask + y * rowBytes + x / 8] >> (7 - x % 8)) & 1;
+                return (shape[CS_ANDMASK + mask + y * rowBytes + x / 8] >> (7 - x % 8)) & 1;
             };
             row[x] = kPixels[static_cast<std::size_t>(bit(0) * 2 + bit(maskBytes))];
         }
@@ -147,30 +152,30 @@ std::optional<Art> FromShape(std::span<const std::uint8_t> shape) {
 
 std::vector<std::uint8_t> ToCurFile(const Art& art) {
     if (art.width() != 32 || art.height() != 32) return {};
-    std::vector<std::uint8_t> file(326, 0);
+    std::vector<std::uint8_t> file(CUR_PREFIXSIZE, 0);
     // Directory: one cursor image, its hot spot, and where its bitmap lies.
-    PutWord(file, 2, 2);
-    PutWord(file, 4, 1);
-    file[6] = 32;
-    file[7] = 32;
-    file[8] = 2;
-    PutWord(file, 10, static_cast<unsigned>(art.hotX));
-    PutWord(file, 12, static_cast<unsigned>(art.hotY));
-    PutDword(file, 14, 40 + 8 + 128 + 128);
-    PutDword(file, 18, 22);
+    PutWord(file, CUR_TYPE, 2);
+    PutWord(file, CUR_COUNT, 1);
+    file[CUR_WIDTH] = 32;
+    file[CUR_HEIGHT] = 32;
+    file[CUR_COLORS] = 2;
+    PutWord(file, CUR_HOTSPOTX, static_cast<unsigned>(art.hotX));
+    PutWord(file, CUR_HOTSPOTY, static_cast<unsigned>(art.hotY));
+    PutDword(file, CUR_IMAGESIZE, CUR_PREFIXSIZE - CUR_BITMAPINFO);
+    PutDword(file, CUR_IMAGEOFFSET, CUR_BITMAPINFO);
     // BITMAPINFOHEADER: the height counts both masks.
-    PutDword(file, 22, 40);
-    PutDword(file, 26, 32);
-    PutDword(file, 30, 64);
-    PutWord(file, 34, 1);
-    PutWord(file, 36, 1);
-    PutDword(file, 42, 256);
+    PutDword(file, CUR_BITMAPINFO + BIH_SIZE, BIH_HEADERSIZE);
+    PutDword(file, CUR_BITMAPINFO + BIH_WIDTH, 32);
+    PutDword(file, CUR_BITMAPINFO + BIH_HEIGHT, 64);
+    PutWord(file, CUR_BITMAPINFO + BIH_PLANES, 1);
+    PutWord(file, CUR_BITMAPINFO + BIH_BITCOUNT, 1);
+    PutDword(file, CUR_BITMAPINFO + BIH_SIZEIMAGE, 2 * MASK_BYTES);
     // Two colours: black, then white.
-    file[66] = file[67] = file[68] = 0xFF;
+    file[CUR_COLORTABLE + 4] = file[CUR_COLORTABLE + 5] = file[CUR_COLORTABLE + 6] = 0xFF;
     // The masks, XOR first, bottom row first.
-    for (int y = 0; y < 32; ++y) {
-        PackRow(art.rows[y], 0, &file[70 + (31 - y) * 4], 4);
-        PackRow(art.rows[y], 1, &file[198 + (31 - y) * 4], 4);
+    for (int y = 0; y < MASK_ROWS; ++y) {
+        PackRow(art.rows[y], 0, &file[CUR_XORMASK + (MASK_ROWS - 1 - y) * MASK_ROWBYTES], MASK_ROWBYTES);
+        PackRow(art.rows[y], 1, &file[CUR_ANDMASK + (MASK_ROWS - 1 - y) * MASK_ROWBYTES], MASK_ROWBYTES);
     }
     return file;
 }

@@ -1,0 +1,46 @@
+// Starting the platform: the machine checked, the model put on it with its desktop, and the
+// program's instances run on it.
+#pragma once
+
+#include <memory>
+#include <span>
+#include <string>
+
+#include "desktop.h"
+#include "machine.h"
+
+namespace layer {
+
+class System;
+
+class Platform {
+public:
+    // The platform on `machine`, showing itself through `desktop`, which must outlive it. Null,
+    // with `error` saying why, when the machine cannot be modelled (MachineProblem). While it
+    // lives, the program's service calls work on it; one platform runs at a time.
+    static std::unique_ptr<Platform> Start(Machine machine, Desktop& desktop, std::string& error);
+    ~Platform();
+    Platform(const Platform&) = delete;
+    Platform& operator=(const Platform&) = delete;
+
+    // Loads one instance of the program and calls its WinMain; returns its exit code. The
+    // instance sees the newest instance still running as hPrevInstance; `pretendPrevious` makes
+    // it see one even when none runs.
+    int runInstance(bool pretendPrevious = false);
+
+    // Runs a further instance with a data segment of its own, as the platform gave each instance:
+    // in a process of its own, on a copy of the machine that ends with it, so that nothing it
+    // does to the program's data reaches the instances already running. Returns its exit code
+    // (its low eight bits), or -1 when it could not be started.
+    int runInstanceApart();
+
+    // The user's side, for whoever plays the user: the desktop is handed it while it waits.
+    User& user();
+    const User& user() const;
+
+private:
+    explicit Platform(std::unique_ptr<System> system);
+    std::unique_ptr<System> system_;
+};
+
+}  // namespace layer
