@@ -183,7 +183,7 @@ Console::Outcome Console::pick(const Words& words) {
         return Outcome::Done;
     }
     if (!user_.chooseSystemMenuItem(hwnd, it->id)) {
-        error("\"" + Shown(it->text) + "\" is grayed");
+        error(Quoted(Shown(it->text)) + " is grayed");
         return Outcome::Done;
     }
     return Outcome::Posted;
