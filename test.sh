@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds MOXEL twice, plainly and with AddressSanitizer and UndefinedBehaviorSanitizer, and runs
-# the whole test suite on both. The X11 tests start X servers of their own (Xvfb).
+# the whole test suite on both. The X11 tests start X servers of their own (Xvfb). A third build,
+# optimised, with Clang and without X or FLTK, runs the tests that need neither.
 set -euo pipefail
 . "$(dirname "$0")/scripts/setup.sh"
 moxel_install_packages
@@ -14,3 +15,8 @@ moxel_build build-sanitize -DMOXEL_SANITIZE=ON
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     LSAN_OPTIONS="suppressions=$MOXEL_ROOT/tests/lsan.supp" \
     ctest --test-dir "$MOXEL_ROOT/build-sanitize" --output-on-failure -j"$(nproc)"
+
+echo "== Clang, Release, the simulated desktop alone (no X, no FLTK)"
+moxel_build build-sim-clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Release -DMOXEL_X11=OFF \
+    -DCMAKE_DISABLE_FIND_PACKAGE_X11=ON -DCMAKE_DISABLE_FIND_PACKAGE_FLTK=ON
+ctest --test-dir "$MOXEL_ROOT/build-sim-clang" --output-on-failure -j"$(nproc)"

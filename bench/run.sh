@@ -5,5 +5,5 @@
 set -euo pipefail
 . "$(dirname "$0")/../scripts/setup.sh"
 moxel_install_packages
-moxel_build build
+moxel_build build -DMOXEL_BENCH=ON
 exec "$MOXEL_ROOT/build/moxel_bench" --out "$MOXEL_ROOT/bench/RESULTS.md" "$@"
