@@ -5,13 +5,17 @@
 #include <string>
 #include <vector>
 
-#include "cursorart.h"
-#include "fixtures.h"
+#include "cursors.h"
+#include "expected_lines.h"
+#include "test_machine.h"
 #include "moxel.h"
-#include "simarrow.h"
+#include "temp_dir.h"
 
 namespace {
 
+using program::kCanNotOpen;
+using program::kNotCursor;
+using program::kWarningPrefix;
 using sim::EventKind;
 
 const char kCrossArt[] =
@@ -83,11 +87,6 @@ protected:
     fixtures::TempDir dir_;
     std::vector<BYTE> initial_;
 };
-
-const std::string kNotCursor =
-    "messagebox \"MoxelbrandelV1.10\" MB_ICONINFORMATION \"Not cursor file!\"";
-const std::string kCanNotOpen =
-    "messagebox \"MoxelbrandelV1.10\" MB_ICONINFORMATION \"Can not open\"";
 
 TEST_F(MoxelTest, AppliesACursorFileAndRedrawsOnce) {
     std::string path = dir_.file("cross.cur", cursorart::ToCurFile(CrossArt()));
@@ -209,7 +208,7 @@ TEST_F(MoxelTest, NoArrowHandleWritesNothing) {
     hCurArrow = 0;
     moxel(0, dir_.file("cross.cur", cursorart::ToCurFile(CrossArt())).c_str());
     ASSERT_EQ(boxes().size(), 1u);
-    EXPECT_EQ(boxes()[0].rfind("messagebox \"WARNING\" MB_ICONSTOP ", 0), 0u) << boxes()[0];
+    EXPECT_EQ(boxes()[0].rfind(kWarningPrefix, 0), 0u) << boxes()[0];
     ExpectUntouched();
 }
 
@@ -221,7 +220,7 @@ protected:
 TEST_F(MoxelLockFailsTest, ALockThatFailsWritesNothing) {
     moxel(0, dir_.file("cross.cur", cursorart::ToCurFile(CrossArt())).c_str());
     ASSERT_EQ(boxes().size(), 1u);
-    EXPECT_EQ(boxes()[0].rfind("messagebox \"WARNING\" MB_ICONSTOP ", 0), 0u) << boxes()[0];
+    EXPECT_EQ(boxes()[0].rfind(kWarningPrefix, 0), 0u) << boxes()[0];
     ExpectUntouched();
 }
 
@@ -234,12 +233,9 @@ void PrintTo(const ArrowKind& k, std::ostream* os) { *os << Name(k); }
 
 class MoxelOtherArrowTest : public MoxelTest, public testing::WithParamInterface<ArrowKind> {
 protected:
-    static layer::Machine Arrow(const ArrowKind& kind) {
-        layer::Machine config = sim::SimMachine();
-        config.arrowShape = sim::DrawArrow(kind.width, kind.height, kind.planes, kind.bits);
-        return config;
-    }
-    MoxelOtherArrowTest() : MoxelTest(Arrow(GetParam())) {}
+    MoxelOtherArrowTest()
+        : MoxelTest(fixtures::WithArrow(GetParam().width, GetParam().height, GetParam().planes,
+                                        GetParam().bits)) {}
 };
 
 // The file's 256 mask bytes fit no other arrow: nothing may be written, least of all past a
@@ -247,7 +243,7 @@ protected:
 TEST_P(MoxelOtherArrowTest, IsLeftAsItIs) {
     moxel(0, dir_.file("cross.cur", cursorart::ToCurFile(CrossArt())).c_str());
     ASSERT_EQ(boxes().size(), 1u);
-    EXPECT_EQ(boxes()[0].rfind("messagebox \"WARNING\" MB_ICONSTOP ", 0), 0u) << boxes()[0];
+    EXPECT_EQ(boxes()[0].rfind(kWarningPrefix, 0), 0u) << boxes()[0];
     ExpectUntouched();
 }
 
