@@ -8,11 +8,13 @@
 #include <utility>
 #include <vector>
 
+#include "named_cases.h"
 #include "test_machine.h"
 #include "temp_dir.h"
 
 namespace {
 
+using named_cases::PrintTo;
 using fixtures::Machine;
 using fixtures::TempDir;
 using layer::OpenDialogAnswer;
@@ -67,9 +69,6 @@ struct RequestCase {
     const char* line;
 };
 
-// Named in the test list by its case, not by its bytes.
-void PrintTo(const RequestCase& c, std::ostream* os) { *os << c.name; }
-
 class OpenDialogRequestTest : public OpenDialogTest,
                               public testing::WithParamInterface<RequestCase> {};
 
@@ -88,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "dialog \"Replace Arrow\" \"start.cur\" filter=1"},
         RequestCase{"SecondFilter", kTitle, "", 2, "dialog \"Replace Arrow\" \"\" filter=2"},
         RequestCase{"DefaultTitle", nullptr, "*.cur", 1, "dialog \"Open\" \"*.cur\" filter=1"}),
-    [](const testing::TestParamInfo<RequestCase>& p) { return std::string(p.param.name); });
+    named_cases::ByName());
 
 // A desktop that keeps the whole request it was given, and cancels.
 struct RequestKeepingDesktop : sim::SimDesktop {
@@ -145,12 +144,18 @@ TEST_F(OpenDialogTest, CancelReturnsZeroWithNoErrorAndLeavesTheBuffer) {
     EXPECT_EQ(Lines(EventKind::OpenDialog).size(), 2u);
 }
 
-class OpenDialogFailureTest : public OpenDialogTest, public testing::WithParamInterface<DWORD> {};
+struct FailureCase {
+    const char* name;
+    DWORD code;
+};
+
+class OpenDialogFailureTest : public OpenDialogTest,
+                              public testing::WithParamInterface<FailureCase> {};
 
 TEST_P(OpenDialogFailureTest, FailureReturnsZeroWithItsCode) {
-    Answer(OpenDialogAnswer::Kind::Failed, "", GetParam());
+    Answer(OpenDialogAnswer::Kind::Failed, "", GetParam().code);
     EXPECT_FALSE(GetOpenFileName(&ofn));
-    EXPECT_EQ(CommDlgExtendedError(), GetParam());
+    EXPECT_EQ(CommDlgExtendedError(), GetParam().code);
     EXPECT_STREQ(file, "start.cur");
     EXPECT_EQ(Lines(EventKind::OpenDialog).size(), 1u) << "a failure is not asked again";
 
@@ -161,10 +166,11 @@ TEST_P(OpenDialogFailureTest, FailureReturnsZeroWithItsCode) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, OpenDialogFailureTest,
-                         testing::Values(static_cast<DWORD>(CDERR_DIALOGFAILURE),
-                                         static_cast<DWORD>(CDERR_INITIALIZATION),
-                                         static_cast<DWORD>(FNERR_SUBCLASSFAILURE),
-                                         static_cast<DWORD>(FNERR_INVALIDFILENAME)));
+                         testing::Values(FailureCase{"CDERR_DIALOGFAILURE", CDERR_DIALOGFAILURE},
+                                         FailureCase{"CDERR_INITIALIZATION", CDERR_INITIALIZATION},
+                                         FailureCase{"FNERR_SUBCLASSFAILURE", FNERR_SUBCLASSFAILURE},
+                                         FailureCase{"FNERR_INVALIDFILENAME", FNERR_INVALIDFILENAME}),
+                         named_cases::ByName());
 
 TEST_F(OpenDialogTest, FileMustExistRefusesAMissingFileAndAsksAgain) {
     Answer(OpenDialogAnswer::Kind::Chosen, missing);
@@ -212,9 +218,6 @@ struct TypedCase {
     DWORD flags;
 };
 
-// Named in the test list by its case, not by its bytes.
-void PrintTo(const TypedCase& c, std::ostream* os) { *os << c.name; }
-
 class OpenDialogFullPathTest : public OpenDialogTest,
                                public testing::WithParamInterface<TypedCase> {};
 
@@ -247,7 +250,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(TypedCase{"Relative", Typed::Relative, OFN_HIDEREADONLY},
                     TypedCase{"DotDot", Typed::DotDot, OFN_FILEMUSTEXIST | OFN_HIDEREADONLY},
                     TypedCase{"Dot", Typed::Dot, OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST}),
-    [](const testing::TestParamInfo<TypedCase>& p) { return std::string(p.param.name); });
+    named_cases::ByName());
 
 TEST_F(OpenDialogTest, RefusedRelativeNameIsOfferedAgainAsAFullPath) {
     Answer(OpenDialogAnswer::Kind::Chosen, "no-such-file-here.cur");
@@ -268,6 +271,8 @@ TEST_F(OpenDialogTest, TheBufferMustHoldTheFullPathNotWhatWasTyped) {
 struct BufferCase {
     int spare;  // nMaxFile less the chosen path's length
     BOOL result;
+
+    std::string name() const { return "Spare" + named_cases::Number(spare); }
 };
 
 class OpenDialogBufferTest : public OpenDialogTest,
@@ -290,21 +295,31 @@ TEST_P(OpenDialogBufferTest, PathLongerThanTheBufferGivesBufferTooSmall) {
 
 INSTANTIATE_TEST_SUITE_P(Sizes, OpenDialogBufferTest,
                          testing::Values(BufferCase{1, TRUE}, BufferCase{0, FALSE},
-                                         BufferCase{-1, FALSE}, BufferCase{-10, FALSE}));
+                                         BufferCase{-1, FALSE}, BufferCase{-10, FALSE}),
+                         named_cases::ByName());
 
-class OpenDialogStructSizeTest : public OpenDialogTest, public testing::WithParamInterface<DWORD> {};
+struct StructSizeCase {
+    const char* name;
+    DWORD size;
+};
+
+class OpenDialogStructSizeTest : public OpenDialogTest,
+                                 public testing::WithParamInterface<StructSizeCase> {};
 
 TEST_P(OpenDialogStructSizeTest, WrongStructSizeGivesStructSizeErrorWithoutADialog) {
     Answer(OpenDialogAnswer::Kind::Chosen, existing);
-    ofn.lStructSize = GetParam();
+    ofn.lStructSize = GetParam().size;
     EXPECT_FALSE(GetOpenFileName(&ofn));
     EXPECT_EQ(CommDlgExtendedError(), static_cast<DWORD>(CDERR_STRUCTSIZE));
     EXPECT_TRUE(Lines(EventKind::OpenDialog).empty());
     EXPECT_STREQ(file, "start.cur");
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, OpenDialogStructSizeTest,
-                         testing::Values(0u, static_cast<DWORD>(sizeof(OPENFILENAME) - 1),
-                                         static_cast<DWORD>(sizeof(OPENFILENAME) + 4)));
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, OpenDialogStructSizeTest,
+    testing::Values(StructSizeCase{"Zero", 0},
+                    StructSizeCase{"OneByteShort", static_cast<DWORD>(sizeof(OPENFILENAME) - 1)},
+                    StructSizeCase{"FourBytesOver", static_cast<DWORD>(sizeof(OPENFILENAME) + 4)}),
+    named_cases::ByName());
 
 }  // namespace

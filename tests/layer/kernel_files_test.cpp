@@ -12,11 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "named_cases.h"
 #include "test_machine.h"
 #include "temp_dir.h"
 
 namespace {
 
+using named_cases::PrintTo;
 using fixtures::Machine;
 using fixtures::TempDir;
 
@@ -30,6 +32,10 @@ struct ReadCase {
     std::size_t fileBytes;
     UINT count;
     UINT expected;
+
+    std::string name() const {
+        return "File" + std::to_string(fileBytes) + "Count" + std::to_string(count);
+    }
 };
 
 class LreadTest : public testing::TestWithParam<ReadCase> {};
@@ -54,7 +60,8 @@ INSTANTIATE_TEST_SUITE_P(Sizes, LreadTest,
                          testing::Values(ReadCase{100, 10, 10}, ReadCase{326, 326, 326},
                                          ReadCase{326, 70, 70}, ReadCase{7, 326, 7},
                                          ReadCase{0, 16, 0}, ReadCase{100, 0, 0},
-                                         ReadCase{70000, 0xFFF0, 0xFFF0}));
+                                         ReadCase{70000, 0xFFF0, 0xFFF0}),
+                         named_cases::ByName());
 
 TEST(LreadPositionTest, SuccessiveReadsContinueWhereTheLastStopped) {
     Machine machine;
@@ -100,9 +107,6 @@ struct RefusedCase {
     NotAFile kind;
 };
 
-// Named in the test list by its case, not by its bytes.
-void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
-
 class LopenRefusedTest : public testing::TestWithParam<RefusedCase> {};
 
 // A FIFO without a writer must be turned away at once. Should the open wait on it, a writer
@@ -140,9 +144,7 @@ INSTANTIATE_TEST_SUITE_P(Paths, LopenRefusedTest,
                                          RefusedCase{"Fifo", NotAFile::Fifo},
                                          RefusedCase{"EmptyName", NotAFile::Empty},
                                          RefusedCase{"NullName", NotAFile::Null}),
-                         [](const testing::TestParamInfo<RefusedCase>& p) {
-                             return std::string(p.param.name);
-                         });
+                         named_cases::ByName());
 
 TEST(LopenTest, ModesOtherThanReadFailAndTouchNothing) {
     Machine machine;

@@ -5,12 +5,15 @@
 #include <array>
 #include <cstring>
 #include <span>
+#include <string>
 #include <vector>
 
+#include "named_cases.h"
 #include "test_machine.h"
 
 namespace {
 
+using named_cases::PrintTo;
 using fixtures::Failing;
 using fixtures::Machine;
 using fixtures::WithHeap;
@@ -58,6 +61,10 @@ TEST(LocalHeapTest, NearPointerOfNoBlockIsNull) {
 struct TooLargeCase {
     WORD heapBytes;
     UINT request;
+
+    std::string name() const {
+        return "Heap" + std::to_string(heapBytes) + "Asks" + std::to_string(request);
+    }
 };
 
 class LocalHeapTooLargeTest : public testing::TestWithParam<TooLargeCase> {};
@@ -76,7 +83,8 @@ INSTANTIATE_TEST_SUITE_P(Requests, LocalHeapTooLargeTest,
                          testing::Values(TooLargeCase{4096, 4096}, TooLargeCase{4096, 4094},
                                          TooLargeCase{4096, 4097}, TooLargeCase{4096, 0xFFFF},
                                          TooLargeCase{1024, 1024}, TooLargeCase{1024, 1022},
-                                         TooLargeCase{1024, 2048}, TooLargeCase{1024, 4000}));
+                                         TooLargeCase{1024, 2048}, TooLargeCase{1024, 4000}),
+                         named_cases::ByName());
 
 TEST(LocalHeapTest, FreeReturnsZeroAndLetsTheSpaceBeReused) {
     Machine machine(WithHeap(1024));

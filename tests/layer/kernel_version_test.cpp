@@ -3,10 +3,12 @@
 
 #include <string>
 
+#include "named_cases.h"
 #include "test_machine.h"
 
 namespace {
 
+using named_cases::PrintTo;
 using fixtures::Machine;
 
 struct VersionCase {
@@ -16,9 +18,6 @@ struct VersionCase {
     BYTE major;
     BYTE minor;
 };
-
-// Named in the test list by its case, not by its bytes.
-void PrintTo(const VersionCase& c, std::ostream* os) { *os << c.name; }
 
 class GetVersionTest : public testing::TestWithParam<VersionCase> {};
 
@@ -35,6 +34,6 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(VersionCase{"Default310", sim::SimMachine(), 0x0A03, 3, 10},
                     VersionCase{"Windows30", fixtures::OnWindows(3, 0), 0x0003, 3, 0},
                     VersionCase{"Windows311", fixtures::OnWindows(3, 11), 0x0B03, 3, 11}),
-    [](const testing::TestParamInfo<VersionCase>& p) { return std::string(p.param.name); });
+    named_cases::ByName());
 
 }  // namespace

@@ -5,10 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "named_cases.h"
 #include "test_machine.h"
 
 namespace {
 
+using named_cases::PrintTo;
 using fixtures::Machine;
 using sim::EventKind;
 
@@ -101,6 +103,8 @@ struct CopyCase {
     UINT index;
     UINT cb;
     const char* expected;
+
+    std::string name() const { return "File" + std::to_string(index) + "Room" + std::to_string(cb); }
 };
 
 class DropCopyTest : public DropTest, public testing::WithParamInterface<CopyCase> {};
@@ -124,7 +128,8 @@ INSTANTIATE_TEST_SUITE_P(Buffers, DropCopyTest,
                                          CopyCase{1, 22, "/home/user/longer.cur"},
                                          CopyCase{1, 21, "/home/user/longer.cu"},
                                          CopyCase{0, 5, "/tmp"}, CopyCase{0, 2, "/"},
-                                         CopyCase{0, 1, ""}));
+                                         CopyCase{0, 1, ""}),
+                         named_cases::ByName());
 
 TEST_F(DropTest, IndexOutOfRangeGivesZeroAndCopiesNothing) {
     HDROP hdrop = Dropped({"/tmp/a.cur", "/tmp/b.cur"});

@@ -4,10 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "named_cases.h"
 #include "user_fixture.h"
 
 namespace {
 
+using named_cases::PrintTo;
 using namespace user_fixture;
 using layer::ShowState;
 using sim::EventKind;
@@ -33,9 +35,6 @@ struct MenuStateCase {
     int showCommand;
     std::vector<ItemExpected> items;
 };
-
-// Named in the test list by its case, not by its bytes.
-void PrintTo(const MenuStateCase& c, std::ostream* os) { *os << c.name; }
 
 class SystemMenuTest : public UserTest, public testing::WithParamInterface<MenuStateCase> {};
 
@@ -78,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    {SC_MAXIMIZE, "Maximize", false, false},
                                    {0, "", false, true},
                                    {SC_CLOSE, "Close", false, false}}}),
-    [](const testing::TestParamInfo<MenuStateCase>& p) { return std::string(p.param.name); });
+    named_cases::ByName());
 
 using MenuTest = UserTest;
 
@@ -183,10 +182,15 @@ TEST_F(MenuTest, MissingItemOrMenuGivesMinusOneAndChangesNothing) {
 
 // ---- A user's pick from the system menu ----
 
-class SysCommandPickTest : public UserTest, public testing::WithParamInterface<UINT> {};
+struct PickCase {
+    const char* name;
+    UINT id;
+};
+
+class SysCommandPickTest : public UserTest, public testing::WithParamInterface<PickCase> {};
 
 TEST_P(SysCommandPickTest, ReachesTheWindowAsWmSysCommandWithTheIdentifierUnmasked) {
-    const UINT id = GetParam();
+    const UINT id = GetParam().id;
     HWND hwnd = MakeIcon();
     HMENU hmenu = GetSystemMenu(hwnd, FALSE);
     ASSERT_TRUE(AppendMenu(hmenu, MF_SEPARATOR, 0, NULL));
@@ -207,7 +211,10 @@ TEST_P(SysCommandPickTest, ReachesTheWindowAsWmSysCommandWithTheIdentifierUnmask
 }
 
 INSTANTIATE_TEST_SUITE_P(Items, SysCommandPickTest,
-                         testing::Values(0x0100u, 0x0107u, static_cast<UINT>(SC_MOVE)));
+                         testing::Values(PickCase{"Appended0x0100", 0x0100},
+                                         PickCase{"AppendedOdd0x0107", 0x0107},
+                                         PickCase{"SC_MOVE", SC_MOVE}),
+                         named_cases::ByName());
 
 TEST_F(UserTest, MovePickedFromTheMenuStartsAMoveOnTheDesktop) {
     HWND hwnd = MakeIcon();
@@ -223,9 +230,6 @@ struct RefusedPickCase {
     int showCommand;
     UINT id;
 };
-
-// Named in the test list by its case, not by its bytes.
-void PrintTo(const RefusedPickCase& c, std::ostream* os) { *os << c.name; }
 
 class RefusedPickTest : public UserTest, public testing::WithParamInterface<RefusedPickCase> {};
 
@@ -249,6 +253,6 @@ INSTANTIATE_TEST_SUITE_P(
                     RefusedPickCase{"GrayedAppended", SW_SHOWMINNOACTIVE, 0x0120},
                     RefusedPickCase{"Missing", SW_SHOWMINNOACTIVE, 0x0999},
                     RefusedPickCase{"Separator", SW_SHOWMINNOACTIVE, 0}),
-    [](const testing::TestParamInfo<RefusedPickCase>& p) { return std::string(p.param.name); });
+    named_cases::ByName());
 
 }  // namespace

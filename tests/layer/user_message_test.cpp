@@ -5,10 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "named_cases.h"
 #include "user_fixture.h"
 
 namespace {
 
+using named_cases::PrintTo;
 using namespace user_fixture;
 using layer::ShowState;
 using sim::EventKind;
@@ -63,9 +65,6 @@ struct OpenCase {
     ShowState after;
 };
 
-// Named in the test list by its case, not by its bytes.
-void PrintTo(const OpenCase& c, std::ostream* os) { *os << c.name; }
-
 class OpenIconTest : public UserTest, public testing::WithParamInterface<OpenCase> {};
 
 TEST_P(OpenIconTest, AsksWmQueryOpenFirstAndOpensOnlyWhenTheWindowAgrees) {
@@ -118,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(
         OpenCase{"DoubleClickAgreed", true, Opening::DoubleClick, 1, true, ShowState::Normal},
         OpenCase{"MaximizeNormalWindow", false, Opening::Maximize, 0, false,
                  ShowState::Maximized}),
-    [](const testing::TestParamInfo<OpenCase>& p) { return std::string(p.param.name); });
+    named_cases::ByName());
 
 TEST_F(DefWindowProcTest, DoubleClickIsOnlyForAnIcon) {
     HWND hwnd = MakeWindow();
@@ -149,7 +148,8 @@ TEST_P(QuitCodeTest, PostQuitMessageEndsGetMessageWithItsCode) {
     EXPECT_TRUE(machine.system.queue.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Codes, QuitCodeTest, testing::Values(0, 1, 42, 0x7FFF));
+INSTANTIATE_TEST_SUITE_P(Codes, QuitCodeTest, testing::Values(0, 1, 42, 0x7FFF),
+                         named_cases::Numbered{"Code"});
 
 using MessageQueueTest = UserTest;
 
@@ -186,19 +186,25 @@ TEST_F(MessageQueueTest, DispatchMessageHandsTheProcedureTheMessageAndReturnsIts
     EXPECT_EQ(g_seen[1].wParam, 0x1234);
 }
 
-class EndOfSessionTest : public UserTest, public testing::WithParamInterface<int> {};
+struct EndOfSessionCase {
+    const char* name;
+    int quitOnDestroy;  // the code WM_DESTROY posts; none when < 0
+};
+
+class EndOfSessionTest : public UserTest, public testing::WithParamInterface<EndOfSessionCase> {};
 
 TEST_P(EndOfSessionTest, WithNoUserLeftGetMessageDestroysTheWindowsAndReturnsZero) {
     HWND icon = MakeIcon();
     HWND other = MakeWindow();
-    g_quitOnDestroy = GetParam();
+    const int quitOnDestroy = GetParam().quitOnDestroy;
+    g_quitOnDestroy = quitOnDestroy;
     g_seen.clear();
     machine.desktop.clearEvents();
 
     MSG msg{};
     EXPECT_FALSE(Pump(msg));
     EXPECT_EQ(msg.message, static_cast<UINT>(WM_QUIT));
-    EXPECT_EQ(msg.wParam, static_cast<WPARAM>(GetParam() < 0 ? 0 : GetParam()));
+    EXPECT_EQ(msg.wParam, static_cast<WPARAM>(quitOnDestroy < 0 ? 0 : quitOnDestroy));
 
     auto destroyed = SeenOf(WM_DESTROY);
     ASSERT_EQ(destroyed.size(), 2u);
@@ -211,7 +217,11 @@ TEST_P(EndOfSessionTest, WithNoUserLeftGetMessageDestroysTheWindowsAndReturnsZer
     EXPECT_EQ(Lines(EventKind::WindowDestroyed).size(), 2u);
 }
 
-INSTANTIATE_TEST_SUITE_P(QuitOnDestroy, EndOfSessionTest, testing::Values(-1, 0, 9));
+INSTANTIATE_TEST_SUITE_P(QuitOnDestroy, EndOfSessionTest,
+                         testing::Values(EndOfSessionCase{"NoQuitPosted", -1},
+                                         EndOfSessionCase{"QuitPosted0", 0},
+                                         EndOfSessionCase{"QuitPosted9", 9}),
+                         named_cases::ByName());
 
 TEST_F(MessageQueueTest, AtTheEndOfTheSessionAWindowClosingAnotherLeavesEachOneWmDestroy) {
     HWND first = MakeIcon();

@@ -4,14 +4,17 @@
 #include <string>
 #include <vector>
 
+#include "named_cases.h"
 #include "user_fixture.h"
 
 namespace {
 
+using named_cases::PrintTo;
 using namespace user_fixture;
 using sim::EventKind;
 
 struct BoxCase {
+    const char* name;
     LPCSTR text;
     LPCSTR caption;
     UINT style;
@@ -30,13 +33,15 @@ TEST_P(MessageBoxTest, RecordsCaptionStyleAndText) {
 INSTANTIATE_TEST_SUITE_P(
     Boxes, MessageBoxTest,
     testing::Values(
-        BoxCase{"Plain.", "Moxel", MB_OK, "messagebox \"Moxel\" MB_OK \"Plain.\""},
-        BoxCase{"Cannot read\nthe file.", "Moxel", MB_OK | MB_ICONSTOP,
+        BoxCase{"Plain", "Plain.", "Moxel", MB_OK, "messagebox \"Moxel\" MB_OK \"Plain.\""},
+        BoxCase{"StopOfTwoLines", "Cannot read\nthe file.", "Moxel", MB_OK | MB_ICONSTOP,
                 "messagebox \"Moxel\" MB_ICONSTOP \"Cannot read\\nthe file.\""},
-        BoxCase{"Careful.", "Warning", MB_OK | MB_ICONEXCLAMATION,
+        BoxCase{"Exclamation", "Careful.", "Warning", MB_OK | MB_ICONEXCLAMATION,
                 "messagebox \"Warning\" MB_ICONEXCLAMATION \"Careful.\""},
-        BoxCase{"About.", "About Moxel", MB_ICONINFORMATION,
+        BoxCase{"Information", "About.", "About Moxel", MB_ICONINFORMATION,
                 "messagebox \"About Moxel\" MB_ICONINFORMATION \"About.\""},
-        BoxCase{"No caption.", nullptr, MB_OK, "messagebox \"Error\" MB_OK \"No caption.\""}));
+        BoxCase{"NoCaption", "No caption.", nullptr, MB_OK,
+                "messagebox \"Error\" MB_OK \"No caption.\""}),
+    named_cases::ByName());
 
 }  // namespace

@@ -5,10 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "named_cases.h"
 #include "user_fixture.h"
 
 namespace {
 
+using named_cases::PrintTo;
 using namespace user_fixture;
 using fixtures::Failing;
 using layer::Service;
@@ -120,6 +122,8 @@ TEST_F(CreateWindowTest, WmCreateReachesTheProcedureBeforeCreationReturns) {
 struct CreateAnswerCase {
     LRESULT answer;
     bool created;
+
+    std::string name() const { return "Answer" + named_cases::Number(answer); }
 };
 
 class CreateAnswerTest : public UserTest, public testing::WithParamInterface<CreateAnswerCase> {};
@@ -145,7 +149,8 @@ TEST_P(CreateAnswerTest, OnlyMinusOneFromWmCreateRefusesTheWindow) {
 
 INSTANTIATE_TEST_SUITE_P(Answers, CreateAnswerTest,
                          testing::Values(CreateAnswerCase{0, true}, CreateAnswerCase{1, true},
-                                         CreateAnswerCase{-2, true}, CreateAnswerCase{-1, false}));
+                                         CreateAnswerCase{-2, true}, CreateAnswerCase{-1, false}),
+                         named_cases::ByName());
 
 TEST_F(CreateWindowTest, UnknownClassGivesZeroAndSendsNothing) {
     WNDCLASS wc = ClassNamed(kClass);
@@ -168,6 +173,7 @@ TEST_F(CreateWindowTest, ClassNamesMatchWhateverTheirCase) {
 }
 
 struct VisibleCase {
+    const char* name;
     DWORD style;
     std::vector<std::string> shown;
 };
@@ -183,8 +189,10 @@ TEST_P(CreateVisibleTest, VisibleStylesShowTheWindowAfterWmCreate) {
 
 INSTANTIATE_TEST_SUITE_P(
     Styles, CreateVisibleTest,
-    testing::Values(VisibleCase{0, {}}, VisibleCase{WS_VISIBLE, {"window normal \"Moxel\""}},
-                    VisibleCase{WS_VISIBLE | WS_MINIMIZE, {"window icon \"Moxel\""}}));
+    testing::Values(VisibleCase{"NotVisible", 0, {}},
+                    VisibleCase{"Visible", WS_VISIBLE, {"window normal \"Moxel\""}},
+                    VisibleCase{"VisibleMinimized", WS_VISIBLE | WS_MINIMIZE, {"window icon \"Moxel\""}}),
+    named_cases::ByName());
 
 class CreateWindowFailingTest : public UserTest {
 protected:

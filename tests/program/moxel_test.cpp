@@ -9,10 +9,12 @@
 #include "expected_lines.h"
 #include "test_machine.h"
 #include "moxel.h"
+#include "named_cases.h"
 #include "temp_dir.h"
 
 namespace {
 
+using named_cases::PrintTo;
 using program::kCanNotOpen;
 using program::kNotCursor;
 using program::kWarningPrefix;
@@ -224,12 +226,15 @@ TEST_F(MoxelLockFailsTest, ALockThatFailsWritesNothing) {
     ExpectUntouched();
 }
 
-struct ArrowKind { int width, height; BYTE planes, bits; };
-std::string Name(const ArrowKind& k) {
-    return std::to_string(k.width) + "x" + std::to_string(k.height) + "planes" +
-           std::to_string(k.planes) + "bits" + std::to_string(k.bits);
-}
-void PrintTo(const ArrowKind& k, std::ostream* os) { *os << Name(k); }
+struct ArrowKind {
+    int width, height;
+    BYTE planes, bits;
+
+    std::string name() const {
+        return std::to_string(width) + "x" + std::to_string(height) + "planes" +
+               std::to_string(planes) + "bits" + std::to_string(bits);
+    }
+};
 
 class MoxelOtherArrowTest : public MoxelTest, public testing::WithParamInterface<ArrowKind> {
 protected:
@@ -251,6 +256,6 @@ INSTANTIATE_TEST_SUITE_P(Arrows, MoxelOtherArrowTest,
                          testing::Values(ArrowKind{16, 16, 1, 1}, ArrowKind{64, 64, 1, 1},
                                          ArrowKind{32, 16, 1, 1}, ArrowKind{32, 32, 4, 1},
                                          ArrowKind{32, 32, 1, 4}),
-                         [](const testing::TestParamInfo<ArrowKind>& p) { return Name(p.param); });
+                         named_cases::ByName());
 
 }  // namespace

@@ -9,12 +9,14 @@
 
 #include "expected_lines.h"
 #include "moxel.h"
+#include "named_cases.h"
 #include "resource_table.h"
 #include "resources.h"
 #include "scenario.h"
 
 namespace {
 
+using named_cases::PrintTo;
 using namespace program;
 using fixtures::Pattern;
 using sim::EventKind;
@@ -28,8 +30,6 @@ struct VersionCase {
     int minor;
     bool win310;
 };
-
-void PrintTo(const VersionCase& c, std::ostream* os) { *os << c.name; }
 
 class ProgramVersionTest : public testing::TestWithParam<VersionCase> {};
 
@@ -83,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(ProgramOnEachVersion, ProgramVersionTest,
                          testing::Values(VersionCase{"Windows3_10", 10, true},
                                          VersionCase{"Windows3_0", 0, false},
                                          VersionCase{"Windows3_11", 11, false}),
-                         [](const testing::TestParamInfo<VersionCase>& p) { return p.param.name; });
+                         named_cases::ByName());
 
 TEST(ProgramStart, RegistersItsClassWithItsOwnIcon) {
     Scenario s;

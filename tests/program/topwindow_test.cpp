@@ -6,10 +6,12 @@
 
 #include "expected_lines.h"
 #include "moxel.h"
+#include "named_cases.h"
 #include "scenario.h"
 
 namespace {
 
+using named_cases::PrintTo;
 using namespace program;
 using fixtures::Pattern;
 using sim::EventKind;
@@ -61,8 +63,6 @@ struct NoTopWindowCase {
     bool setWindowPosFails;
     BOOL topAfterCommand;  // on 3.10 the command flips Top without looking at what it got
 };
-
-void PrintTo(const NoTopWindowCase& c, std::ostream* os) { *os << c.name; }
 
 class ProgramNoTopWindowTest : public testing::TestWithParam<NoTopWindowCase> {
 protected:
@@ -125,6 +125,6 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(NoTopWindowCase{"Windows3_0", 0, false, 0},
                     NoTopWindowCase{"Windows3_11", 11, false, 0},
                     NoTopWindowCase{"Windows3_10WithoutSetWindowPos", 10, true, 1}),
-    [](const testing::TestParamInfo<NoTopWindowCase>& p) { return p.param.name; });
+    named_cases::ByName());
 
 }  // namespace
