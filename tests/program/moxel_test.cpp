@@ -1,7 +1,6 @@
 // The replacement operation: a cursor file's name checked, its prefix read, the arrow rewritten.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -62,10 +61,10 @@ cursorart::Art CrossArt() {
     return *art;
 }
 
+// The program's data is as loaded: the tests' main puts it back before each test.
 class MoxelTest : public testing::Test {
 protected:
     explicit MoxelTest(layer::Machine config = sim::SimMachine()) : machine_(std::move(config)) {
-        std::memset(buf, 0, sizeof buf);
         hCurArrow = LoadCursor(NULL, IDC_ARROW);
         initial_ = arrow();
     }

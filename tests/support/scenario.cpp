@@ -2,22 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
-
-#include "fileopen.h"
-#include "moxel.h"
+#include "program_data.h"
 
 namespace program {
-
-void LoadFreshInstance() {
-    Top = 0;
-    hCurArrow = 0;
-    lpArrow = NULL;
-    std::memset(tmp, 0, sizeof tmp);
-    size = 0;
-    std::memset(buf, 0, sizeof buf);
-    std::memset(szName, 0, sizeof szName);
-}
 
 HWND TheWindow(const layer::System& system) {
     std::vector<HWND> all = system.windows();

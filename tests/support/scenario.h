@@ -14,10 +14,6 @@
 
 namespace program {
 
-// The program's data as the platform hands it to a newly loaded instance: all zero. Tests
-// that run in one process would otherwise see the last instance's data.
-void LoadFreshInstance();
-
 // The program's one window; a failure, and 0, when there is not exactly one.
 HWND TheWindow(const layer::System& system);
 
@@ -28,6 +24,7 @@ class Scenario {
 public:
     using Action = std::function<void(layer::System&, HWND)>;
 
+    // A machine of its own, and the program's data as a newly loaded instance has it.
     explicit Scenario(layer::Machine config = sim::SimMachine());
     Scenario(const Scenario&) = delete;
     Scenario& operator=(const Scenario&) = delete;
