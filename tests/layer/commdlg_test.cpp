@@ -14,10 +14,10 @@
 
 namespace {
 
-using named_cases::PrintTo;
 using fixtures::Machine;
 using fixtures::TempDir;
 using layer::OpenDialogAnswer;
+using named_cases::PrintTo;
 using sim::EventKind;
 
 // A path as the dialog hands it back: full, with no "." or ".." left in it.

@@ -18,9 +18,9 @@
 
 namespace {
 
-using named_cases::PrintTo;
 using fixtures::Machine;
 using fixtures::TempDir;
+using named_cases::PrintTo;
 
 std::vector<std::uint8_t> Counting(std::size_t n) {
     std::vector<std::uint8_t> bytes(n);

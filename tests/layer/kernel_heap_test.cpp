@@ -13,11 +13,11 @@
 
 namespace {
 
-using named_cases::PrintTo;
 using fixtures::Failing;
 using fixtures::Machine;
 using fixtures::WithHeap;
 using layer::Service;
+using named_cases::PrintTo;
 
 char* BlockAt(HLOCAL h) {
     NPSTR near(h);

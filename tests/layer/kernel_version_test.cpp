@@ -8,8 +8,8 @@
 
 namespace {
 
-using named_cases::PrintTo;
 using fixtures::Machine;
+using named_cases::PrintTo;
 
 struct VersionCase {
     const char* name;

@@ -10,8 +10,8 @@
 
 namespace {
 
-using named_cases::PrintTo;
 using fixtures::Machine;
+using named_cases::PrintTo;
 using sim::EventKind;
 
 std::vector<WPARAM> g_drops;  // the wParam of each WM_DROPFILES the window got

@@ -9,9 +9,9 @@
 
 namespace {
 
-using named_cases::PrintTo;
 using namespace user_fixture;
 using layer::ShowState;
+using named_cases::PrintTo;
 using sim::EventKind;
 
 // ---- The system menu ----

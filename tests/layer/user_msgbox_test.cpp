@@ -9,8 +9,8 @@
 
 namespace {
 
-using named_cases::PrintTo;
 using namespace user_fixture;
+using named_cases::PrintTo;
 using sim::EventKind;
 
 struct BoxCase {

@@ -10,11 +10,11 @@
 
 namespace {
 
-using named_cases::PrintTo;
 using namespace user_fixture;
 using fixtures::Failing;
 using layer::Service;
 using layer::ShowState;
+using named_cases::PrintTo;
 using sim::EventKind;
 
 // ---- RegisterClass ----

@@ -13,8 +13,8 @@ namespace {
 
 using namespace program;
 using fixtures::Pattern;
-using sim::EventKind;
 using layer::OpenDialogAnswer;
+using sim::EventKind;
 
 TEST(ProgramArrow, SavesTheWholeDefaultArrow) {
     Scenario s;

@@ -13,8 +13,8 @@ namespace {
 
 using namespace program;
 using fixtures::Pattern;
-using sim::EventKind;
 using layer::Service;
+using sim::EventKind;
 
 TEST(ProgramDrop, OnlyTheLastFileIsApplied) {
     struct Case {

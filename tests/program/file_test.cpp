@@ -14,8 +14,8 @@ namespace {
 
 using namespace program;
 using fixtures::Pattern;
-using sim::EventKind;
 using layer::OpenDialogAnswer;
+using sim::EventKind;
 
 TEST(ProgramFile, CancelledChangesNothing) {
     Scenario s;

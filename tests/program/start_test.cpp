@@ -16,12 +16,12 @@
 
 namespace {
 
-using named_cases::PrintTo;
 using namespace program;
 using fixtures::Pattern;
-using sim::EventKind;
 using layer::OpenDialogAnswer;
 using layer::Service;
+using named_cases::PrintTo;
+using sim::EventKind;
 
 // ---- Starting, on each version ----
 

@@ -12,7 +12,6 @@
 namespace {
 
 using namespace program;
-using fixtures::Pattern;
 using sim::EventKind;
 
 // ---- Other system commands, and the icon that stays one ----

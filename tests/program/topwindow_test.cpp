@@ -11,11 +11,10 @@
 
 namespace {
 
-using named_cases::PrintTo;
 using namespace program;
-using fixtures::Pattern;
-using sim::EventKind;
 using layer::Service;
+using named_cases::PrintTo;
+using sim::EventKind;
 
 TEST(ProgramTopWindow, EachChoiceTogglesTopmostTheCheckAndTop) {
     const std::string unchecked = "menu change item 3 \"&TopWindow\"";
