@@ -6,13 +6,13 @@
 #include "cursorshape.h"
 #include "fileopen.h"
 
-char appName[] = "MoxelbrandelV1.10";
+const char appName[] = "MoxelbrandelV1.10";
 
-static char szAbout[] =
+static const char szAbout[] =
     "MoxelbrandelV1.10 - MOXEL version 1.10\n"
     "Puts a 32 x 32 monochrome cursor file into the system arrow.\n"
     "Written by the MOXEL developers.";
-static char szNoArrow[] = "The system arrow cursor cannot be reached.";
+static const char szNoArrow[] = "The system arrow cursor cannot be reached.";
 
 BOOL Top;
 HCURSOR hCurArrow;

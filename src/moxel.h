@@ -11,7 +11,7 @@
 #define IDM_FILE 2
 #define IDM_TOPWINDOW 3
 
-extern char appName[];      /* class name, window title, caption of our message boxes */
+extern const char appName[]; /* class name, window title, caption of our message boxes */
 
 extern BOOL Top;            /* non-zero while the icon is topmost and TopWindow is checked */
 

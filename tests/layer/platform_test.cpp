@@ -7,11 +7,14 @@
 #include <vector>
 
 #include "cursorlayout.h"
-#include "fixtures.h"
+#include "named_cases.h"
 #include "platform.h"
 #include "simarrow.h"
+#include "test_machine.h"
 
 namespace {
+
+using named_cases::PrintTo;
 
 // An arrow's shape data: the header as given, then `length` bytes in all.
 std::vector<BYTE> Shape(WORD width, WORD height, WORD rowBytes, BYTE planes, BYTE bits,
@@ -77,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ArrowCase{"rowsTooNarrowForItsWidth", Shape(32, 32, 2, 1, 1, 140), false},
                     ArrowCase{"noWidth", Shape(0, 32, 4, 1, 1, 268), false},
                     ArrowCase{"noPlanes", Shape(32, 32, 4, 0, 1, 268), false}),
-    [](const testing::TestParamInfo<ArrowCase>& p) { return std::string(p.param.name); });
+    named_cases::ByName());
 
 TEST(MachineTest, TheMachineDescribedIsTheOneTheProgramSees) {
     layer::Machine machine = sim::SimMachine();

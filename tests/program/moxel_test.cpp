@@ -1,17 +1,22 @@
 // The replacement operation: a cursor file's name checked, its prefix read, the arrow rewritten.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
-#include "cursorart.h"
-#include "fixtures.h"
+#include "cursors.h"
+#include "expected_lines.h"
+#include "test_machine.h"
 #include "moxel.h"
-#include "simarrow.h"
+#include "named_cases.h"
+#include "temp_dir.h"
 
 namespace {
 
+using named_cases::PrintTo;
+using program::kCanNotOpen;
+using program::kNotCursor;
+using program::kWarningPrefix;
 using sim::EventKind;
 
 const char kCrossArt[] =
@@ -56,10 +61,10 @@ cursorart::Art CrossArt() {
     return *art;
 }
 
+// The program's data is as loaded: the tests' main puts it back before each test.
 class MoxelTest : public testing::Test {
 protected:
     explicit MoxelTest(layer::Machine config = sim::SimMachine()) : machine_(std::move(config)) {
-        std::memset(buf, 0, sizeof buf);
         hCurArrow = LoadCursor(NULL, IDC_ARROW);
         initial_ = arrow();
     }
@@ -83,11 +88,6 @@ protected:
     fixtures::TempDir dir_;
     std::vector<BYTE> initial_;
 };
-
-const std::string kNotCursor =
-    "messagebox \"MoxelbrandelV1.10\" MB_ICONINFORMATION \"Not cursor file!\"";
-const std::string kCanNotOpen =
-    "messagebox \"MoxelbrandelV1.10\" MB_ICONINFORMATION \"Can not open\"";
 
 TEST_F(MoxelTest, AppliesACursorFileAndRedrawsOnce) {
     std::string path = dir_.file("cross.cur", cursorart::ToCurFile(CrossArt()));
@@ -209,7 +209,7 @@ TEST_F(MoxelTest, NoArrowHandleWritesNothing) {
     hCurArrow = 0;
     moxel(0, dir_.file("cross.cur", cursorart::ToCurFile(CrossArt())).c_str());
     ASSERT_EQ(boxes().size(), 1u);
-    EXPECT_EQ(boxes()[0].rfind("messagebox \"WARNING\" MB_ICONSTOP ", 0), 0u) << boxes()[0];
+    EXPECT_EQ(boxes()[0].rfind(kWarningPrefix, 0), 0u) << boxes()[0];
     ExpectUntouched();
 }
 
@@ -221,25 +221,25 @@ protected:
 TEST_F(MoxelLockFailsTest, ALockThatFailsWritesNothing) {
     moxel(0, dir_.file("cross.cur", cursorart::ToCurFile(CrossArt())).c_str());
     ASSERT_EQ(boxes().size(), 1u);
-    EXPECT_EQ(boxes()[0].rfind("messagebox \"WARNING\" MB_ICONSTOP ", 0), 0u) << boxes()[0];
+    EXPECT_EQ(boxes()[0].rfind(kWarningPrefix, 0), 0u) << boxes()[0];
     ExpectUntouched();
 }
 
-struct ArrowKind { int width, height; BYTE planes, bits; };
-std::string Name(const ArrowKind& k) {
-    return std::to_string(k.width) + "x" + std::to_string(k.height) + "planes" +
-           std::to_string(k.planes) + "bits" + std::to_string(k.bits);
-}
-void PrintTo(const ArrowKind& k, std::ostream* os) { *os << Name(k); }
+struct ArrowKind {
+    int width, height;
+    BYTE planes, bits;
+
+    std::string name() const {
+        return std::to_string(width) + "x" + std::to_string(height) + "planes" +
+               std::to_string(planes) + "bits" + std::to_string(bits);
+    }
+};
 
 class MoxelOtherArrowTest : public MoxelTest, public testing::WithParamInterface<ArrowKind> {
 protected:
-    static layer::Machine Arrow(const ArrowKind& kind) {
-        layer::Machine config = sim::SimMachine();
-        config.arrowShape = sim::DrawArrow(kind.width, kind.height, kind.planes, kind.bits);
-        return config;
-    }
-    MoxelOtherArrowTest() : MoxelTest(Arrow(GetParam())) {}
+    MoxelOtherArrowTest()
+        : MoxelTest(fixtures::WithArrow(GetParam().width, GetParam().height, GetParam().planes,
+                                        GetParam().bits)) {}
 };
 
 // The file's 256 mask bytes fit no other arrow: nothing may be written, least of all past a
@@ -247,7 +247,7 @@ protected:
 TEST_P(MoxelOtherArrowTest, IsLeftAsItIs) {
     moxel(0, dir_.file("cross.cur", cursorart::ToCurFile(CrossArt())).c_str());
     ASSERT_EQ(boxes().size(), 1u);
-    EXPECT_EQ(boxes()[0].rfind("messagebox \"WARNING\" MB_ICONSTOP ", 0), 0u) << boxes()[0];
+    EXPECT_EQ(boxes()[0].rfind(kWarningPrefix, 0), 0u) << boxes()[0];
     ExpectUntouched();
 }
 
@@ -255,6 +255,6 @@ INSTANTIATE_TEST_SUITE_P(Arrows, MoxelOtherArrowTest,
                          testing::Values(ArrowKind{16, 16, 1, 1}, ArrowKind{64, 64, 1, 1},
                                          ArrowKind{32, 16, 1, 1}, ArrowKind{32, 32, 4, 1},
                                          ArrowKind{32, 32, 1, 4}),
-                         [](const testing::TestParamInfo<ArrowKind>& p) { return Name(p.param); });
+                         named_cases::ByName());
 
 }  // namespace

@@ -8,22 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "cursorart.h"
-#include "fixtures.h"
+#include "cursors.h"
+#include "test_machine.h"
+#include "temp_dir.h"
 
 namespace program {
-
-// The program's data as the platform hands it to a newly loaded instance: all zero. Tests
-// that run in one process would otherwise see the last instance's data.
-void LoadFreshInstance();
-
-layer::Machine OnWindows(int major, int minor);
-layer::Machine WithHeap(WORD bytes);
-layer::Machine WithArrowSize(int width, int height);
-layer::Machine OnWindowsFailing(int major, int minor, layer::Service service);
-
-// A 32 x 32 art of its own for each k from 1 to 3 (others may repeat one), with its own hot spot.
-cursorart::Art Pattern(int k);
 
 // The program's one window; a failure, and 0, when there is not exactly one.
 HWND TheWindow(const layer::System& system);
@@ -35,6 +24,7 @@ class Scenario {
 public:
     using Action = std::function<void(layer::System&, HWND)>;
 
+    // A machine of its own, and the program's data as a newly loaded instance has it.
     explicit Scenario(layer::Machine config = sim::SimMachine());
     Scenario(const Scenario&) = delete;
     Scenario& operator=(const Scenario&) = delete;

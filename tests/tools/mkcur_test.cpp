@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "cursorart.h"
-#include "fixtures.h"
+#include "temp_dir.h"
 
 namespace {
 

@@ -1,61 +1,10 @@
-#include "program_fixture.h"
+#include "scenario.h"
 
 #include <gtest/gtest.h>
 
-#include <cstring>
-
-#include "fileopen.h"
-#include "moxel.h"
-#include "simarrow.h"
+#include "program_data.h"
 
 namespace program {
-
-void LoadFreshInstance() {
-    Top = 0;
-    hCurArrow = 0;
-    lpArrow = NULL;
-    std::memset(tmp, 0, sizeof tmp);
-    size = 0;
-    std::memset(buf, 0, sizeof buf);
-    std::memset(szName, 0, sizeof szName);
-}
-
-layer::Machine OnWindows(int major, int minor) {
-    layer::Machine config = sim::SimMachine();
-    config.version = layer::VersionWord(major, minor);
-    return config;
-}
-
-layer::Machine WithHeap(WORD bytes) {
-    layer::Machine config = sim::SimMachine();
-    config.localHeapBytes = bytes;
-    return config;
-}
-
-layer::Machine WithArrowSize(int width, int height) {
-    layer::Machine config = sim::SimMachine();
-    config.arrowShape = sim::DrawArrow(width, height, 1, 1);
-    return config;
-}
-
-layer::Machine OnWindowsFailing(int major, int minor, layer::Service service) {
-    layer::Machine config = OnWindows(major, minor);
-    config.failing = {service};
-    return config;
-}
-
-cursorart::Art Pattern(int k) {
-    static const char kPixels[] = "#O.~";
-    cursorart::Art art;
-    for (int y = 0; y < 32; ++y) {
-        std::string row;
-        for (int x = 0; x < 32; ++x) row += kPixels[(x / k + y * k + k) % 4];
-        art.rows.push_back(row);
-    }
-    art.hotX = 3 * k;
-    art.hotY = 5 * k;
-    return art;
-}
 
 HWND TheWindow(const layer::System& system) {
     std::vector<HWND> all = system.windows();

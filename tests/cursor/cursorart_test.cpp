@@ -4,6 +4,7 @@
 #include <string>
 
 #include "cursorart.h"
+#include "cursors.h"
 #include "cursorshape.h"
 
 namespace {

@@ -1,11 +1,13 @@
 // The cursor file prefix turned into the arrow shape, and the saved copy of the shape.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <vector>
 
 #include "cursorshape.h"
-#include "fixtures.h"
+#include "cursors.h"
 
 namespace {
 

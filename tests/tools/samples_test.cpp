@@ -7,7 +7,7 @@
 #include <string>
 
 #include "cursorart.h"
-#include "fixtures.h"
+#include "test_machine.h"
 #include "moxel.h"
 
 namespace {

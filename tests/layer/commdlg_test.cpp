@@ -1,181 +1,24 @@
-// The SHELL's dropped files and the COMMDLG Open dialog as the simulated desktop answers it.
+// COMMDLG: the Open dialog as the simulated desktop answers it.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "fixtures.h"
+#include "named_cases.h"
+#include "test_machine.h"
+#include "temp_dir.h"
 
 namespace {
 
 using fixtures::Machine;
 using fixtures::TempDir;
 using layer::OpenDialogAnswer;
+using named_cases::PrintTo;
 using sim::EventKind;
-
-// ---- Dropped files ----
-
-std::vector<WPARAM> g_drops;  // the wParam of each WM_DROPFILES the window got
-
-LRESULT CALLBACK DropProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_DROPFILES) {
-        g_drops.push_back(wParam);
-        return 0;
-    }
-    return DefWindowProc(hwnd, message, wParam, lParam);
-}
-
-class DropTest : public testing::Test {
-protected:
-    void SetUp() override {
-        g_drops.clear();
-        WNDCLASS wc{};
-        wc.lpfnWndProc = DropProc;
-        wc.lpszClassName = "DropTestWindow";
-        ASSERT_NE(RegisterClass(&wc), 0);
-    }
-
-    HWND MakeWindow(DWORD exStyle) {
-        HWND hwnd = CreateWindowEx(exStyle, "DropTestWindow", "Moxel", WS_OVERLAPPEDWINDOW, 0, 0,
-                                   0, 0, NULL, NULL, NULL, nullptr);
-        EXPECT_NE(hwnd, 0);
-        ShowWindow(hwnd, SW_SHOWMINNOACTIVE);
-        return hwnd;
-    }
-
-    // The drop's handle, as the window got it from a user who dropped `paths` on it.
-    HDROP Dropped(const std::vector<std::string>& paths) {
-        HWND hwnd = MakeWindow(WS_EX_ACCEPTFILES);
-        EXPECT_TRUE(machine.system.dropFiles(hwnd, paths));
-        MSG msg{};
-        EXPECT_TRUE(GetMessage(&msg, NULL, 0, 0));
-        DispatchMessage(&msg);
-        EXPECT_EQ(g_drops.size(), 1u);
-        return g_drops.empty() ? 0 : static_cast<HDROP>(g_drops[0]);
-    }
-
-    Machine machine;
-};
-
-TEST_F(DropTest, WindowAcceptingFilesGetsWmDropFilesWithTheDropInWParam) {
-    HWND hwnd = MakeWindow(WS_EX_ACCEPTFILES);
-    EXPECT_EQ(machine.desktop.lines(EventKind::AcceptsDrops),
-              std::vector<std::string>{"accepts drops"});
-    bool accepted = false;
-    machine.desktop.addUserAction([&](layer::User& s) {
-        accepted = s.dropFiles(hwnd, {"/tmp/one.cur", "/tmp/two.cur"});
-    });
-
-    MSG msg{};
-    ASSERT_TRUE(GetMessage(&msg, NULL, 0, 0));
-    EXPECT_TRUE(accepted);
-    EXPECT_EQ(msg.hwnd, hwnd);
-    EXPECT_EQ(msg.message, static_cast<UINT>(WM_DROPFILES));
-    DispatchMessage(&msg);
-    ASSERT_EQ(g_drops.size(), 1u);
-    EXPECT_EQ(g_drops[0], msg.wParam);
-    EXPECT_EQ(DragQueryFile(static_cast<HDROP>(g_drops[0]), 0xFFFF, NULL, 0), 2u);
-}
-
-TEST_F(DropTest, WindowWithoutAcceptFilesIsNotOfferedTheDrop) {
-    HWND hwnd = MakeWindow(0);
-    EXPECT_TRUE(machine.desktop.lines(EventKind::AcceptsDrops).empty());
-    EXPECT_FALSE(machine.system.dropFiles(hwnd, {"/tmp/one.cur"}));
-    EXPECT_TRUE(machine.system.queue.empty());
-    EXPECT_TRUE(machine.system.drops.empty());
-    EXPECT_FALSE(machine.system.dropFiles(static_cast<HWND>(hwnd + 0x50), {"/tmp/one.cur"}));
-    EXPECT_TRUE(g_drops.empty());
-}
-
-TEST_F(DropTest, CountAndLengthsWithoutABuffer) {
-    const std::vector<std::string> names{"/tmp/a.cur", "/home/user/cursors/longer name.cur", ""};
-    HDROP hdrop = Dropped(names);
-    ASSERT_NE(hdrop, 0);
-    EXPECT_EQ(DragQueryFile(hdrop, 0xFFFF, NULL, 0), 3u);
-    char buffer[8];
-    std::memset(buffer, '#', sizeof buffer);
-    EXPECT_EQ(DragQueryFile(hdrop, 0xFFFF, buffer, sizeof buffer), 3u);
-    EXPECT_EQ(buffer[0], '#') << "the count copies nothing";
-    for (UINT i = 0; i < names.size(); ++i)
-        EXPECT_EQ(DragQueryFile(hdrop, i, NULL, 0), names[i].size()) << "file " << i;
-}
-
-struct CopyCase {
-    UINT index;
-    UINT cb;
-    const char* expected;
-};
-
-class DropCopyTest : public DropTest, public testing::WithParamInterface<CopyCase> {};
-
-TEST_P(DropCopyTest, CopiesTheNameCutToFitWithItsTerminator) {
-    HDROP hdrop = Dropped({"/tmp/a.cur", "/home/user/longer.cur"});
-    ASSERT_NE(hdrop, 0);
-    char buffer[64];
-    std::memset(buffer, '#', sizeof buffer);
-    const std::string expected = GetParam().expected;
-    EXPECT_EQ(DragQueryFile(hdrop, GetParam().index, buffer, GetParam().cb), expected.size());
-    EXPECT_EQ(std::string(buffer, strnlen(buffer, sizeof buffer)), expected);
-    EXPECT_EQ(buffer[expected.size()], '\0');
-    for (std::size_t i = expected.size() + 1; i < sizeof buffer; ++i)
-        ASSERT_EQ(buffer[i], '#') << "byte " << i << " written past the name";
-}
-
-INSTANTIATE_TEST_SUITE_P(Buffers, DropCopyTest,
-                         testing::Values(CopyCase{0, 64, "/tmp/a.cur"},
-                                         CopyCase{1, 64, "/home/user/longer.cur"},
-                                         CopyCase{1, 22, "/home/user/longer.cur"},
-                                         CopyCase{1, 21, "/home/user/longer.cu"},
-                                         CopyCase{0, 5, "/tmp"}, CopyCase{0, 2, "/"},
-                                         CopyCase{0, 1, ""}));
-
-TEST_F(DropTest, IndexOutOfRangeGivesZeroAndCopiesNothing) {
-    HDROP hdrop = Dropped({"/tmp/a.cur", "/tmp/b.cur"});
-    ASSERT_NE(hdrop, 0);
-    for (UINT index : {2u, 3u, 0x7FFFu, 0xFFFEu}) {
-        char buffer[16];
-        std::memset(buffer, '#', sizeof buffer);
-        EXPECT_EQ(DragQueryFile(hdrop, index, buffer, sizeof buffer), 0u) << "index " << index;
-        EXPECT_EQ(DragQueryFile(hdrop, index, NULL, 0), 0u) << "index " << index;
-        EXPECT_EQ(buffer[0], '#') << "index " << index;
-    }
-}
-
-TEST_F(DropTest, AfterDragFinishTheHandleGivesNothing) {
-    HDROP hdrop = Dropped({"/tmp/a.cur"});
-    ASSERT_NE(hdrop, 0);
-    ASSERT_EQ(DragQueryFile(hdrop, 0xFFFF, NULL, 0), 1u);
-    DragFinish(hdrop);
-    char buffer[16];
-    std::memset(buffer, '#', sizeof buffer);
-    EXPECT_EQ(DragQueryFile(hdrop, 0xFFFF, NULL, 0), 0u);
-    EXPECT_EQ(DragQueryFile(hdrop, 0, NULL, 0), 0u);
-    EXPECT_EQ(DragQueryFile(hdrop, 0, buffer, sizeof buffer), 0u);
-    EXPECT_EQ(buffer[0], '#');
-    EXPECT_EQ(DragQueryFile(0, 0xFFFF, NULL, 0), 0u) << "no drop at all";
-}
-
-TEST_F(DropTest, EachDropHasItsOwnHandle) {
-    HWND hwnd = MakeWindow(WS_EX_ACCEPTFILES);
-    ASSERT_TRUE(machine.system.dropFiles(hwnd, {"/tmp/first.cur"}));
-    ASSERT_TRUE(machine.system.dropFiles(hwnd, {"/tmp/second.cur", "/tmp/third.cur"}));
-    MSG msg{};
-    for (int i = 0; i < 2; ++i) {
-        ASSERT_TRUE(GetMessage(&msg, NULL, 0, 0));
-        DispatchMessage(&msg);
-    }
-    ASSERT_EQ(g_drops.size(), 2u);
-    ASSERT_NE(g_drops[0], g_drops[1]);
-    DragFinish(static_cast<HDROP>(g_drops[0]));
-    char buffer[32];
-    EXPECT_EQ(DragQueryFile(static_cast<HDROP>(g_drops[1]), 0xFFFF, NULL, 0), 2u);
-    EXPECT_EQ(DragQueryFile(static_cast<HDROP>(g_drops[1]), 1, buffer, sizeof buffer), 14u);
-    EXPECT_STREQ(buffer, "/tmp/third.cur");
-}
-
-// ---- GetOpenFileName ----
 
 // A path as the dialog hands it back: full, with no "." or ".." left in it.
 std::string Full(const std::string& path) {
@@ -226,9 +69,6 @@ struct RequestCase {
     const char* line;
 };
 
-// Named in the test list by its case, not by its bytes.
-void PrintTo(const RequestCase& c, std::ostream* os) { *os << c.name; }
-
 class OpenDialogRequestTest : public OpenDialogTest,
                               public testing::WithParamInterface<RequestCase> {};
 
@@ -247,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "dialog \"Replace Arrow\" \"start.cur\" filter=1"},
         RequestCase{"SecondFilter", kTitle, "", 2, "dialog \"Replace Arrow\" \"\" filter=2"},
         RequestCase{"DefaultTitle", nullptr, "*.cur", 1, "dialog \"Open\" \"*.cur\" filter=1"}),
-    [](const testing::TestParamInfo<RequestCase>& p) { return std::string(p.param.name); });
+    named_cases::ByName());
 
 // A desktop that keeps the whole request it was given, and cancels.
 struct RequestKeepingDesktop : sim::SimDesktop {
@@ -304,12 +144,18 @@ TEST_F(OpenDialogTest, CancelReturnsZeroWithNoErrorAndLeavesTheBuffer) {
     EXPECT_EQ(Lines(EventKind::OpenDialog).size(), 2u);
 }
 
-class OpenDialogFailureTest : public OpenDialogTest, public testing::WithParamInterface<DWORD> {};
+struct FailureCase {
+    const char* name;
+    DWORD code;
+};
+
+class OpenDialogFailureTest : public OpenDialogTest,
+                              public testing::WithParamInterface<FailureCase> {};
 
 TEST_P(OpenDialogFailureTest, FailureReturnsZeroWithItsCode) {
-    Answer(OpenDialogAnswer::Kind::Failed, "", GetParam());
+    Answer(OpenDialogAnswer::Kind::Failed, "", GetParam().code);
     EXPECT_FALSE(GetOpenFileName(&ofn));
-    EXPECT_EQ(CommDlgExtendedError(), GetParam());
+    EXPECT_EQ(CommDlgExtendedError(), GetParam().code);
     EXPECT_STREQ(file, "start.cur");
     EXPECT_EQ(Lines(EventKind::OpenDialog).size(), 1u) << "a failure is not asked again";
 
@@ -320,10 +166,11 @@ TEST_P(OpenDialogFailureTest, FailureReturnsZeroWithItsCode) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, OpenDialogFailureTest,
-                         testing::Values(static_cast<DWORD>(CDERR_DIALOGFAILURE),
-                                         static_cast<DWORD>(CDERR_INITIALIZATION),
-                                         static_cast<DWORD>(FNERR_SUBCLASSFAILURE),
-                                         static_cast<DWORD>(FNERR_INVALIDFILENAME)));
+                         testing::Values(FailureCase{"CDERR_DIALOGFAILURE", CDERR_DIALOGFAILURE},
+                                         FailureCase{"CDERR_INITIALIZATION", CDERR_INITIALIZATION},
+                                         FailureCase{"FNERR_SUBCLASSFAILURE", FNERR_SUBCLASSFAILURE},
+                                         FailureCase{"FNERR_INVALIDFILENAME", FNERR_INVALIDFILENAME}),
+                         named_cases::ByName());
 
 TEST_F(OpenDialogTest, FileMustExistRefusesAMissingFileAndAsksAgain) {
     Answer(OpenDialogAnswer::Kind::Chosen, missing);
@@ -371,9 +218,6 @@ struct TypedCase {
     DWORD flags;
 };
 
-// Named in the test list by its case, not by its bytes.
-void PrintTo(const TypedCase& c, std::ostream* os) { *os << c.name; }
-
 class OpenDialogFullPathTest : public OpenDialogTest,
                                public testing::WithParamInterface<TypedCase> {};
 
@@ -406,7 +250,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(TypedCase{"Relative", Typed::Relative, OFN_HIDEREADONLY},
                     TypedCase{"DotDot", Typed::DotDot, OFN_FILEMUSTEXIST | OFN_HIDEREADONLY},
                     TypedCase{"Dot", Typed::Dot, OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST}),
-    [](const testing::TestParamInfo<TypedCase>& p) { return std::string(p.param.name); });
+    named_cases::ByName());
 
 TEST_F(OpenDialogTest, RefusedRelativeNameIsOfferedAgainAsAFullPath) {
     Answer(OpenDialogAnswer::Kind::Chosen, "no-such-file-here.cur");
@@ -427,6 +271,8 @@ TEST_F(OpenDialogTest, TheBufferMustHoldTheFullPathNotWhatWasTyped) {
 struct BufferCase {
     int spare;  // nMaxFile less the chosen path's length
     BOOL result;
+
+    std::string name() const { return "Spare" + named_cases::Number(spare); }
 };
 
 class OpenDialogBufferTest : public OpenDialogTest,
@@ -449,21 +295,31 @@ TEST_P(OpenDialogBufferTest, PathLongerThanTheBufferGivesBufferTooSmall) {
 
 INSTANTIATE_TEST_SUITE_P(Sizes, OpenDialogBufferTest,
                          testing::Values(BufferCase{1, TRUE}, BufferCase{0, FALSE},
-                                         BufferCase{-1, FALSE}, BufferCase{-10, FALSE}));
+                                         BufferCase{-1, FALSE}, BufferCase{-10, FALSE}),
+                         named_cases::ByName());
 
-class OpenDialogStructSizeTest : public OpenDialogTest, public testing::WithParamInterface<DWORD> {};
+struct StructSizeCase {
+    const char* name;
+    DWORD size;
+};
+
+class OpenDialogStructSizeTest : public OpenDialogTest,
+                                 public testing::WithParamInterface<StructSizeCase> {};
 
 TEST_P(OpenDialogStructSizeTest, WrongStructSizeGivesStructSizeErrorWithoutADialog) {
     Answer(OpenDialogAnswer::Kind::Chosen, existing);
-    ofn.lStructSize = GetParam();
+    ofn.lStructSize = GetParam().size;
     EXPECT_FALSE(GetOpenFileName(&ofn));
     EXPECT_EQ(CommDlgExtendedError(), static_cast<DWORD>(CDERR_STRUCTSIZE));
     EXPECT_TRUE(Lines(EventKind::OpenDialog).empty());
     EXPECT_STREQ(file, "start.cur");
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, OpenDialogStructSizeTest,
-                         testing::Values(0u, static_cast<DWORD>(sizeof(OPENFILENAME) - 1),
-                                         static_cast<DWORD>(sizeof(OPENFILENAME) + 4)));
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, OpenDialogStructSizeTest,
+    testing::Values(StructSizeCase{"Zero", 0},
+                    StructSizeCase{"OneByteShort", static_cast<DWORD>(sizeof(OPENFILENAME) - 1)},
+                    StructSizeCase{"FourBytesOver", static_cast<DWORD>(sizeof(OPENFILENAME) + 4)}),
+    named_cases::ByName());
 
 }  // namespace

@@ -1,0 +1,192 @@
+// KERNEL: the host's files, read through _lopen, _lread and _lclose.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <future>
+#include <string>
+#include <vector>
+
+#include "named_cases.h"
+#include "test_machine.h"
+#include "temp_dir.h"
+
+namespace {
+
+using fixtures::Machine;
+using fixtures::TempDir;
+using named_cases::PrintTo;
+
+std::vector<std::uint8_t> Counting(std::size_t n) {
+    std::vector<std::uint8_t> bytes(n);
+    for (std::size_t i = 0; i < n; ++i) bytes[i] = static_cast<std::uint8_t>(i * 7 + 1);
+    return bytes;
+}
+
+struct ReadCase {
+    std::size_t fileBytes;
+    UINT count;
+    UINT expected;
+
+    std::string name() const {
+        return "File" + std::to_string(fileBytes) + "Count" + std::to_string(count);
+    }
+};
+
+class LreadTest : public testing::TestWithParam<ReadCase> {};
+
+TEST_P(LreadTest, FillsAtMostTheCountAndLeavesTheRestAlone) {
+    Machine machine;
+    TempDir dir;
+    const auto bytes = Counting(GetParam().fileBytes);
+    std::string path = dir.file("data.bin", bytes);
+
+    HFILE hf = _lopen(path.c_str(), OF_READ);
+    ASSERT_NE(hf, HFILE_ERROR);
+    std::vector<BYTE> buffer(GetParam().count + 64, 0xCC);
+    EXPECT_EQ(_lread(hf, buffer.data(), GetParam().count), GetParam().expected);
+    for (UINT i = 0; i < GetParam().expected; ++i) ASSERT_EQ(buffer[i], bytes[i]) << "byte " << i;
+    for (std::size_t i = GetParam().expected; i < buffer.size(); ++i)
+        ASSERT_EQ(buffer[i], 0xCC) << "byte " << i << " past what was read";
+    EXPECT_EQ(_lclose(hf), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, LreadTest,
+                         testing::Values(ReadCase{100, 10, 10}, ReadCase{326, 326, 326},
+                                         ReadCase{326, 70, 70}, ReadCase{7, 326, 7},
+                                         ReadCase{0, 16, 0}, ReadCase{100, 0, 0},
+                                         ReadCase{70000, 0xFFF0, 0xFFF0}),
+                         named_cases::ByName());
+
+TEST(LreadPositionTest, SuccessiveReadsContinueWhereTheLastStopped) {
+    Machine machine;
+    TempDir dir;
+    const auto bytes = Counting(100);
+    HFILE hf = _lopen(dir.file("data.bin", bytes).c_str(), OF_READ);
+    ASSERT_NE(hf, HFILE_ERROR);
+    std::vector<BYTE> first(40), second(100);
+    ASSERT_EQ(_lread(hf, first.data(), 40), 40u);
+    ASSERT_EQ(_lread(hf, second.data(), 100), 60u);
+    EXPECT_TRUE(std::equal(first.begin(), first.end(), bytes.begin()));
+    EXPECT_TRUE(std::equal(second.begin(), second.begin() + 60, bytes.begin() + 40));
+    EXPECT_EQ(_lread(hf, second.data(), 100), 0u) << "at the end of the file";
+    EXPECT_EQ(_lclose(hf), 0);
+}
+
+TEST(LopenTest, TwoOpenFilesHaveTheirOwnHandlesAndPositions) {
+    Machine machine;
+    TempDir dir;
+    const std::vector<std::uint8_t> a{1, 2, 3, 4}, b{9, 8, 7, 6};
+    HFILE ha = _lopen(dir.file("a", a).c_str(), OF_READ);
+    HFILE hb = _lopen(dir.file("b", b).c_str(), OF_READ);
+    ASSERT_NE(ha, HFILE_ERROR);
+    ASSERT_NE(hb, HFILE_ERROR);
+    EXPECT_NE(ha, hb);
+    BYTE x[2] = {}, y[4] = {};
+    ASSERT_EQ(_lread(ha, x, 2), 2u);
+    ASSERT_EQ(_lread(hb, y, 4), 4u);
+    EXPECT_EQ(x[0], 1);
+    EXPECT_EQ(x[1], 2);
+    EXPECT_EQ(y[0], 9);
+    EXPECT_EQ(y[3], 6);
+    ASSERT_EQ(_lread(ha, x, 2), 2u);
+    EXPECT_EQ(x[0], 3);
+    EXPECT_EQ(_lclose(ha), 0);
+    EXPECT_EQ(_lclose(hb), 0);
+}
+
+enum class NotAFile { Missing, Directory, Fifo, Empty, Null };
+
+struct RefusedCase {
+    const char* name;
+    NotAFile kind;
+};
+
+class LopenRefusedTest : public testing::TestWithParam<RefusedCase> {};
+
+// A FIFO without a writer must be turned away at once. Should the open wait on it, a writer
+// is brought in after a while so that the test reports the fault instead of hanging.
+TEST_P(LopenRefusedTest, GivesErrorWithoutBlocking) {
+    Machine machine;
+    TempDir dir;
+    std::string path;
+    switch (GetParam().kind) {
+    case NotAFile::Missing: path = (dir.path() / "missing.cur").string(); break;
+    case NotAFile::Directory: path = dir.dir("folder.cur"); break;
+    case NotAFile::Fifo: path = dir.fifo("pipe.cur"); break;
+    case NotAFile::Empty: path = ""; break;
+    case NotAFile::Null: break;
+    }
+    const char* name = GetParam().kind == NotAFile::Null ? nullptr : path.c_str();
+
+    auto opened = std::async(std::launch::async, [name] { return _lopen(name, OF_READ); });
+    bool blocked = opened.wait_for(std::chrono::seconds(3)) == std::future_status::timeout;
+    if (blocked) {
+        int writer = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
+        ASSERT_TRUE(opened.wait_for(std::chrono::seconds(5)) == std::future_status::ready)
+            << "_lopen is stuck";
+        if (writer >= 0) ::close(writer);
+    }
+    HFILE hf = opened.get();
+    EXPECT_FALSE(blocked) << "_lopen waited on " << GetParam().name;
+    EXPECT_EQ(hf, HFILE_ERROR);
+    if (hf != HFILE_ERROR) _lclose(hf);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, LopenRefusedTest,
+                         testing::Values(RefusedCase{"Missing", NotAFile::Missing},
+                                         RefusedCase{"Directory", NotAFile::Directory},
+                                         RefusedCase{"Fifo", NotAFile::Fifo},
+                                         RefusedCase{"EmptyName", NotAFile::Empty},
+                                         RefusedCase{"NullName", NotAFile::Null}),
+                         named_cases::ByName());
+
+TEST(LopenTest, ModesOtherThanReadFailAndTouchNothing) {
+    Machine machine;
+    TempDir dir;
+    const auto bytes = Counting(20);
+    std::string existing = dir.file("data.bin", bytes);
+    std::string missing = (dir.path() / "new.bin").string();
+    for (int mode : {1, 2, 0x1000, 0x1001}) {
+        SCOPED_TRACE(testing::Message() << "mode " << mode);
+        EXPECT_EQ(_lopen(existing.c_str(), mode), HFILE_ERROR);
+        EXPECT_EQ(_lopen(missing.c_str(), mode), HFILE_ERROR);
+    }
+    EXPECT_FALSE(std::filesystem::exists(missing));
+    EXPECT_EQ(std::filesystem::file_size(existing), 20u);
+}
+
+TEST(LopenTest, SharingBitsDoNotStopAReadingOpen) {
+    Machine machine;
+    TempDir dir;
+    std::string existing = dir.file("data.bin", Counting(20));
+    for (int mode : {OF_READ | OF_SHARE_DENY_NONE, OF_READ | OF_SHARE_DENY_WRITE}) {
+        HFILE hf = _lopen(existing.c_str(), mode);
+        EXPECT_NE(hf, HFILE_ERROR) << "mode " << mode;
+        BYTE first = 0xCC;
+        EXPECT_EQ(_lread(hf, &first, 1), 1u);
+        EXPECT_EQ(first, Counting(1)[0]);
+        _lclose(hf);
+    }
+}
+
+TEST(LcloseTest, ClosedOrNeverOpenedHandleGivesError) {
+    Machine machine;
+    TempDir dir;
+    HFILE hf = _lopen(dir.file("data.bin", Counting(10)).c_str(), OF_READ);
+    ASSERT_NE(hf, HFILE_ERROR);
+    EXPECT_EQ(_lclose(hf), 0);
+    EXPECT_EQ(_lclose(hf), HFILE_ERROR);
+    BYTE buffer[4] = {0xCC, 0xCC, 0xCC, 0xCC};
+    EXPECT_EQ(_lread(hf, buffer, 4), static_cast<UINT>(HFILE_ERROR));
+    EXPECT_EQ(buffer[0], 0xCC);
+    for (HFILE never : {static_cast<HFILE>(0), static_cast<HFILE>(77), HFILE_ERROR})
+        EXPECT_EQ(_lclose(never), HFILE_ERROR) << "handle " << never;
+}
+
+}  // namespace

@@ -1,0 +1,28 @@
+// A folder of its own for a test's files, removed with everything in it after the test.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace fixtures {
+
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+    // Each makes the thing named inside the folder and gives its path.
+    std::string file(const std::string& name, const std::vector<std::uint8_t>& bytes) const;
+    std::string fifo(const std::string& name) const;
+    std::string dir(const std::string& name) const;
+
+private:
+    std::filesystem::path path_;
+};
+
+}  // namespace fixtures
