@@ -18,6 +18,9 @@
 #include "arrow_shape.h"
 #include "cursorart.h"
 #include "probe.h"
+#include "xerror_trap.h"
+#include "xhandles.h"
+#include "xproperty.h"
 #include "xserver.h"
 
 namespace {
@@ -83,23 +86,15 @@ std::vector<std::uint8_t> Shape(const Art& art) { return cursorart::ToShape(art)
 int RetainedCount(Display* dpy) {
     const Atom property = XInternAtom(dpy, x11::kRetainedProperty, False);
     Window root = 0, parent = 0;
-    Window* children = nullptr;
+    Window* raw = nullptr;
     unsigned int count = 0;
-    if (!XQueryTree(dpy, DefaultRootWindow(dpy), &root, &parent, &children, &count)) return -1;
-    std::unique_ptr<Window, int (*)(void*)> owned(children, XFree);
-    xtest::ErrorTrap trap(dpy);  // a window may go while we look
+    if (!XQueryTree(dpy, DefaultRootWindow(dpy), &root, &parent, &raw, &count)) return -1;
+    x11::XFreeHandle<Window> children(raw);
+    x11::ErrorTrap trap(dpy);  // a window may go while we look
     int marks = 0;
     for (unsigned int i = 0; i < count; ++i) {
-        Atom type = None;
-        int format = 0;
-        unsigned long items = 0, after = 0;
-        unsigned char* data = nullptr;
-        if (XGetWindowProperty(dpy, children[i], property, 0, 1, False, XA_CARDINAL, &type, &format,
-                               &items, &after, &data) == Success &&
-            data != nullptr) {
-            if (items == 1 && *reinterpret_cast<unsigned long*>(data) == children[i]) ++marks;
-            XFree(data);
-        }
+        const Window child = children.get()[i];
+        if (x11::ReadSingle(dpy, child, property, XA_CARDINAL) == child) ++marks;
     }
     return marks;
 }
@@ -108,7 +103,7 @@ int RetainedCount(Display* dpy) {
 void GoOn(Display*, void*) {}
 
 bool WindowExists(Display* dpy, Window window) {
-    xtest::ErrorTrap trap(dpy);
+    x11::ErrorTrap trap(dpy);
     XWindowAttributes attributes;
     return XGetWindowAttributes(dpy, window, &attributes) != 0 && !trap.failed();
 }

@@ -21,6 +21,8 @@
 #include <X11/Xcursor/Xcursor.h>
 #include <X11/extensions/Xfixes.h>
 
+#include "xhandles.h"
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -199,10 +201,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, ProbeLoads,
                                          LoadCase{"fontCursor", "", true, "left_ptr"}),
                          [](const auto& test) { return std::string(test.param.name); });
 
-struct XcursorImageDeleter {
-    void operator()(XcursorImage* image) const { XcursorImageDestroy(image); }
-};
-
 // 32 x 32: black below the diagonal, white on it, transparent above.
 cursorart::Art DiagonalArt() {
     cursorart::Art art{{}, 1, 2};
@@ -221,7 +219,7 @@ TEST_F(OnServer, TheProbeSeesTheArrowChangedByNameFromAnotherClient) {
 
     xtest::DisplayPtr other = xtest::OpenDisplay(server.display());
     ASSERT_TRUE(other);
-    std::unique_ptr<XcursorImage, XcursorImageDeleter> image(XcursorImageCreate(32, 32));
+    x11::XcursorImageHandle image(XcursorImageCreate(32, 32));
     image->xhot = static_cast<XcursorDim>(art.hotX);
     image->yhot = static_cast<XcursorDim>(art.hotY);
     for (int y = 0; y < 32; ++y)
