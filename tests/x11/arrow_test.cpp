@@ -16,6 +16,7 @@
 
 #include "arrow_replace.h"
 #include "arrow_shape.h"
+#include "case_name.h"
 #include "cursorart.h"
 #include "probe.h"
 #include "xerror_trap.h"
@@ -133,6 +134,8 @@ struct ClientCase {
     bool fontCursor;
 };
 
+void PrintTo(const ClientCase& c, std::ostream* os) { *os << c.name; }
+
 class EveryClient : public ArrowOnServer, public testing::WithParamInterface<ClientCase> {};
 
 TEST_P(EveryClient, SeesTheAppliedShapeThenExactlyItsOwnArrowAgain) {
@@ -162,7 +165,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, EveryClient,
                                          ClientCase{"topLeftArrow", "top_left_arrow", false},
                                          ClientCase{"arrow", "arrow", false},
                                          ClientCase{"fontCursor", "", true}),
-                         [](const auto& p) { return std::string(p.param.name); });
+                         xtest::CaseName);
 
 TEST_F(ArrowOnServer, ClientsOfEveryNameChangeTogether) {
     std::vector<std::unique_ptr<xtest::Probe>> probes;
@@ -219,6 +222,8 @@ struct StrangerCase {
     Stranger stranger;
 };
 
+void PrintTo(const StrangerCase& c, std::ostream* os) { *os << c.name; }
+
 class NamedStranger : public ArrowOnServer, public testing::WithParamInterface<StrangerCase> {};
 
 TEST_P(NamedStranger, IsNeverKilledAndTakesNoPlaceOfAGeneration) {
@@ -266,13 +271,15 @@ INSTANTIATE_TEST_SUITE_P(Cases, NamedStranger,
                                          StrangerCase{"aWindowLongGone", Stranger::AWindowLongGone},
                                          StrangerCase{"noWindow", Stranger::NoWindow},
                                          StrangerCase{"notACardinal", Stranger::NotACardinal}),
-                         [](const auto& p) { return std::string(p.param.name); });
+                         xtest::CaseName);
 
 struct RefusedCase {
     const char* name;
     std::size_t at;  // a byte set to `value`, or the length kept when `value` is negative
     int value;
 };
+
+void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
 
 class RefusedShape : public ArrowOnServer, public testing::WithParamInterface<RefusedCase> {};
 
@@ -297,7 +304,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, RefusedShape,
                                          RefusedCase{"noXorMask", CS_XORMASK, -1},
                                          RefusedCase{"headerOnly", CS_HEADERSIZE, -1},
                                          RefusedCase{"empty", 0, -1}),
-                         [](const auto& p) { return std::string(p.param.name); });
+                         xtest::CaseName);
 
 int g_foreignErrors = 0;
 int CountForeign(Display*, XErrorEvent*) { return ++g_foreignErrors, 0; }
@@ -416,6 +423,8 @@ struct PixelCase {
     char art;
 };
 
+void PrintTo(const PixelCase& c, std::ostream* os) { *os << c.name; }
+
 class PixelRule : public testing::TestWithParam<PixelCase> {};
 
 TEST_P(PixelRule, IsTransparentBlackOrWhite) {
@@ -443,7 +452,7 @@ INSTANTIATE_TEST_SUITE_P(
                     PixelCase{"greyJustLight", 0xFF808080, 'O'}, PixelCase{"red", 0xFFFF0000, '#'},
                     PixelCase{"green", 0xFF00FF00, 'O'}, PixelCase{"blue", 0xFF0000FF, '#'},
                     PixelCase{"yellow", 0xFFFFFF00, 'O'}),
-    [](const auto& p) { return std::string(p.param.name); });
+    xtest::CaseName);
 
 struct ScaleCase {
     const char* name;
@@ -452,6 +461,8 @@ struct ScaleCase {
     int cell;                  // the squares' side after reduction
     int hotX, hotY;
 };
+
+void PrintTo(const ScaleCase& c, std::ostream* os) { *os << c.name; }
 
 class Reduction : public testing::TestWithParam<ScaleCase> {};
 
@@ -487,7 +498,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ScaleCase{"halved", 64, 64, 10, 21, 16, 16, 2, 5, 10},
                     ScaleCase{"wideKeepsItsAspect", 96, 48, 95, 47, 8, 4, 4, 31, 15},
                     ScaleCase{"tallKeepsItsAspect", 24, 96, 0, 95, 2, 8, 4, 0, 31}),
-    [](const auto& p) { return std::string(p.param.name); });
+    xtest::CaseName);
 
 TEST(ImageToShape, OfAnEmptyImageIsATransparentArrow) {
     XcursorImage empty{};

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "case_name.h"
 #include "moxel_session.h"
 #include "xdnd_source.h"
 #include "xdotool.h"
@@ -274,7 +275,7 @@ INSTANTIATE_TEST_SUITE_P(
                      return s.pickFromMenu(icon, "f") &&
                             xtest::WaitForWindow(s.server.display(), "OpenCursorFile", 10s) != 0;
                  }}),
-    [](const testing::TestParamInfo<LeftOpen>& param) { return std::string(param.param.name); });
+    xtest::CaseName);
 
 // The same on a desktop with a window manager (Openbox, which follows EWMH): it, not moxel, now
 // keeps the icon's states.

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "case_name.h"
 #include "probe.h"
 #include "process.h"
 #include "xdnd_source.h"
@@ -82,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
                     StatusCase{"exit255", {"sh", "-c", "exit 255"}, 255},
                     StatusCase{"killedByTerm", {"sh", "-c", "kill -TERM $$"}, 128 + SIGTERM},
                     StatusCase{"abort", {"sh", "-c", "kill -ABRT $$"}, 128 + SIGABRT}),
-    [](const auto& test) { return std::string(test.param.name); });
+    xtest::CaseName);
 
 TEST(Process, RunsUntilSignalledAndIsKilledAtDestruction) {
     pid_t pid = -1;
@@ -199,7 +200,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ProbeLoads,
                          testing::Values(LoadCase{"left_ptr", "left_ptr", false, "left_ptr"},
                                          LoadCase{"default", "default", false, "default"},
                                          LoadCase{"fontCursor", "", true, "left_ptr"}),
-                         [](const auto& test) { return std::string(test.param.name); });
+                         xtest::CaseName);
 
 // 32 x 32: black below the diagonal, white on it, transparent above.
 cursorart::Art DiagonalArt() {
