@@ -45,8 +45,8 @@ void OnEndSignalReadable(FL_SOCKET, void*) {
 }  // namespace
 
 X11Desktop::X11Desktop(std::string displayName, std::unique_ptr<Guardian> guardian)
-    : displayName_(std::move(displayName)), guardian_(std::move(guardian)),
-      replacer_(displayName_), initialShape_(ThemeArrowShape(fl_display)) {
+    : guardian_(std::move(guardian)), replacer_(std::move(displayName)),
+      initialShape_(ThemeArrowShape(fl_display)) {
     signalFd_ = WatchEndSignals();
     if (signalFd_ >= 0) Fl::add_fd(signalFd_, FL_READ, OnEndSignalReadable);
 }
