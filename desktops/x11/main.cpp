@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
     if (!x11::CanChangeArrow(display)) {
         x11::ShowMessageBox("MOXEL cannot change the arrow on this X server: it lacks the XFIXES "
                             "extension, version 2 or later.",
-                            "WARNING", MB_ICONSTOP, {});
+                            "WARNING", MB_ICONSTOP);
         return 1;
     }
 
@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
     std::string error;
     auto platform = layer::Platform::Start(std::move(machine), desktop, error);
     if (!platform) {
-        x11::ShowMessageBox("MOXEL cannot start: " + error + ".", "WARNING", MB_ICONSTOP, {});
+        x11::ShowMessageBox("MOXEL cannot start: " + error + ".", "WARNING", MB_ICONSTOP);
         return 1;
     }
     return platform->runInstance(x11::AnotherInstanceRuns(display));

@@ -71,17 +71,15 @@ std::string Literal(std::string_view text) {
 
 void OnOk(Fl_Widget* button, void*) { button->window()->hide(); }
 
-void RunModal(Fl_Window& window, const EndingCheck& ending) {
+void RunModal(Fl_Window& window) {
     window.set_modal();
     window.show();
-    while (window.shown() && !(ending && ending())) Fl::wait();
-    window.hide();
+    while (window.shown()) Fl::wait();
 }
 
 }  // namespace
 
-int ShowMessageBox(std::string_view text, std::string_view caption, UINT style,
-                   const EndingCheck& ending) {
+int ShowMessageBox(std::string_view text, std::string_view caption, UINT style) {
     std::string body = Literal(text);
     std::string title(caption);
     bool withIcon = (style & 0xF0) != 0;
@@ -105,12 +103,11 @@ int ShowMessageBox(std::string_view text, std::string_view caption, UINT style,
     window.end();
     window.position((Fl::w() - width) / 2, (Fl::h() - height) / 2);
     window.callback([](Fl_Widget* w, void*) { w->hide(); });  // the title bar's close is OK too
-    RunModal(window, ending);
+    RunModal(window);
     return IDOK;
 }
 
-layer::OpenDialogAnswer ShowOpenDialog(const layer::OpenDialogRequest& request,
-                                       const EndingCheck& ending) {
+layer::OpenDialogAnswer ShowOpenDialog(const layer::OpenDialogRequest& request) {
     namespace fs = std::filesystem;
     std::error_code ec;
     // The initial name selects its file in its directory; without one the chooser opens on the
@@ -124,11 +121,8 @@ layer::OpenDialogAnswer ShowOpenDialog(const layer::OpenDialogRequest& request,
     if (index >= 1 && index <= static_cast<int>(request.filters.size()))
         chooser.filter_value(index - 1);
     chooser.show();
-    while (chooser.shown() && !(ending && ending())) Fl::wait();
-    if (chooser.shown()) {
-        chooser.hide();
-        return {layer::OpenDialogAnswer::Kind::Cancelled, {}, 0};
-    }
+    while (chooser.shown()) Fl::wait();
+    // Closed by Cancel or by its close button, it has forgotten any choice.
     const char* chosen = chooser.value();
     if (chosen == nullptr || *chosen == '\0') return {layer::OpenDialogAnswer::Kind::Cancelled, {}, 0};
     return {layer::OpenDialogAnswer::Kind::Chosen, chosen, 0};
