@@ -6,19 +6,26 @@
 #include <csignal>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <unistd.h>
 
 #include <FL/Fl.H>
+#include <FL/Fl_Button.H>
 #include <FL/Fl_Window.H>
 #include <FL/fl_ask.H>
+#include <FL/fl_draw.H>
 #include <FL/x.H>
+#include <X11/Xatom.h>
 
+#include "case_name.h"
+#include "dialogs.h"
 #include "in_child.h"
 #include "moxel_session.h"
 #include "x11desktop.h"
+#include "xproperty.h"
 #include "xserver.h"
 
 namespace {
@@ -103,6 +110,122 @@ protected:
 
     xtest::XServer server_;
 };
+
+
+// ---- The message box ----
+
+// What a message box shows, read from its widgets.
+struct SeenBox {
+    std::string title;      // the window's, as the window manager reads it
+    std::string text;       // the label of the one text it shows
+    int textWidth = 0;      // the text's place in the box
+    std::vector<Fl_Button*> buttons;  // those shown
+    Fl_Widget* icon = nullptr;        // the icon box, when shown
+};
+
+// The one dialog open, as a message box; what is wrong with it goes to `report`.
+std::optional<SeenBox> SeeBox(std::string& report) {
+    std::vector<Fl_Window*> open = OpenDialogs();
+    if (open.size() != 1) {
+        report += "open: " + Titles(open) + "\n";
+        return std::nullopt;
+    }
+    Fl_Window& box = *open.front();
+    SeenBox seen;
+    std::optional<x11::Property> name = x11::ReadProperty(fl_display, fl_xid(&box), XA_WM_NAME);
+    if (name) seen.title = name->text();
+    int texts = 0;
+    for (int i = 0; i < box.children(); ++i) {
+        Fl_Widget* w = box.child(i);
+        if (!w->visible()) continue;
+        if (auto* button = dynamic_cast<Fl_Button*>(w)) {
+            seen.buttons.push_back(button);
+        } else if (w == fl_message_icon()) {
+            seen.icon = w;
+        } else if (w->label() != nullptr) {
+            ++texts;
+            seen.text = w->label();
+            seen.textWidth = w->w();
+            fl_font(w->labelfont(), w->labelsize());
+        }
+    }
+    if (texts != 1) report += "texts shown: " + std::to_string(texts) + "\n";
+    return seen;
+}
+
+// How wide and how high `text` is, drawn character for character in the current font.
+std::pair<int, int> PlainExtent(const std::string& text) {
+    int width = 0, lines = 0;
+    for (std::size_t start = 0; start <= text.size(); ++lines) {
+        std::size_t end = std::min(text.find('\n', start), text.size());
+        width = std::max(width, static_cast<int>(fl_width(text.substr(start, end - start).c_str())));
+        start = end + 1;
+    }
+    return {width, lines * fl_height()};
+}
+
+struct BoxCase {
+    const char* name;
+    UINT style;
+    const char* sign;  // the icon's, or none
+    Fl_Color disc;
+};
+
+void PrintTo(const BoxCase& c, std::ostream* os) { *os << c.name; }
+
+class MessageBoxInChild : public DesktopInChild, public testing::WithParamInterface<BoxCase> {};
+
+// FLTK reads '@' and '&' in labels; '%' is printf's. None of them is markup here.
+constexpr const char* kMarkedText = "A & B @ C 100% @@ &&x\nsecond line @-> end @";
+constexpr const char* kMarkedCaption = "Caption & @ 100%";
+
+TEST_P(MessageBoxInChild, ShowsTheTextExactlyUnderItsCaptionWithTheStylesIconAndOneOKButton) {
+    inChild([&] {
+        std::string report;
+        Timers timers;
+        timers.after(0.3, [&] {
+            std::optional<SeenBox> seen = SeeBox(report);
+            if (!seen) return;
+            if (seen->title != kMarkedCaption) report += "title \"" + seen->title + "\"\n";
+            // As drawn, markup read would change the text's extent.
+            int width = 0, height = 0;
+            fl_measure(seen->text.c_str(), width, height);
+            if (std::pair(width, height) != PlainExtent(kMarkedText))
+                report += "the text is drawn as " + std::to_string(width) + " x " +
+                          std::to_string(height) + ", not as \"" + kMarkedText + "\"\n";
+            if (seen->textWidth < width) report += "the text is wrapped\n";
+            const char* sign = GetParam().sign;
+            if (sign == nullptr && seen->icon != nullptr) report += "an icon is shown\n";
+            if (sign != nullptr && (seen->icon == nullptr || seen->icon->label() == nullptr ||
+                                    std::string(seen->icon->label()) != sign ||
+                                    seen->icon->color() != GetParam().disc))
+                report += std::string("the icon is not ") + sign + "\n";
+            if (seen->buttons.size() != 1 || std::string(seen->buttons.front()->label()) != "OK") {
+                report += "buttons other than one OK\n";
+                CloseLeftOpen(report, "with the wrong buttons");
+                return;
+            }
+            seen->buttons.front()->do_callback();
+        });
+        timers.after(5, [&] { CloseLeftOpen(report, "5 s after OK"); });
+        if (x11::ShowMessageBox(kMarkedText, kMarkedCaption, GetParam().style) != IDOK)
+            report += "OK did not give IDOK\n";
+        // FLTK's own dialogs, the file chooser's alerts, keep their own look.
+        if (fl_message_icon()->label() != nullptr || !fl_message_icon()->visible() ||
+            std::string(fl_close) == "OK")
+            report += "FLTK's icon box or its button's label was not given back\n";
+        return report;
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Styles, MessageBoxInChild,
+    testing::Values(BoxCase{"stop", MB_ICONSTOP, "X", FL_RED},
+                    BoxCase{"exclamation", MB_ICONEXCLAMATION, "!", FL_YELLOW},
+                    BoxCase{"information", MB_ICONINFORMATION, "i", FL_BLUE},
+                    BoxCase{"question", MB_ICONQUESTION, "?", fl_rgb_color(0x00, 0x80, 0x00)},
+                    BoxCase{"noIcon", MB_OK, nullptr, 0}),
+    xtest::CaseName);
 
 // ---- The end ----
 
