@@ -146,7 +146,7 @@ TEST_P(EveryClient, SeesTheAppliedShapeThenExactlyItsOwnArrowAgain) {
 
     x11::ArrowReplacer replacer(display());
     for (const Art& art : {Box(), Cross()}) {
-        ASSERT_TRUE(replacer.apply(Shape(art)));
+        ASSERT_EQ(replacer.apply(Shape(art)), x11::ArrowChange::Made);
         auto seen = probe.readUntil([&](const auto& image) { return Shows(image, art); }, kBound);
         ASSERT_TRUE(seen && Shows(*seen, art)) << Show(seen);
         EXPECT_EQ(seen->width, 32);
@@ -154,7 +154,7 @@ TEST_P(EveryClient, SeesTheAppliedShapeThenExactlyItsOwnArrowAgain) {
         EXPECT_EQ(seen->yhot, art.hotY);
     }
 
-    ASSERT_TRUE(replacer.restoreOriginal());
+    ASSERT_EQ(replacer.restoreOriginal(), x11::ArrowChange::Made);
     auto after = probe.readUntil([&](const auto& image) { return image == *before; }, kBound);
     EXPECT_TRUE(after == before) << "now " << Show(after) << "before " << Show(before);
 }
@@ -175,7 +175,7 @@ TEST_F(ArrowOnServer, ClientsOfEveryNameChangeTogether) {
         ASSERT_TRUE(probes.back()->ok()) << probes.back()->error();
         x += 200;
     }
-    ASSERT_TRUE(x11::ArrowReplacer(display()).apply(Shape(Box())));
+    ASSERT_EQ(x11::ArrowReplacer(display()).apply(Shape(Box())), x11::ArrowChange::Made);
     for (auto& probe : probes) {
         auto seen = probe->readUntil([](const auto& image) { return Shows(image, Box()); }, kBound);
         EXPECT_TRUE(seen && Shows(*seen, Box())) << Show(seen);
@@ -188,13 +188,13 @@ TEST_F(ArrowOnServer, ANewGenerationReplacesTheRetainedOneAndKillsIt) {
     EXPECT_EQ(x11::RetainedGeneration(dpy()), None);
     x11::ArrowReplacer replacer(display());
 
-    ASSERT_TRUE(replacer.apply(Shape(Box())));
+    ASSERT_EQ(replacer.apply(Shape(Box())), x11::ArrowChange::Made);
     const Window first = x11::RetainedGeneration(dpy());
     ASSERT_NE(first, None);
     EXPECT_TRUE(WindowExists(dpy(), first)) << "retained beyond its connection's close";
     EXPECT_EQ(RetainedCount(dpy()), 1);
 
-    ASSERT_TRUE(replacer.apply(Shape(Cross())));
+    ASSERT_EQ(replacer.apply(Shape(Cross())), x11::ArrowChange::Made);
     const Window second = x11::RetainedGeneration(dpy());
     EXPECT_NE(second, first);
     EXPECT_FALSE(WindowExists(dpy(), first)) << "the first generation's client was killed";
@@ -206,7 +206,7 @@ TEST_F(ArrowOnServer, ANewGenerationReplacesTheRetainedOneAndKillsIt) {
         EXPECT_TRUE(seen && Shows(*seen, Cross())) << Show(seen);
     }
 
-    ASSERT_TRUE(replacer.restoreOriginal());
+    ASSERT_EQ(replacer.restoreOriginal(), x11::ArrowChange::Made);
     EXPECT_FALSE(WindowExists(dpy(), second));
     EXPECT_EQ(RetainedCount(dpy()), 1);
     auto restored = probe.read();
@@ -257,7 +257,7 @@ TEST_P(NamedStranger, IsNeverKilledAndTakesNoPlaceOfAGeneration) {
                     reinterpret_cast<const unsigned char*>(&id), 1);
     XSync(dpy(), False);
 
-    ASSERT_TRUE(x11::ArrowReplacer(display()).apply(Shape(Box())));
+    ASSERT_EQ(x11::ArrowReplacer(display()).apply(Shape(Box())), x11::ArrowChange::Made);
     EXPECT_TRUE(WindowExists(dpy(), innocent)) << "the bystander was killed";
     EXPECT_EQ(RetainedCount(dpy()), 1);
     EXPECT_NE(x11::RetainedGeneration(dpy()), id);
@@ -292,7 +292,7 @@ TEST_P(RefusedShape, ChangesNothing) {
         shape.resize(GetParam().at);
     else
         shape[GetParam().at] = static_cast<std::uint8_t>(GetParam().value);
-    EXPECT_FALSE(x11::ArrowReplacer(display()).apply(shape));
+    EXPECT_EQ(x11::ArrowReplacer(display()).apply(shape), x11::ArrowChange::NotMade);
     EXPECT_EQ(x11::RetainedGeneration(dpy()), None);
     const auto after = probe.read();
     EXPECT_TRUE(after == before) << "now " << Show(after) << "before " << Show(before);
@@ -323,9 +323,9 @@ TEST_F(ArrowOnServer, ErrorsAreCaughtAndTheHandlerBeforeIsPutBack) {
     }
     g_foreignErrors = 0;
     auto* before = XSetErrorHandler(CountForeign);
-    const bool applied = x11::ArrowReplacer(display()).apply(Shape(Box()));
+    const x11::ArrowChange applied = x11::ArrowReplacer(display()).apply(Shape(Box()));
     auto* during = XSetErrorHandler(before);
-    EXPECT_TRUE(applied);
+    EXPECT_EQ(applied, x11::ArrowChange::Made);
     EXPECT_EQ(during, &CountForeign);
     EXPECT_EQ(g_foreignErrors, 0) << "errors of our own connections are ours";
 }
@@ -337,8 +337,8 @@ TEST(ArrowWithoutServer, ApplyAndRestoreFail) {
         if (!xtest::OpenDisplay(":" + std::to_string(n))) nowhere = ":" + std::to_string(n);
     ASSERT_FALSE(nowhere.empty());
     x11::ArrowReplacer replacer(nowhere);
-    EXPECT_FALSE(replacer.apply(Shape(Box())));
-    EXPECT_FALSE(replacer.restoreOriginal());
+    EXPECT_EQ(replacer.apply(Shape(Box())), x11::ArrowChange::NotMade);
+    EXPECT_EQ(replacer.restoreOriginal(), x11::ArrowChange::NotMade);
 }
 
 // ---- The theme's arrow as shape data ----

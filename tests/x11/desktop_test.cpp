@@ -5,11 +5,13 @@
 
 #include <csignal>
 #include <deque>
+#include <memory>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <FL/Fl.H>
@@ -20,8 +22,11 @@
 #include <FL/x.H>
 #include <X11/Xatom.h>
 
+#include "arrow_replace.h"
 #include "case_name.h"
+#include "cursorart.h"
 #include "dialogs.h"
+#include "guardian.h"
 #include "in_child.h"
 #include "moxel_session.h"
 #include "x11desktop.h"
@@ -98,19 +103,35 @@ protected:
     // `body` runs in a child whose FLTK display is the test's server; what it reports fails
     // the test.
     void inChild(const std::function<std::string()>& body) {
-        const std::string display = server_.display();
         EXPECT_EQ(xtest::InChild([&] {
-                      Display* connection = XOpenDisplay(display.c_str());
-                      if (connection == nullptr) return "cannot open " + display;
-                      fl_open_display(connection);
-                      return body();
+                      const std::string error = openDisplay();
+                      return error.empty() ? body() : error;
+                  }),
+                  "");
+    }
+
+    // The same, with a guardian of the test's server started first, as moxel starts it.
+    void inChildGuarded(const std::function<std::string(std::unique_ptr<x11::Guardian>)>& body) {
+        EXPECT_EQ(xtest::InChild([&] {
+                      std::unique_ptr<x11::Guardian> guardian =
+                          x11::Guardian::Start(server_.display());
+                      if (!guardian) return std::string("no guardian");
+                      const std::string error = openDisplay();
+                      return error.empty() ? body(std::move(guardian)) : error;
                   }),
                   "");
     }
 
     xtest::XServer server_;
-};
 
+private:
+    std::string openDisplay() {
+        Display* connection = XOpenDisplay(server_.display().c_str());
+        if (connection == nullptr) return "cannot open " + server_.display();
+        fl_open_display(connection);
+        return "";
+    }
+};
 
 // ---- The message box ----
 
@@ -120,7 +141,9 @@ struct SeenBox {
     std::string text;       // the label of the one text it shows
     int textWidth = 0;      // the text's place in the box
     std::vector<Fl_Button*> buttons;  // those shown
-    Fl_Widget* icon = nullptr;        // the icon box, when shown
+    bool icon = false;                // the icon box is shown, with
+    std::string sign;                 // its label
+    Fl_Color disc = 0;                // and its colour
 };
 
 // The one dialog open, as a message box; what is wrong with it goes to `report`.
@@ -141,7 +164,9 @@ std::optional<SeenBox> SeeBox(std::string& report) {
         if (auto* button = dynamic_cast<Fl_Button*>(w)) {
             seen.buttons.push_back(button);
         } else if (w == fl_message_icon()) {
-            seen.icon = w;
+            seen.icon = true;
+            seen.sign = w->label() != nullptr ? w->label() : "";
+            seen.disc = w->color();
         } else if (w->label() != nullptr) {
             ++texts;
             seen.text = w->label();
@@ -195,10 +220,9 @@ TEST_P(MessageBoxInChild, ShowsTheTextExactlyUnderItsCaptionWithTheStylesIconAnd
                           std::to_string(height) + ", not as \"" + kMarkedText + "\"\n";
             if (seen->textWidth < width) report += "the text is wrapped\n";
             const char* sign = GetParam().sign;
-            if (sign == nullptr && seen->icon != nullptr) report += "an icon is shown\n";
-            if (sign != nullptr && (seen->icon == nullptr || seen->icon->label() == nullptr ||
-                                    std::string(seen->icon->label()) != sign ||
-                                    seen->icon->color() != GetParam().disc))
+            if (sign == nullptr && seen->icon) report += "an icon is shown\n";
+            if (sign != nullptr &&
+                (!seen->icon || seen->sign != sign || seen->disc != GetParam().disc))
                 report += std::string("the icon is not ") + sign + "\n";
             if (seen->buttons.size() != 1 || std::string(seen->buttons.front()->label()) != "OK") {
                 report += "buttons other than one OK\n";
@@ -285,6 +309,119 @@ TEST_F(DesktopInChild, TheEndCancelsTheChooserAndClosesAnAlertOverIt) {
             desktop.openDialog(OpenCursorFile(xtest::SamplePath("hand.cur")));
         if (answer.kind != layer::OpenDialogAnswer::Kind::Cancelled)
             report += "the chooser gave " + answer.path + " rather than a cancel\n";
+        return report;
+    });
+}
+
+// ---- The arrow ----
+
+// A cursor of ours: a ring.
+std::vector<BYTE> RingShape() {
+    cursorart::Art art;
+    art.rows.assign(32, std::string(32, '.'));
+    for (int i = 2; i < 14; ++i)
+        art.rows[2][i] = art.rows[13][i] = art.rows[i][2] = art.rows[i][13] = '#';
+    art.hotX = art.hotY = 7;
+    return cursorart::ToShape(art);
+}
+
+// The ring in four planes, which no X cursor shows.
+std::vector<BYTE> RefusedShape() {
+    constexpr std::size_t kPlanesAt = 10;  // in the shape's header
+    std::vector<BYTE> shape = RingShape();
+    shape[kPlanesAt] = 4;
+    return shape;
+}
+
+// No server answers there: far above the displays private servers pick.
+std::string Nowhere() {
+    for (int n = 4000; n < 4100; ++n)
+        if (!xtest::OpenDisplay(":" + std::to_string(n))) return ":" + std::to_string(n);
+    return {};
+}
+
+constexpr const char* kNotInPlace = "MOXEL could not put the new arrow in place on this X display.";
+
+// Every message box that opens is read and dismissed with OK, as a user would.
+class BoxReader {
+public:
+    BoxReader(Timers& timers, std::string& report) : report_(report) {
+        timers.every(0.1, [this] {
+            if (OpenDialogs().empty()) return;
+            std::optional<SeenBox> box = SeeBox(report_);
+            if (!box || box->buttons.empty()) return CloseLeftOpen(report_, "without a button");
+            seen_.push_back(*box);
+            box->buttons.front()->do_callback();
+        });
+    }
+    // Once, and as the warning it must be.
+    void expectOneWarning() {
+        if (seen_.size() != 1) {
+            report_ += std::to_string(seen_.size()) + " message boxes, not one\n";
+            return;
+        }
+        const SeenBox& box = seen_.front();
+        if (box.title != "WARNING" || box.text != kNotInPlace || !box.icon || box.sign != "X")
+            report_ += "the warning was \"" + box.title + "\": \"" + box.text + "\"\n";
+    }
+    std::size_t count() const { return seen_.size(); }
+
+private:
+    std::string& report_;
+    std::vector<SeenBox> seen_;
+};
+
+// Until the guardian has ended, having done what it was last told.
+std::string GuardianEnded(pid_t guardian) {
+    int status = 0;
+    if (::waitpid(guardian, &status, 0) != guardian) return "the guardian was not waited for\n";
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "the guardian failed\n";
+    return "";
+}
+
+// The arrow's connections fail while FLTK's works, as on a server that takes no more clients.
+TEST_F(DesktopInChild, AnArrowNotPutInPlaceIsToldOnceAndTheGuardianKnowsTheOriginalIsThere) {
+    const std::string nowhere = Nowhere();
+    ASSERT_FALSE(nowhere.empty());
+    inChildGuarded([&](std::unique_ptr<x11::Guardian> guardian) {
+        std::string report;
+        const pid_t guardianPid = guardian->pid();
+        {
+            x11::X11Desktop desktop(nowhere, std::move(guardian));
+            Timers timers;
+            BoxReader boxes(timers, report);
+            desktop.arrowRedrawn(RingShape());
+            boxes.expectOneWarning();
+        }  // as moxel ends
+        report += GuardianEnded(guardianPid);
+        xtest::DisplayPtr dpy = xtest::OpenDisplay(server_.display());
+        if (!dpy || x11::RetainedGeneration(dpy.get()) != None)
+            report += "the guardian put back an arrow that was never changed\n";
+        return report;
+    });
+}
+
+TEST_F(DesktopInChild, AChangeThatFailsAfterOneThatWasMadeLeavesTheGuardianToRestore) {
+    inChildGuarded([&](std::unique_ptr<x11::Guardian> guardian) {
+        std::string report;
+        const pid_t guardianPid = guardian->pid();
+        xtest::DisplayPtr dpy = xtest::OpenDisplay(server_.display());
+        if (!dpy) return std::string("cannot open the display");
+        Window ours = None;
+        {
+            x11::X11Desktop desktop(server_.display(), std::move(guardian));
+            Timers timers;
+            BoxReader boxes(timers, report);
+            desktop.arrowRedrawn(RingShape());
+            ours = x11::RetainedGeneration(dpy.get());
+            if (ours == None || boxes.count() != 0) report += "the ring was not put in place\n";
+            desktop.arrowRedrawn(RefusedShape());
+            boxes.expectOneWarning();
+        }
+        report += GuardianEnded(guardianPid);
+        const Window last = x11::RetainedGeneration(dpy.get());
+        if (last == None || last == ours)
+            report += "the guardian left the ring in place\n";
         return report;
     });
 }

@@ -165,11 +165,25 @@ layer::OpenDialogAnswer X11Desktop::openDialog(const layer::OpenDialogRequest& r
 void X11Desktop::arrowRedrawn(std::span<const BYTE> shape) {
     bool original = std::equal(shape.begin(), shape.end(), initialShape_.begin(), initialShape_.end());
     if (original) {
-        if (replacer_.restoreOriginal() && guardian_) guardian_->arrowOriginal();
-    } else {
-        if (guardian_) guardian_->arrowChanged();
-        replacer_.apply(shape);
+        // Until the theme's arrow is surely back, the guardian stays on 'changed' and puts it
+        // back when we end: so a failure here needs no word to the user.
+        if (replacer_.restoreOriginal() == ArrowChange::Made) {
+            oursMayBeInPlace_ = false;
+            if (guardian_) guardian_->arrowOriginal();
+        }
+        return;
     }
+    // Told before the change, so that the guardian restores however soon after it we are killed.
+    if (guardian_) guardian_->arrowChanged();
+    switch (replacer_.apply(shape)) {
+    case ArrowChange::Made: oursMayBeInPlace_ = true; return;
+    case ArrowChange::Uncertain: oursMayBeInPlace_ = true; break;  // the guardian restores
+    case ArrowChange::NotMade:  // the arrow is what it was, and so is what the guardian knows
+        if (!oursMayBeInPlace_ && guardian_) guardian_->arrowOriginal();
+        break;
+    }
+    messageBox(0, "MOXEL could not put the new arrow in place on this X display.", "WARNING",
+               MB_ICONSTOP);
 }
 
 // Returns once the user has done something the program hears of; false once the program is

@@ -52,7 +52,8 @@ private:
     std::unique_ptr<Guardian> guardian_;
     ArrowReplacer replacer_;
     std::vector<BYTE> initialShape_;
-    layer::User* user_ = nullptr;  // while the program waits for its user
+    bool oursMayBeInPlace_ = false;  // cursors of ours may be in place: the guardian restores
+    layer::User* user_ = nullptr;    // while the program waits for its user
     std::map<HWND, Icon> icons_;
     bool posted_ = false;
     int signalFd_ = -1;
