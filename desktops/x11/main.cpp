@@ -56,7 +56,14 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    const bool guarded = guardian != nullptr;
     x11::X11Desktop desktop(displayName, std::move(guardian));
+    // In a box, since moxel is mostly started where no terminal shows what it writes.
+    if (!guarded)
+        desktop.messageBox(0,
+                           "MOXEL could not start its guardian: if MOXEL is killed, the original "
+                           "arrow will not come back by itself.",
+                           "WARNING", MB_ICONEXCLAMATION);
     layer::Machine machine;
     machine.version = layer::VersionWord(3, 10);  // the version with drops and TopWindow
     machine.arrowShape = desktop.initialArrow();

@@ -112,10 +112,11 @@ MoxelSession::MoxelSession() {
     if (probe->ok()) original = probe->read();
 }
 
-std::unique_ptr<Process> MoxelSession::startMoxel() {
-    return std::make_unique<Process>(
-        std::vector<std::string>{"/bin/sh", "-c", "cd \"$0\" && exec \"$1\"", MOXEL_SAMPLES, MOXEL_X11},
-        SessionEnvironment(server.display()));
+std::unique_ptr<Process> MoxelSession::startMoxel(const std::vector<std::string>& wrapper) {
+    std::vector<std::string> argv = wrapper;
+    for (const char* arg : {"/bin/sh", "-c", "cd \"$0\" && exec \"$1\"", MOXEL_SAMPLES, MOXEL_X11})
+        argv.emplace_back(arg);
+    return std::make_unique<Process>(std::move(argv), SessionEnvironment(server.display()));
 }
 
 unsigned long MoxelSession::waitForIcon(std::chrono::milliseconds timeout) {

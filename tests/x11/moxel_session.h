@@ -50,8 +50,9 @@ public:
     std::unique_ptr<Probe> probe;
     std::optional<CursorImage> original;  // what the probe saw before moxel started
 
-    // Starts a moxel in the samples' folder, where its file chooser opens.
-    std::unique_ptr<Process> startMoxel();
+    // Starts a moxel in the samples' folder, where its file chooser opens; through `wrapper`
+    // (a program and its arguments that run the rest) when one is given.
+    std::unique_ptr<Process> startMoxel(const std::vector<std::string>& wrapper = {});
     // The icon's window, or 0 when none appears.
     unsigned long waitForIcon(std::chrono::milliseconds timeout = 15s);
 
