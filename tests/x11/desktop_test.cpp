@@ -3,6 +3,7 @@
 // inside the dialogs' own loops.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <deque>
 #include <memory>
@@ -371,10 +372,15 @@ private:
     std::vector<SeenBox> seen_;
 };
 
-// Until the guardian has ended, having done what it was last told.
+// Until the guardian has ended, having done what it was last told. Its owner reaps it when it
+// has ended already as its owner goes.
 std::string GuardianEnded(pid_t guardian) {
     int status = 0;
-    if (::waitpid(guardian, &status, 0) != guardian) return "the guardian was not waited for\n";
+    pid_t got = 0;
+    while ((got = ::waitpid(guardian, &status, 0)) < 0 && errno == EINTR) {
+    }
+    if (got < 0 && errno == ECHILD) return "";
+    if (got != guardian) return "the guardian was not waited for\n";
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "the guardian failed\n";
     return "";
 }
