@@ -209,11 +209,29 @@ std::optional<MoxelSession::Geometry> MoxelSession::geometryOf(unsigned long win
 
 bool MoxelSession::menuOpen() { return waitForMenu(0ms) != 0; }
 
-bool MoxelSession::windowManagerRuns() {
-    DisplayPtr dpy = OpenDisplay(server.display());
-    return dpy && Property(dpy.get(), DefaultRootWindow(dpy.get()), "_NET_SUPPORTING_WM_CHECK",
-                           XA_WINDOW)
-                          .size() == 1;
+bool MoxelSession::windowManagerServes(std::chrono::milliseconds timeout) {
+    DisplayPtr connection = OpenDisplay(server.display());
+    if (!connection) return false;
+    Display* dpy = connection.get();
+    const Window root = DefaultRootWindow(dpy);
+    const bool announced = Eventually(
+        [&] { return Property(dpy, root, "_NET_SUPPORTING_WM_CHECK", XA_WINDOW).size() == 1; },
+        timeout);
+    if (!announced) return false;
+    // A window manager takes a window it manages into its care by giving it a WM_STATE.
+    const Window window = XCreateSimpleWindow(dpy, root, 0, 0, 10, 10, 0, 0, 0);
+    XMapWindow(dpy, window);
+    const Atom wmState = XInternAtom(dpy, "WM_STATE", False);
+    const Atom nudge = XInternAtom(dpy, "XTEST_NUDGE", False);
+    const bool served = Eventually(
+        [&] {
+            XChangeProperty(dpy, root, nudge, XA_STRING, 8, PropModeReplace, nullptr, 0);
+            return x11::ReadProperty(dpy, window, wmState, wmState).has_value();
+        },
+        timeout);
+    XDestroyWindow(dpy, window);
+    XSync(dpy, False);
+    return served;
 }
 
 bool MoxelSession::refusesFocus(unsigned long window) {

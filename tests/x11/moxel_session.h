@@ -78,8 +78,12 @@ public:
     // A menu is open.
     bool menuOpen();
 
-    // Whether an EWMH window manager runs on the server.
-    bool windowManagerRuns();
+    // Whether an EWMH window manager runs on the server and serves its clients, within
+    // `timeout`: it announces itself, then takes a window of ours into its care. Openbox
+    // announces itself before it has started: what a client asks meanwhile (moxel's icon to be
+    // shown, say) it may leave unread until something new reaches it, so it is nudged with a
+    // change to a property of the root until it takes the window.
+    bool windowManagerServes(std::chrono::milliseconds timeout);
     // Whether the window asks never to be given the keyboard focus.
     bool refusesFocus(unsigned long window);
     // Whether the window's _NET_WM_STATE holds `state`.

@@ -336,8 +336,7 @@ protected:
             xtest::SessionEnvironment(session.server.display()),
             xtest::ProcessOptions{xtest::Output::Discarded});
         ASSERT_TRUE(windowManager->started()) << windowManager->error();
-        ASSERT_TRUE(xtest::Eventually([&] { return session.windowManagerRuns(); }, 10s))
-            << "the window manager did not start";
+        ASSERT_TRUE(session.windowManagerServes(10s)) << "the window manager did not start";
     }
 
     std::unique_ptr<Process> windowManager;
