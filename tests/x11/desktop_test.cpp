@@ -1,13 +1,13 @@
 // The X11 desktop itself, in a child process with FLTK's display open on a private server: what
-// its dialogs show, and how the end closes them. What the user does is played from FLTK timers,
-// inside the dialogs' own loops.
+// its dialogs show, how the end closes them, and what a failed change of the arrow leaves. What
+// the user does is played from FLTK timers, inside the dialogs' own loops.
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <csignal>
 #include <deque>
-#include <memory>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -63,7 +63,7 @@ private:
     std::deque<Work> work_;  // in place while FLTK holds pointers to them
 };
 
-// FLTK's dialogs open now (its modal windows, but not a menu's), by title.
+// FLTK's dialogs open now: its modal windows, but not a menu's.
 std::vector<Fl_Window*> OpenDialogs() {
     std::vector<Fl_Window*> dialogs;
     for (Fl_Window* w = Fl::first_window(); w != nullptr; w = Fl::next_window(w))
@@ -138,9 +138,9 @@ private:
 
 // What a message box shows, read from its widgets.
 struct SeenBox {
-    std::string title;      // the window's, as the window manager reads it
-    std::string text;       // the label of the one text it shows
-    int textWidth = 0;      // the text's place in the box
+    std::string title;                // the window's, as the window manager reads it
+    std::string text;                 // the label of the one text it shows
+    int textWidth = 0;                // the text's place in the box
     std::vector<Fl_Button*> buttons;  // those shown
     bool icon = false;                // the icon box is shown, with
     std::string sign;                 // its label
