@@ -165,8 +165,8 @@ layer::OpenDialogAnswer X11Desktop::openDialog(const layer::OpenDialogRequest& r
 void X11Desktop::arrowRedrawn(std::span<const BYTE> shape) {
     bool original = std::equal(shape.begin(), shape.end(), initialShape_.begin(), initialShape_.end());
     if (original) {
-        // Until the theme's arrow is surely back, the guardian stays on 'changed' and puts it
-        // back when we end: so a failure here needs no word to the user.
+        // Until the theme's arrow is surely back, a guardian told 'changed' stays so and puts it
+        // back when we end: a failure here needs no word to the user.
         if (replacer_.restoreOriginal() == ArrowChange::Made) {
             oursMayBeInPlace_ = false;
             if (guardian_) guardian_->arrowOriginal();
