@@ -52,18 +52,25 @@ int main(int argc, char** argv) {
     if (!x11::CanChangeArrow(display)) {
         x11::ShowMessageBox("MOXEL cannot change the arrow on this X server: it lacks the XFIXES "
                             "extension, version 2 or later.",
-                            "WARNING", MB_ICONSTOP, {});
+                            "WARNING", MB_ICONSTOP);
         return 1;
     }
 
+    const bool guarded = guardian != nullptr;
     x11::X11Desktop desktop(displayName, std::move(guardian));
+    // In a box, since moxel is mostly started where no terminal shows what it writes.
+    if (!guarded)
+        desktop.messageBox(0,
+                           "MOXEL could not start its guardian: if MOXEL is killed, the original "
+                           "arrow will not come back by itself.",
+                           "WARNING", MB_ICONEXCLAMATION);
     layer::Machine machine;
     machine.version = layer::VersionWord(3, 10);  // the version with drops and TopWindow
     machine.arrowShape = desktop.initialArrow();
     std::string error;
     auto platform = layer::Platform::Start(std::move(machine), desktop, error);
     if (!platform) {
-        x11::ShowMessageBox("MOXEL cannot start: " + error + ".", "WARNING", MB_ICONSTOP, {});
+        x11::ShowMessageBox("MOXEL cannot start: " + error + ".", "WARNING", MB_ICONSTOP);
         return 1;
     }
     return platform->runInstance(x11::AnotherInstanceRuns(display));

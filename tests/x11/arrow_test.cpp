@@ -16,8 +16,12 @@
 
 #include "arrow_replace.h"
 #include "arrow_shape.h"
+#include "case_name.h"
 #include "cursorart.h"
 #include "probe.h"
+#include "xerror_trap.h"
+#include "xhandles.h"
+#include "xproperty.h"
 #include "xserver.h"
 
 namespace {
@@ -83,23 +87,15 @@ std::vector<std::uint8_t> Shape(const Art& art) { return cursorart::ToShape(art)
 int RetainedCount(Display* dpy) {
     const Atom property = XInternAtom(dpy, x11::kRetainedProperty, False);
     Window root = 0, parent = 0;
-    Window* children = nullptr;
+    Window* raw = nullptr;
     unsigned int count = 0;
-    if (!XQueryTree(dpy, DefaultRootWindow(dpy), &root, &parent, &children, &count)) return -1;
-    std::unique_ptr<Window, int (*)(void*)> owned(children, XFree);
-    xtest::ErrorTrap trap(dpy);  // a window may go while we look
+    if (!XQueryTree(dpy, DefaultRootWindow(dpy), &root, &parent, &raw, &count)) return -1;
+    x11::XFreeHandle<Window> children(raw);
+    x11::ErrorTrap trap(dpy);  // a window may go while we look
     int marks = 0;
     for (unsigned int i = 0; i < count; ++i) {
-        Atom type = None;
-        int format = 0;
-        unsigned long items = 0, after = 0;
-        unsigned char* data = nullptr;
-        if (XGetWindowProperty(dpy, children[i], property, 0, 1, False, XA_CARDINAL, &type, &format,
-                               &items, &after, &data) == Success &&
-            data != nullptr) {
-            if (items == 1 && *reinterpret_cast<unsigned long*>(data) == children[i]) ++marks;
-            XFree(data);
-        }
+        const Window child = children.get()[i];
+        if (x11::ReadSingle(dpy, child, property, XA_CARDINAL) == child) ++marks;
     }
     return marks;
 }
@@ -108,7 +104,7 @@ int RetainedCount(Display* dpy) {
 void GoOn(Display*, void*) {}
 
 bool WindowExists(Display* dpy, Window window) {
-    xtest::ErrorTrap trap(dpy);
+    x11::ErrorTrap trap(dpy);
     XWindowAttributes attributes;
     return XGetWindowAttributes(dpy, window, &attributes) != 0 && !trap.failed();
 }
@@ -138,6 +134,8 @@ struct ClientCase {
     bool fontCursor;
 };
 
+void PrintTo(const ClientCase& c, std::ostream* os) { *os << c.name; }
+
 class EveryClient : public ArrowOnServer, public testing::WithParamInterface<ClientCase> {};
 
 TEST_P(EveryClient, SeesTheAppliedShapeThenExactlyItsOwnArrowAgain) {
@@ -148,7 +146,7 @@ TEST_P(EveryClient, SeesTheAppliedShapeThenExactlyItsOwnArrowAgain) {
 
     x11::ArrowReplacer replacer(display());
     for (const Art& art : {Box(), Cross()}) {
-        ASSERT_TRUE(replacer.apply(Shape(art)));
+        ASSERT_EQ(replacer.apply(Shape(art)), x11::ArrowChange::Made);
         auto seen = probe.readUntil([&](const auto& image) { return Shows(image, art); }, kBound);
         ASSERT_TRUE(seen && Shows(*seen, art)) << Show(seen);
         EXPECT_EQ(seen->width, 32);
@@ -156,7 +154,7 @@ TEST_P(EveryClient, SeesTheAppliedShapeThenExactlyItsOwnArrowAgain) {
         EXPECT_EQ(seen->yhot, art.hotY);
     }
 
-    ASSERT_TRUE(replacer.restoreOriginal());
+    ASSERT_EQ(replacer.restoreOriginal(), x11::ArrowChange::Made);
     auto after = probe.readUntil([&](const auto& image) { return image == *before; }, kBound);
     EXPECT_TRUE(after == before) << "now " << Show(after) << "before " << Show(before);
 }
@@ -167,7 +165,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, EveryClient,
                                          ClientCase{"topLeftArrow", "top_left_arrow", false},
                                          ClientCase{"arrow", "arrow", false},
                                          ClientCase{"fontCursor", "", true}),
-                         [](const auto& p) { return std::string(p.param.name); });
+                         xtest::CaseName);
 
 TEST_F(ArrowOnServer, ClientsOfEveryNameChangeTogether) {
     std::vector<std::unique_ptr<xtest::Probe>> probes;
@@ -177,7 +175,7 @@ TEST_F(ArrowOnServer, ClientsOfEveryNameChangeTogether) {
         ASSERT_TRUE(probes.back()->ok()) << probes.back()->error();
         x += 200;
     }
-    ASSERT_TRUE(x11::ArrowReplacer(display()).apply(Shape(Box())));
+    ASSERT_EQ(x11::ArrowReplacer(display()).apply(Shape(Box())), x11::ArrowChange::Made);
     for (auto& probe : probes) {
         auto seen = probe->readUntil([](const auto& image) { return Shows(image, Box()); }, kBound);
         EXPECT_TRUE(seen && Shows(*seen, Box())) << Show(seen);
@@ -190,13 +188,13 @@ TEST_F(ArrowOnServer, ANewGenerationReplacesTheRetainedOneAndKillsIt) {
     EXPECT_EQ(x11::RetainedGeneration(dpy()), None);
     x11::ArrowReplacer replacer(display());
 
-    ASSERT_TRUE(replacer.apply(Shape(Box())));
+    ASSERT_EQ(replacer.apply(Shape(Box())), x11::ArrowChange::Made);
     const Window first = x11::RetainedGeneration(dpy());
     ASSERT_NE(first, None);
     EXPECT_TRUE(WindowExists(dpy(), first)) << "retained beyond its connection's close";
     EXPECT_EQ(RetainedCount(dpy()), 1);
 
-    ASSERT_TRUE(replacer.apply(Shape(Cross())));
+    ASSERT_EQ(replacer.apply(Shape(Cross())), x11::ArrowChange::Made);
     const Window second = x11::RetainedGeneration(dpy());
     EXPECT_NE(second, first);
     EXPECT_FALSE(WindowExists(dpy(), first)) << "the first generation's client was killed";
@@ -208,7 +206,7 @@ TEST_F(ArrowOnServer, ANewGenerationReplacesTheRetainedOneAndKillsIt) {
         EXPECT_TRUE(seen && Shows(*seen, Cross())) << Show(seen);
     }
 
-    ASSERT_TRUE(replacer.restoreOriginal());
+    ASSERT_EQ(replacer.restoreOriginal(), x11::ArrowChange::Made);
     EXPECT_FALSE(WindowExists(dpy(), second));
     EXPECT_EQ(RetainedCount(dpy()), 1);
     auto restored = probe.read();
@@ -223,6 +221,8 @@ struct StrangerCase {
     const char* name;
     Stranger stranger;
 };
+
+void PrintTo(const StrangerCase& c, std::ostream* os) { *os << c.name; }
 
 class NamedStranger : public ArrowOnServer, public testing::WithParamInterface<StrangerCase> {};
 
@@ -257,7 +257,7 @@ TEST_P(NamedStranger, IsNeverKilledAndTakesNoPlaceOfAGeneration) {
                     reinterpret_cast<const unsigned char*>(&id), 1);
     XSync(dpy(), False);
 
-    ASSERT_TRUE(x11::ArrowReplacer(display()).apply(Shape(Box())));
+    ASSERT_EQ(x11::ArrowReplacer(display()).apply(Shape(Box())), x11::ArrowChange::Made);
     EXPECT_TRUE(WindowExists(dpy(), innocent)) << "the bystander was killed";
     EXPECT_EQ(RetainedCount(dpy()), 1);
     EXPECT_NE(x11::RetainedGeneration(dpy()), id);
@@ -271,13 +271,15 @@ INSTANTIATE_TEST_SUITE_P(Cases, NamedStranger,
                                          StrangerCase{"aWindowLongGone", Stranger::AWindowLongGone},
                                          StrangerCase{"noWindow", Stranger::NoWindow},
                                          StrangerCase{"notACardinal", Stranger::NotACardinal}),
-                         [](const auto& p) { return std::string(p.param.name); });
+                         xtest::CaseName);
 
 struct RefusedCase {
     const char* name;
     std::size_t at;  // a byte set to `value`, or the length kept when `value` is negative
     int value;
 };
+
+void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
 
 class RefusedShape : public ArrowOnServer, public testing::WithParamInterface<RefusedCase> {};
 
@@ -290,7 +292,7 @@ TEST_P(RefusedShape, ChangesNothing) {
         shape.resize(GetParam().at);
     else
         shape[GetParam().at] = static_cast<std::uint8_t>(GetParam().value);
-    EXPECT_FALSE(x11::ArrowReplacer(display()).apply(shape));
+    EXPECT_EQ(x11::ArrowReplacer(display()).apply(shape), x11::ArrowChange::NotMade);
     EXPECT_EQ(x11::RetainedGeneration(dpy()), None);
     const auto after = probe.read();
     EXPECT_TRUE(after == before) << "now " << Show(after) << "before " << Show(before);
@@ -302,7 +304,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, RefusedShape,
                                          RefusedCase{"noXorMask", CS_XORMASK, -1},
                                          RefusedCase{"headerOnly", CS_HEADERSIZE, -1},
                                          RefusedCase{"empty", 0, -1}),
-                         [](const auto& p) { return std::string(p.param.name); });
+                         xtest::CaseName);
 
 int g_foreignErrors = 0;
 int CountForeign(Display*, XErrorEvent*) { return ++g_foreignErrors, 0; }
@@ -321,9 +323,9 @@ TEST_F(ArrowOnServer, ErrorsAreCaughtAndTheHandlerBeforeIsPutBack) {
     }
     g_foreignErrors = 0;
     auto* before = XSetErrorHandler(CountForeign);
-    const bool applied = x11::ArrowReplacer(display()).apply(Shape(Box()));
+    const x11::ArrowChange applied = x11::ArrowReplacer(display()).apply(Shape(Box()));
     auto* during = XSetErrorHandler(before);
-    EXPECT_TRUE(applied);
+    EXPECT_EQ(applied, x11::ArrowChange::Made);
     EXPECT_EQ(during, &CountForeign);
     EXPECT_EQ(g_foreignErrors, 0) << "errors of our own connections are ours";
 }
@@ -335,8 +337,8 @@ TEST(ArrowWithoutServer, ApplyAndRestoreFail) {
         if (!xtest::OpenDisplay(":" + std::to_string(n))) nowhere = ":" + std::to_string(n);
     ASSERT_FALSE(nowhere.empty());
     x11::ArrowReplacer replacer(nowhere);
-    EXPECT_FALSE(replacer.apply(Shape(Box())));
-    EXPECT_FALSE(replacer.restoreOriginal());
+    EXPECT_EQ(replacer.apply(Shape(Box())), x11::ArrowChange::NotMade);
+    EXPECT_EQ(replacer.restoreOriginal(), x11::ArrowChange::NotMade);
 }
 
 // ---- The theme's arrow as shape data ----
@@ -421,6 +423,8 @@ struct PixelCase {
     char art;
 };
 
+void PrintTo(const PixelCase& c, std::ostream* os) { *os << c.name; }
+
 class PixelRule : public testing::TestWithParam<PixelCase> {};
 
 TEST_P(PixelRule, IsTransparentBlackOrWhite) {
@@ -448,7 +452,7 @@ INSTANTIATE_TEST_SUITE_P(
                     PixelCase{"greyJustLight", 0xFF808080, 'O'}, PixelCase{"red", 0xFFFF0000, '#'},
                     PixelCase{"green", 0xFF00FF00, 'O'}, PixelCase{"blue", 0xFF0000FF, '#'},
                     PixelCase{"yellow", 0xFFFFFF00, 'O'}),
-    [](const auto& p) { return std::string(p.param.name); });
+    xtest::CaseName);
 
 struct ScaleCase {
     const char* name;
@@ -457,6 +461,8 @@ struct ScaleCase {
     int cell;                  // the squares' side after reduction
     int hotX, hotY;
 };
+
+void PrintTo(const ScaleCase& c, std::ostream* os) { *os << c.name; }
 
 class Reduction : public testing::TestWithParam<ScaleCase> {};
 
@@ -492,7 +498,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ScaleCase{"halved", 64, 64, 10, 21, 16, 16, 2, 5, 10},
                     ScaleCase{"wideKeepsItsAspect", 96, 48, 95, 47, 8, 4, 4, 31, 15},
                     ScaleCase{"tallKeepsItsAspect", 24, 96, 0, 95, 2, 8, 4, 0, 31}),
-    [](const auto& p) { return std::string(p.param.name); });
+    xtest::CaseName);
 
 TEST(ImageToShape, OfAnEmptyImageIsATransparentArrow) {
     XcursorImage empty{};

@@ -1,6 +1,7 @@
 // What the X11 desktop makes of a drop's uri-list and of the Open dialog's filters.
 #include <gtest/gtest.h>
 
+#include "case_name.h"
 #include "chooser_filter.h"
 #include "uri_list.h"
 
@@ -45,7 +46,7 @@ INSTANTIATE_TEST_SUITE_P(
         UriListCase{"relative_file_uri_dropped", "file:relative.cur", {}},
         UriListCase{"plain_paths_kept", "/already/a path.cur\n", {"/already/a path.cur"}},
         UriListCase{"empty", "", {}}),
-    [](const testing::TestParamInfo<UriListCase>& param) { return std::string(param.param.name); });
+    xtest::CaseName);
 
 TEST(ChooserFilter, TheProgramsTwoFiltersReadAsTheChooserWantsThem) {
     EXPECT_EQ(x11::ChooserFilter({{"Cursor Files (*.cur)", "*.cur"}, {"All Files (*.*)", "*.*"}}),

@@ -108,10 +108,14 @@ private:
         for (Step step : steps) {
             bool done = true;
             switch (step) {
-                case Step::Apply: done = replacer.apply(cursorart::ToShape(Ring())); break;
+                case Step::Apply:
+                    done = replacer.apply(cursorart::ToShape(Ring())) == x11::ArrowChange::Made;
+                    break;
                 case Step::Changed: guardian->arrowChanged(); break;
                 case Step::Original: guardian->arrowOriginal(); break;
-                case Step::Restore: done = replacer.restoreOriginal(); break;
+                case Step::Restore:
+                    done = replacer.restoreOriginal() == x11::ArrowChange::Made;
+                    break;
                 case Step::Drop: guardian.reset(); break;
             }
             const char result = done ? '+' : '-';

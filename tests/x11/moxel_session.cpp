@@ -12,6 +12,9 @@
 #include <thread>
 
 #include "xdotool.h"
+#include "xerror_trap.h"
+#include "xhandles.h"
+#include "xproperty.h"
 
 namespace xtest {
 
@@ -28,45 +31,38 @@ std::vector<unsigned long> WindowIds(const std::string& text) {
 }
 
 Window MenuShown(Display* dpy) {
-    ErrorTrap trap(dpy);  // a window may go while it is looked at
+    x11::ErrorTrap trap(dpy);  // a window may go while it is looked at
     Window root = 0, parent = 0;
-    Window* children = nullptr;
+    Window* raw = nullptr;
     unsigned int count = 0;
-    if (!XQueryTree(dpy, DefaultRootWindow(dpy), &root, &parent, &children, &count)) return 0;
+    if (!XQueryTree(dpy, DefaultRootWindow(dpy), &root, &parent, &raw, &count)) return 0;
+    x11::XFreeHandle<Window> children(raw);
     Window menu = 0;
     for (unsigned int i = 0; i < count && menu == 0; ++i) {
+        const Window window = children.get()[i];
         XWindowAttributes attributes{};
-        char* name = nullptr;
-        bool shown = XGetWindowAttributes(dpy, children[i], &attributes) &&
+        bool shown = XGetWindowAttributes(dpy, window, &attributes) &&
                      attributes.override_redirect && attributes.map_state == IsViewable &&
                      attributes.c_class == InputOutput && attributes.width > 1 &&
                      attributes.height > 1;
         // The probes' windows are of that kind too, and a window manager's 1 x 1 helpers.
-        if (shown && XFetchName(dpy, children[i], &name) && name != nullptr)
-            shown = std::string_view(name) != "xtest probe";
-        if (name != nullptr) XFree(name);
-        if (shown) menu = children[i];
+        char* rawName = nullptr;
+        if (shown && XFetchName(dpy, window, &rawName)) {
+            x11::XFreeHandle<char> name(rawName);
+            shown = !name || std::string_view(name.get()) != "xtest probe";
+        }
+        if (shown) menu = window;
     }
-    if (children != nullptr) XFree(children);
     return trap.failed() ? 0 : menu;
 }
 
-// A 32-bit property of the window, as Xlib hands such values out; empty when it has none.
+// A 32-bit property of the window; empty when it has none.
 std::vector<unsigned long> Property(Display* dpy, Window window, const char* name, Atom type) {
-    ErrorTrap trap(dpy);  // the window may be gone
-    Atom actual = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    int status = XGetWindowProperty(dpy, window, XInternAtom(dpy, name, False), 0, 64, False, type,
-                                    &actual, &format, &count, &after, &data);
-    std::vector<unsigned long> values;
-    if (status == Success && actual == type && format == 32 && data != nullptr) {
-        const auto* longs = reinterpret_cast<const unsigned long*>(data);
-        values.assign(longs, longs + count);
-    }
-    if (data != nullptr) XFree(data);
-    return values;
+    x11::ErrorTrap trap(dpy);  // the window may be gone
+    std::optional<x11::Property> values =
+        x11::ReadProperty(dpy, window, XInternAtom(dpy, name, False), type, 64);
+    if (!values || values->format != 32) return {};
+    return values->items;
 }
 
 // The name as a pattern that matches it alone.
@@ -116,10 +112,11 @@ MoxelSession::MoxelSession() {
     if (probe->ok()) original = probe->read();
 }
 
-std::unique_ptr<Process> MoxelSession::startMoxel() {
-    return std::make_unique<Process>(
-        std::vector<std::string>{"/bin/sh", "-c", "cd \"$0\" && exec \"$1\"", MOXEL_SAMPLES, MOXEL_X11},
-        SessionEnvironment(server.display()));
+std::unique_ptr<Process> MoxelSession::startMoxel(const std::vector<std::string>& wrapper) {
+    std::vector<std::string> argv = wrapper;
+    for (const char* arg : {"/bin/sh", "-c", "cd \"$0\" && exec \"$1\"", MOXEL_SAMPLES, MOXEL_X11})
+        argv.emplace_back(arg);
+    return std::make_unique<Process>(std::move(argv), SessionEnvironment(server.display()));
 }
 
 unsigned long MoxelSession::waitForIcon(std::chrono::milliseconds timeout) {
@@ -197,7 +194,7 @@ std::string MoxelSession::probeSays() { return Describe(probe->read()); }
 std::optional<MoxelSession::Geometry> MoxelSession::geometryOf(unsigned long window) {
     DisplayPtr dpy = OpenDisplay(server.display());
     if (!dpy) return std::nullopt;
-    ErrorTrap trap(dpy.get());
+    x11::ErrorTrap trap(dpy.get());
     Geometry g;
     Window child = 0;
     XWindowAttributes attributes{};
@@ -212,21 +209,37 @@ std::optional<MoxelSession::Geometry> MoxelSession::geometryOf(unsigned long win
 
 bool MoxelSession::menuOpen() { return waitForMenu(0ms) != 0; }
 
-bool MoxelSession::windowManagerRuns() {
-    DisplayPtr dpy = OpenDisplay(server.display());
-    return dpy && Property(dpy.get(), DefaultRootWindow(dpy.get()), "_NET_SUPPORTING_WM_CHECK",
-                           XA_WINDOW)
-                          .size() == 1;
+bool MoxelSession::windowManagerServes(std::chrono::milliseconds timeout) {
+    DisplayPtr connection = OpenDisplay(server.display());
+    if (!connection) return false;
+    Display* dpy = connection.get();
+    const Window root = DefaultRootWindow(dpy);
+    const bool announced = Eventually(
+        [&] { return Property(dpy, root, "_NET_SUPPORTING_WM_CHECK", XA_WINDOW).size() == 1; },
+        timeout);
+    if (!announced) return false;
+    // A window manager takes a window it manages into its care by giving it a WM_STATE.
+    const Window window = XCreateSimpleWindow(dpy, root, 0, 0, 10, 10, 0, 0, 0);
+    XMapWindow(dpy, window);
+    const Atom wmState = XInternAtom(dpy, "WM_STATE", False);
+    const Atom nudge = XInternAtom(dpy, "XTEST_NUDGE", False);
+    const bool served = Eventually(
+        [&] {
+            XChangeProperty(dpy, root, nudge, XA_STRING, 8, PropModeReplace, nullptr, 0);
+            return x11::ReadProperty(dpy, window, wmState, wmState).has_value();
+        },
+        timeout);
+    XDestroyWindow(dpy, window);
+    XSync(dpy, False);
+    return served;
 }
 
 bool MoxelSession::refusesFocus(unsigned long window) {
     DisplayPtr dpy = OpenDisplay(server.display());
     if (!dpy) return false;
-    ErrorTrap trap(dpy.get());
-    XWMHints* hints = XGetWMHints(dpy.get(), window);
-    bool refuses = hints != nullptr && (hints->flags & InputHint) && !hints->input;
-    if (hints != nullptr) XFree(hints);
-    return refuses;
+    x11::ErrorTrap trap(dpy.get());
+    x11::XFreeHandle<XWMHints> hints(XGetWMHints(dpy.get(), window));
+    return hints && (hints->flags & InputHint) && !hints->input;
 }
 
 bool MoxelSession::hasWmState(unsigned long window, const char* state) {

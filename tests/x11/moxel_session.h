@@ -50,8 +50,9 @@ public:
     std::unique_ptr<Probe> probe;
     std::optional<CursorImage> original;  // what the probe saw before moxel started
 
-    // Starts a moxel in the samples' folder, where its file chooser opens.
-    std::unique_ptr<Process> startMoxel();
+    // Starts a moxel in the samples' folder, where its file chooser opens; through `wrapper`
+    // (a program and its arguments that run the rest) when one is given.
+    std::unique_ptr<Process> startMoxel(const std::vector<std::string>& wrapper = {});
     // The icon's window, or 0 when none appears.
     unsigned long waitForIcon(std::chrono::milliseconds timeout = 15s);
 
@@ -77,8 +78,12 @@ public:
     // A menu is open.
     bool menuOpen();
 
-    // Whether an EWMH window manager runs on the server.
-    bool windowManagerRuns();
+    // Whether an EWMH window manager runs on the server and serves its clients, within
+    // `timeout`: it announces itself, then takes a window of ours into its care. Openbox
+    // announces itself before it has started: what a client asks meanwhile (moxel's icon to be
+    // shown, say) it may leave unread until something new reaches it, so it is nudged with a
+    // change to a property of the root until it takes the window.
+    bool windowManagerServes(std::chrono::milliseconds timeout);
     // Whether the window asks never to be given the keyboard focus.
     bool refusesFocus(unsigned long window);
     // Whether the window's _NET_WM_STATE holds `state`.

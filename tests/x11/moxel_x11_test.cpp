@@ -6,7 +6,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
+#include <string>
 
+#include "case_name.h"
 #include "moxel_session.h"
 #include "xdnd_source.h"
 #include "xdotool.h"
@@ -25,14 +28,20 @@ protected:
         ASSERT_TRUE(session.original.has_value()) << "the probe cannot read its arrow";
         startDesktop();
         if (HasFatalFailure()) return;
-        moxel = session.startMoxel();
-        ASSERT_TRUE(moxel->started()) << moxel->error();
+        start();
+        if (HasFatalFailure()) return;
         icon = session.waitForIcon();
         ASSERT_NE(icon, 0u) << "no icon appeared; moxel said: " << moxel->output();
     }
 
     // What else runs on the desktop before moxel starts; nothing but the probe here.
     virtual void startDesktop() {}
+
+    // Starts moxel, up to where its icon is to show.
+    virtual void start() {
+        moxel = session.startMoxel();
+        ASSERT_TRUE(moxel->started()) << moxel->error();
+    }
 
     void drop(const std::vector<std::string>& uris) {
         std::string error;
@@ -71,11 +80,52 @@ protected:
     unsigned long icon = 0;
 };
 
+// The processes named moxel-guardian whose parent is `parent`.
+int GuardiansOf(pid_t parent) {
+    int guardians = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string pid = entry.path().filename().string();
+        if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::string comm, stat;
+        std::getline(std::ifstream(entry.path() / "comm"), comm);
+        std::getline(std::ifstream(entry.path() / "stat"), stat);
+        // pid (comm) state ppid ...: the name may hold spaces, but not the last ')'.
+        std::istringstream fields(stat.substr(stat.rfind(')') + 1));
+        char state = 0;
+        pid_t ppid = 0;
+        if (comm == "moxel-guardian" && fields >> state >> ppid && ppid == parent) ++guardians;
+    }
+    return guardians;
+}
+
 TEST_F(MoxelOnX, AtStartNothingChangesAndTheIconStaysOutOfTheTaskBarAndTheFocus) {
     EXPECT_TRUE(session.probeShowsOriginal(1s)) << session.probeSays();
     EXPECT_TRUE(session.hasWmState(icon, "_NET_WM_STATE_SKIP_TASKBAR"));
     EXPECT_TRUE(session.refusesFocus(icon));
     EXPECT_TRUE(moxel->running());
+    EXPECT_TRUE(xtest::Eventually([&] { return GuardiansOf(moxel->pid()) == 1; }, 5s))
+        << GuardiansOf(moxel->pid()) << " guardians";
+    EXPECT_TRUE(session.windowsNamed("WARNING").empty());
+}
+
+// moxel whose guardian cannot start, since no socket pair can be made for it: it says so in a
+// box before its icon shows, once, and runs on without it.
+class MoxelWithoutItsGuardian : public MoxelOnX {
+protected:
+    void start() override {
+        moxel = session.startMoxel({FAILING_SOCKETPAIR});
+        ASSERT_TRUE(moxel->started()) << moxel->error();
+        ASSERT_TRUE(session.dismissMessageBox("WARNING")) << "no warning; moxel said: "
+                                                           << moxel->output();
+    }
+};
+
+TEST_F(MoxelWithoutItsGuardian, SaysSoOnceAtStartAndRunsWithoutIt) {
+    EXPECT_EQ(GuardiansOf(moxel->pid()), 0);
+    dropSample("hand");
+    expectProbeShowsSample("hand");
+    EXPECT_TRUE(session.windowsNamed("WARNING").empty()) << "told more than once";
+    closeFromMenu();
 }
 
 TEST_F(MoxelOnX, FileChosenInTheChooserBecomesTheArrowAndCloseBringsTheOriginalBack) {
@@ -274,7 +324,7 @@ INSTANTIATE_TEST_SUITE_P(
                      return s.pickFromMenu(icon, "f") &&
                             xtest::WaitForWindow(s.server.display(), "OpenCursorFile", 10s) != 0;
                  }}),
-    [](const testing::TestParamInfo<LeftOpen>& param) { return std::string(param.param.name); });
+    xtest::CaseName);
 
 // The same on a desktop with a window manager (Openbox, which follows EWMH): it, not moxel, now
 // keeps the icon's states.
@@ -286,8 +336,7 @@ protected:
             xtest::SessionEnvironment(session.server.display()),
             xtest::ProcessOptions{xtest::Output::Discarded});
         ASSERT_TRUE(windowManager->started()) << windowManager->error();
-        ASSERT_TRUE(xtest::Eventually([&] { return session.windowManagerRuns(); }, 10s))
-            << "the window manager did not start";
+        ASSERT_TRUE(session.windowManagerServes(10s)) << "the window manager did not start";
     }
 
     std::unique_ptr<Process> windowManager;

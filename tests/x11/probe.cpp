@@ -1,7 +1,6 @@
 #include "probe.h"
 
 #include <cstdio>
-#include <memory>
 #include <ostream>
 #include <thread>
 
@@ -9,18 +8,14 @@
 #include <X11/cursorfont.h>
 #include <X11/extensions/Xfixes.h>
 
+#include "xerror_trap.h"
+#include "xhandles.h"
+
 namespace xtest {
 
 namespace {
 
 constexpr auto kMapBound = std::chrono::seconds(5);
-
-struct XFreeDeleter {
-    void operator()(void* p) const { XFree(p); }
-};
-struct XcursorImageDeleter {
-    void operator()(XcursorImage* image) const { XcursorImageDestroy(image); }
-};
 
 constexpr std::uint32_t kOpaqueBlack = 0xFF000000u;
 constexpr std::uint32_t kOpaqueWhite = 0xFFFFFFFFu;
@@ -88,7 +83,7 @@ std::string Describe(const std::optional<CursorImage>& image) {
 void PrintTo(const CursorImage& image, std::ostream* os) { *os << Describe(image); }
 
 std::optional<CursorImage> ThemeImage(const std::string& name, const std::string& theme, int size) {
-    std::unique_ptr<XcursorImage, XcursorImageDeleter> loaded(
+    x11::XcursorImageHandle loaded(
         XcursorLibraryLoadImage(name.c_str(), theme.c_str(), size));
     if (!loaded) return std::nullopt;
     CursorImage image;
@@ -116,7 +111,7 @@ Probe::Probe(const std::string& display, std::string cursorName, bool fontCursor
         error_ = "the server lacks XFixes 2";
         return;
     }
-    ErrorTrap trap(dpy);
+    x11::ErrorTrap trap(dpy);
     // Never freed: a freed cursor is not found by name, and the window would keep the old one.
     Cursor cursor = fontCursor ? XCreateFontCursor(dpy, XC_left_ptr)
                                : XcursorLibraryLoadCursor(dpy, cursorName.c_str());
@@ -154,7 +149,7 @@ Probe::~Probe() = default;
 std::optional<CursorImage> Probe::read() {
     if (!ok_) return std::nullopt;
     Display* dpy = dpy_.get();
-    ErrorTrap trap(dpy);
+    x11::ErrorTrap trap(dpy);
     const Window root = DefaultRootWindow(dpy);
     // Another window mapped over it since would show its own cursor instead.
     XRaiseWindow(dpy, window_);
@@ -166,7 +161,7 @@ std::optional<CursorImage> Probe::read() {
     if (!XQueryPointer(dpy, root, &rootReturn, &child, &rootX, &rootY, &winX, &winY, &mask) ||
         child != window_)
         return std::nullopt;
-    std::unique_ptr<XFixesCursorImage, XFreeDeleter> got(XFixesGetCursorImage(dpy));
+    x11::XFreeHandle<XFixesCursorImage> got(XFixesGetCursorImage(dpy));
     if (!got || trap.failed()) return std::nullopt;
     CursorImage image;
     image.width = got->width;

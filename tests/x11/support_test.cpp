@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "case_name.h"
 #include "probe.h"
 #include "process.h"
 #include "xdnd_source.h"
@@ -20,6 +21,8 @@
 #include <X11/Xatom.h>
 #include <X11/Xcursor/Xcursor.h>
 #include <X11/extensions/Xfixes.h>
+
+#include "xhandles.h"
 
 namespace {
 
@@ -80,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
                     StatusCase{"exit255", {"sh", "-c", "exit 255"}, 255},
                     StatusCase{"killedByTerm", {"sh", "-c", "kill -TERM $$"}, 128 + SIGTERM},
                     StatusCase{"abort", {"sh", "-c", "kill -ABRT $$"}, 128 + SIGABRT}),
-    [](const auto& test) { return std::string(test.param.name); });
+    xtest::CaseName);
 
 TEST(Process, RunsUntilSignalledAndIsKilledAtDestruction) {
     pid_t pid = -1;
@@ -197,11 +200,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ProbeLoads,
                          testing::Values(LoadCase{"left_ptr", "left_ptr", false, "left_ptr"},
                                          LoadCase{"default", "default", false, "default"},
                                          LoadCase{"fontCursor", "", true, "left_ptr"}),
-                         [](const auto& test) { return std::string(test.param.name); });
-
-struct XcursorImageDeleter {
-    void operator()(XcursorImage* image) const { XcursorImageDestroy(image); }
-};
+                         xtest::CaseName);
 
 // 32 x 32: black below the diagonal, white on it, transparent above.
 cursorart::Art DiagonalArt() {
@@ -221,7 +220,7 @@ TEST_F(OnServer, TheProbeSeesTheArrowChangedByNameFromAnotherClient) {
 
     xtest::DisplayPtr other = xtest::OpenDisplay(server.display());
     ASSERT_TRUE(other);
-    std::unique_ptr<XcursorImage, XcursorImageDeleter> image(XcursorImageCreate(32, 32));
+    x11::XcursorImageHandle image(XcursorImageCreate(32, 32));
     image->xhot = static_cast<XcursorDim>(art.hotX);
     image->yhot = static_cast<XcursorDim>(art.hotY);
     for (int y = 0; y < 32; ++y)

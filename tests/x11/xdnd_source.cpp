@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <memory>
+#include <optional>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include "xerror_trap.h"
+#include "xproperty.h"
 #include "xserver.h"
 
 namespace xtest {
@@ -14,10 +16,6 @@ namespace xtest {
 namespace {
 
 constexpr long kOurVersion = 5;
-
-struct XFreeDeleter {
-    void operator()(unsigned char* p) const { XFree(p); }
-};
 
 struct Atoms {
     Atom aware, enter, position, status, drop, finished, leave, selection, copy, uriList,
@@ -43,18 +41,10 @@ std::string Hex(unsigned long window) {
 
 // The XdndAware version of `window`: 0 when it has none, -1 when the window does not exist.
 long AwareVersion(Display* dpy, Window window, Atom aware) {
-    ErrorTrap trap(dpy);
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* raw = nullptr;
-    int status = XGetWindowProperty(dpy, window, aware, 0, 1, False, XA_ATOM, &type, &format,
-                                    &count, &after, &raw);
-    std::unique_ptr<unsigned char, XFreeDeleter> data(raw);
-    if (status != Success || trap.failed()) return -1;
-    if (type != XA_ATOM || format != 32 || count < 1) return 0;
-    // Format 32 properties arrive as longs.
-    return reinterpret_cast<const long*>(data.get())[0];
+    x11::ErrorTrap trap(dpy);
+    std::optional<unsigned long> version = x11::ReadSingle(dpy, window, aware, XA_ATOM);
+    if (trap.failed()) return -1;
+    return version ? static_cast<long>(*version) : 0;
 }
 
 void SendMessage(Display* dpy, Window to, Atom type, long l0, long l1, long l2 = 0, long l3 = 0,
@@ -149,7 +139,7 @@ bool DropUris(const std::string& display, unsigned long target,
         return false;
     }
     Display* dpy = connection.get();
-    ErrorTrap trap(dpy);
+    x11::ErrorTrap trap(dpy);
     const Atoms atoms = Intern(dpy);
     const Window root = DefaultRootWindow(dpy);
 

@@ -1,6 +1,5 @@
 #include "xdotool.h"
 
-#include <memory>
 #include <optional>
 #include <thread>
 
@@ -8,6 +7,9 @@
 #include <X11/Xlib.h>
 
 #include "process.h"
+#include "xerror_trap.h"
+#include "xhandles.h"
+#include "xproperty.h"
 #include "xserver.h"
 
 namespace xtest {
@@ -16,21 +18,11 @@ namespace {
 
 constexpr auto kToolBound = std::chrono::seconds(10);
 
-struct XFreeDeleter {
-    void operator()(void* p) const { XFree(p); }
-};
-
 // A text property's bytes as they are stored; nothing when the window has none.
 std::optional<std::string> TextProperty(Display* dpy, Window window, Atom property) {
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* raw = nullptr;
-    int status = XGetWindowProperty(dpy, window, property, 0, 1024, False, AnyPropertyType, &type,
-                                    &format, &count, &after, &raw);
-    std::unique_ptr<unsigned char, XFreeDeleter> data(raw);
-    if (status != Success || type == None || format != 8 || !data) return std::nullopt;
-    return std::string(reinterpret_cast<const char*>(data.get()), count);
+    std::optional<x11::Property> text = x11::ReadProperty(dpy, window, property);
+    if (!text || text->format != 8) return std::nullopt;
+    return text->text();
 }
 
 bool Named(Display* dpy, Window window, const std::string& name, Atom netWmName) {
@@ -47,7 +39,7 @@ Window Find(Display* dpy, Window window, const std::string& name, Atom netWmName
     Window* raw = nullptr;
     unsigned int count = 0;
     if (!XQueryTree(dpy, window, &root, &parent, &raw, &count)) return 0;
-    std::unique_ptr<Window, XFreeDeleter> children(raw);
+    x11::XFreeHandle<Window> children(raw);
     // Topmost first, as a person would see it.
     for (unsigned int i = count; i > 0; --i)
         if (Window found = Find(dpy, children.get()[i - 1], name, netWmName)) return found;
@@ -83,7 +75,7 @@ unsigned long WaitForWindow(const std::string& display, const std::string& name,
         Window found = 0;
         {
             // Windows may go away while they are looked at.
-            ErrorTrap trap(dpy);
+            x11::ErrorTrap trap(dpy);
             found = Find(dpy, DefaultRootWindow(dpy), name, netWmName);
         }
         if (found != 0 || std::chrono::steady_clock::now() >= deadline) return found;

@@ -56,15 +56,6 @@ bool AllDigits(const std::string& s) {
     return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos;
 }
 
-int gErrorCount = 0;
-int gLastErrorCode = 0;
-
-int CountError(Display*, XErrorEvent* event) {
-    ++gErrorCount;
-    gLastErrorCode = event->error_code;
-    return 0;
-}
-
 }  // namespace
 
 XServer::XServer() {
@@ -132,34 +123,6 @@ void XServer::stop() {
 void DisplayCloser::operator()(Display* dpy) const { XCloseDisplay(dpy); }
 
 DisplayPtr OpenDisplay(const std::string& name) { return DisplayPtr(XOpenDisplay(name.c_str())); }
-
-struct ErrorTrap::Previous {
-    XErrorHandler handler;
-};
-
-ErrorTrap::ErrorTrap(Display* dpy) : dpy_(dpy) {
-    // Errors of earlier requests belong to whoever made them.
-    XSync(dpy_, False);
-    previous_ = std::make_unique<Previous>(Previous{XSetErrorHandler(CountError)});
-    seenBefore_ = gErrorCount;
-}
-
-ErrorTrap::~ErrorTrap() {
-    XSync(dpy_, False);
-    XSetErrorHandler(previous_->handler);
-}
-
-bool ErrorTrap::failed() {
-    XSync(dpy_, False);
-    return gErrorCount != seenBefore_;
-}
-
-int ErrorTrap::lastErrorCode() const { return gLastErrorCode; }
-
-void ErrorTrap::clear() {
-    XSync(dpy_, False);
-    seenBefore_ = gErrorCount;
-}
 
 bool NextEvent(Display* dpy, XEvent& event, std::chrono::steady_clock::time_point deadline) {
     for (;;) {

@@ -1,5 +1,6 @@
 // A private X server for one test, and what a test's own client of it needs: a connection that
-// closes itself, X errors caught instead of ending the test, and bounded waits for events.
+// closes itself and bounded waits for events. X errors are caught with the desktop's own trap
+// (xerror_trap.h).
 #pragma once
 
 #include <chrono>
@@ -50,29 +51,6 @@ using DisplayPtr = std::unique_ptr<Display, DisplayCloser>;
 
 // Null when the display cannot be opened.
 DisplayPtr OpenDisplay(const std::string& name);
-
-// While it lives, X errors are counted here rather than ending the process through Xlib's
-// default handler. The handler is the process's own, so traps nest but do not overlap threads.
-class ErrorTrap {
-public:
-    explicit ErrorTrap(Display* dpy);
-    // Syncs, so errors of requests made under the trap are caught by it, then puts the previous
-    // handler back.
-    ~ErrorTrap();
-    ErrorTrap(const ErrorTrap&) = delete;
-    ErrorTrap& operator=(const ErrorTrap&) = delete;
-
-    // Syncs, then tells whether any error arrived since the trap was set or last cleared.
-    bool failed();
-    int lastErrorCode() const;
-    void clear();
-
-private:
-    struct Previous;  // the handler it replaced
-    Display* dpy_;
-    std::unique_ptr<Previous> previous_;
-    int seenBefore_ = 0;
-};
 
 // The next event, waiting for one until `deadline`; false when none came in time.
 bool NextEvent(Display* dpy, XEvent& event, std::chrono::steady_clock::time_point deadline);

@@ -55,14 +55,14 @@ bool IsMark(Display* display, Window window, Atom property) {
 
 // One generation, as described in the header. Until its sources are all made nothing is retained;
 // once the changes by name are made it is kept whatever follows.
-bool PutInPlace(const std::string& displayName, const SourceMaker& makeSource) {
+ArrowChange PutInPlace(const std::string& displayName, const SourceMaker& makeSource) {
     bool lost = false;  // outlives the connection, which may still report its loss as it closes
     DisplayHandle owner = OpenDisplay(displayName);
-    if (!owner) return false;
+    if (!owner) return ArrowChange::NotMade;
     Display* display = owner.get();
     XSetIOErrorExitHandler(display, NoteLostServer, &lost);
     ErrorTrap trap(display);
-    if (!CanChangeArrow(display)) return false;
+    if (!CanChangeArrow(display)) return ArrowChange::NotMade;
 
     const Atom property = XInternAtom(display, kRetainedProperty, False);
     // One source a name: changed cursors share their source's name, so a source shared by two
@@ -70,12 +70,12 @@ bool PutInPlace(const std::string& displayName, const SourceMaker& makeSource) {
     std::vector<std::pair<Cursor, const char*>> sources;
     for (const char* name : kArrowNames) {
         const Cursor source = makeSource(display, name);
-        if (source == None) return false;  // what was made goes with the connection
+        if (source == None) return ArrowChange::NotMade;  // what was made goes with the connection
         XFixesSetCursorName(display, source, name);
         sources.emplace_back(source, name);
     }
     const Window mark = MakeMark(display, property);
-    if (trap.failed() || lost) return false;
+    if (trap.failed() || lost) return ArrowChange::NotMade;
 
     // Retained from here on: the changes that follow make clients' cursors refer to the sources.
     XSetCloseDownMode(display, RetainPermanent);
@@ -91,7 +91,7 @@ bool PutInPlace(const std::string& displayName, const SourceMaker& makeSource) {
     WriteId(display, root, property, mark);
     XUngrabServer(display);
     XSync(display, False);
-    return changed && !lost;
+    return changed && !lost ? ArrowChange::Made : ArrowChange::Uncertain;
 }
 
 Cursor ThemeSource(Display* display, const char* name) {
@@ -113,15 +113,15 @@ bool CanChangeArrow(Display* display) {
 
 ArrowReplacer::ArrowReplacer(std::string displayName) : displayName_(std::move(displayName)) {}
 
-bool ArrowReplacer::apply(std::span<const std::uint8_t> shape) {
+ArrowChange ArrowReplacer::apply(std::span<const std::uint8_t> shape) {
     XcursorImageHandle image = ShapeToImage(shape);
-    if (!image) return false;
+    if (!image) return ArrowChange::NotMade;
     return PutInPlace(displayName_, [&](Display* display, const char*) {
         return XcursorImageLoadCursor(display, image.get());
     });
 }
 
-bool ArrowReplacer::restoreOriginal() { return PutInPlace(displayName_, ThemeSource); }
+ArrowChange ArrowReplacer::restoreOriginal() { return PutInPlace(displayName_, ThemeSource); }
 
 Window RetainedGeneration(Display* display) {
     const Atom property = XInternAtom(display, kRetainedProperty, True);

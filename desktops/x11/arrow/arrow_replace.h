@@ -21,21 +21,28 @@ inline constexpr const char* kRetainedProperty = "_MOXEL_RETAINED";
 // The server changes cursors by name: it has XFixes 2 or later.
 bool CanChangeArrow(Display* display);
 
+// What one generation did to the arrow.
+enum class ArrowChange {
+    Made,       // every cursor known by the arrow's names is the new one
+    NotMade,    // nothing changed: the arrow is as it was
+    Uncertain,  // it failed once the changes had begun: some cursors may be the new one
+};
+
 class ArrowReplacer {
 public:
     // An empty name is the display in DISPLAY.
     explicit ArrowReplacer(std::string displayName);
 
     // Puts the shape in place of every cursor the server knows by one of kArrowNames, for every
-    // client, at once. False when the server cannot be reached (or lacks XFixes 2) or the shape is
-    // not one the cursor can show (see ShapeToImage).
-    bool apply(std::span<const std::uint8_t> shape);
+    // client, at once. NotMade when the server cannot be reached (or lacks XFixes 2) or the shape
+    // is not one the cursor can show (see ShapeToImage).
+    ArrowChange apply(std::span<const std::uint8_t> shape);
 
     // Puts the theme's own cursors back under each name, exactly as a client loading that name
     // gets them (all the frames the theme has at the configured size). A name the theme lacks gets
-    // left_ptr's; with no theme at all, the cursor font's left_ptr. False when the server cannot
+    // left_ptr's; with no theme at all, the cursor font's left_ptr. NotMade when the server cannot
     // be reached.
-    bool restoreOriginal();
+    ArrowChange restoreOriginal();
 
 private:
     std::string displayName_;

@@ -1,13 +1,10 @@
 #include "dialogs.h"
 
 #include <FL/Fl.H>
-#include <FL/Fl_Box.H>
 #include <FL/Fl_File_Chooser.H>
-#include <FL/Fl_Return_Button.H>
-#include <FL/Fl_Window.H>
-#include <FL/fl_draw.H>
+#include <FL/Fl_Widget.H>
+#include <FL/fl_ask.H>
 
-#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -18,99 +15,92 @@ namespace x11 {
 
 namespace {
 
-constexpr int kPad = 12;
-constexpr int kIconSide = 36;
-constexpr int kButtonW = 80, kButtonH = 26;
+constexpr UINT kIconMask = 0xF0;
 
-// The style's icon: stop, exclamation, information or question, drawn as the platform drew them.
-class StyleIcon : public Fl_Box {
-public:
-    StyleIcon(int x, int y, UINT style) : Fl_Box(x, y, kIconSide, kIconSide), kind_(style & 0xF0) {}
-
-    void draw() override {
-        switch (kind_) {
-        case MB_ICONSTOP:
-            fl_color(FL_RED);
-            fl_pie(x(), y(), w(), h(), 0, 360);
-            fl_color(FL_WHITE);
-            fl_line_style(FL_SOLID, 4);
-            fl_line(x() + 10, y() + 10, x() + w() - 11, y() + h() - 11);
-            fl_line(x() + w() - 11, y() + 10, x() + 10, y() + h() - 11);
-            fl_line_style(0);
-            break;
-        case MB_ICONEXCLAMATION: Mark(FL_YELLOW, FL_BLACK, "!"); break;
-        case MB_ICONINFORMATION: Mark(FL_BLUE, FL_WHITE, "i"); break;
-        case MB_ICONQUESTION: Mark(fl_rgb_color(0x00, 0x80, 0x00), FL_WHITE, "?"); break;
-        default: break;
-        }
-    }
-
-private:
-    void Mark(Fl_Color fill, Fl_Color ink, const char* sign) {
-        fl_color(fill);
-        fl_pie(x(), y(), w(), h(), 0, 360);
-        fl_color(FL_BLACK);
-        fl_arc(x(), y(), w(), h(), 0, 360);
-        fl_color(ink);
-        fl_font(FL_TIMES_BOLD, 26);
-        fl_draw(sign, x(), y(), w(), h(), FL_ALIGN_CENTER);
-    }
-
-    UINT kind_;
-};
-
-// FLTK reads '&' and '@' in labels as markup; the platform's text has none.
+// FLTK's message box shows the platform's exactly: its text once each '@' is doubled (FLTK reads
+// '@' as the start of a symbol; '&' is markup in button labels only, so it stays as it is), the
+// caption as its title, one OK button once fl_close says "OK", and the style's icon drawn by its
+// icon box. So it is the one used, rather than a box of our own.
 std::string Literal(std::string_view text) {
     std::string out;
     for (char c : text) {
-        if (c == '&' || c == '@') out += c;
+        if (c == '@') out += c;
         out += c;
     }
     return out;
 }
 
-void OnOk(Fl_Widget* button, void*) { button->window()->hide(); }
-
-void RunModal(Fl_Window& window, const EndingCheck& ending) {
-    window.set_modal();
-    window.show();
-    while (window.shown() && !(ending && ending())) Fl::wait();
-    window.hide();
+// The style's icon in FLTK's icon box: a stop sign, '!', 'i' or '?' on a disc of the colour the
+// platform gave each. A style without an icon hides the box; the text keeps its place beside it.
+void ShowStyleIcon(Fl_Widget& icon, UINT style) {
+    struct Look {
+        Fl_Color disc;
+        Fl_Color ink;
+        Fl_Font font;
+        const char* sign;
+    };
+    Look look{};
+    switch (style & kIconMask) {
+    case MB_ICONSTOP: look = {FL_RED, FL_WHITE, FL_HELVETICA_BOLD, "X"}; break;
+    case MB_ICONQUESTION: look = {fl_rgb_color(0x00, 0x80, 0x00), FL_WHITE, FL_TIMES_BOLD, "?"}; break;
+    case MB_ICONEXCLAMATION: look = {FL_YELLOW, FL_BLACK, FL_TIMES_BOLD, "!"}; break;
+    case MB_ICONINFORMATION: look = {FL_BLUE, FL_WHITE, FL_TIMES_BOLD, "i"}; break;
+    default: icon.hide(); return;
+    }
+    icon.box(FL_OVAL_BOX);
+    icon.color(look.disc);
+    icon.labelcolor(look.ink);
+    icon.labelfont(look.font);
+    icon.label(look.sign);
 }
+
+// The icon box and the button's label are FLTK's, shared with the dialogs it shows itself (the
+// file chooser's alerts): each is given back as it was.
+class MessageBoxDress {
+public:
+    MessageBoxDress()
+        : icon_(*fl_message_icon()), box_(icon_.box()), disc_(icon_.color()),
+          ink_(icon_.labelcolor()), font_(icon_.labelfont()), sign_(icon_.label()),
+          shown_(icon_.visible() != 0), close_(fl_close) {}
+    ~MessageBoxDress() {
+        icon_.box(box_);
+        icon_.color(disc_);
+        icon_.labelcolor(ink_);
+        icon_.labelfont(font_);
+        icon_.label(sign_);
+        if (shown_) icon_.show();
+        fl_close = close_;
+    }
+    MessageBoxDress(const MessageBoxDress&) = delete;
+    MessageBoxDress& operator=(const MessageBoxDress&) = delete;
+
+    Fl_Widget& icon() { return icon_; }
+
+private:
+    Fl_Widget& icon_;
+    Fl_Boxtype box_;
+    Fl_Color disc_;
+    Fl_Color ink_;
+    Fl_Font font_;
+    const char* sign_;
+    bool shown_;
+    const char* close_;
+};
 
 }  // namespace
 
-int ShowMessageBox(std::string_view text, std::string_view caption, UINT style,
-                   const EndingCheck& ending) {
-    std::string body = Literal(text);
-    std::string title(caption);
-    bool withIcon = (style & 0xF0) != 0;
-
-    fl_font(FL_HELVETICA, FL_NORMAL_SIZE);
-    int textW = 0, textH = 0;
-    fl_measure(body.c_str(), textW, textH, 0);
-    int textX = kPad + (withIcon ? kIconSide + kPad : 0);
-    int bodyH = std::max(textH, withIcon ? kIconSide : 0);
-    int width = std::max(textX + textW + kPad, kButtonW + 2 * kPad);
-    int height = kPad + bodyH + kPad + kButtonH + kPad;
-
-    Fl_Window window(width, height, title.c_str());
-    if (withIcon) new StyleIcon(kPad, kPad, style);  // the window owns its children
-    auto* label = new Fl_Box(textX, kPad, textW, bodyH);
-    label->copy_label(body.c_str());
-    label->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
-    auto* ok = new Fl_Return_Button((width - kButtonW) / 2, kPad + bodyH + kPad, kButtonW,
-                                    kButtonH, "OK");
-    ok->callback(OnOk);
-    window.end();
-    window.position((Fl::w() - width) / 2, (Fl::h() - height) / 2);
-    window.callback([](Fl_Widget* w, void*) { w->hide(); });  // the title bar's close is OK too
-    RunModal(window, ending);
+int ShowMessageBox(std::string_view text, std::string_view caption, UINT style) {
+    const std::string body = Literal(text);
+    const std::string title(caption);
+    MessageBoxDress dress;
+    ShowStyleIcon(dress.icon(), style);
+    fl_close = "OK";
+    fl_message_title(title.c_str());  // for this box only
+    fl_message("%s", body.c_str());   // modal; returns once it has closed
     return IDOK;
 }
 
-layer::OpenDialogAnswer ShowOpenDialog(const layer::OpenDialogRequest& request,
-                                       const EndingCheck& ending) {
+layer::OpenDialogAnswer ShowOpenDialog(const layer::OpenDialogRequest& request) {
     namespace fs = std::filesystem;
     std::error_code ec;
     // The initial name selects its file in its directory; without one the chooser opens on the
@@ -124,11 +114,8 @@ layer::OpenDialogAnswer ShowOpenDialog(const layer::OpenDialogRequest& request,
     if (index >= 1 && index <= static_cast<int>(request.filters.size()))
         chooser.filter_value(index - 1);
     chooser.show();
-    while (chooser.shown() && !(ending && ending())) Fl::wait();
-    if (chooser.shown()) {
-        chooser.hide();
-        return {layer::OpenDialogAnswer::Kind::Cancelled, {}, 0};
-    }
+    while (chooser.shown()) Fl::wait();
+    // Closed by Cancel or by its close button, it has forgotten any choice.
     const char* chosen = chooser.value();
     if (chosen == nullptr || *chosen == '\0') return {layer::OpenDialogAnswer::Kind::Cancelled, {}, 0};
     return {layer::OpenDialogAnswer::Kind::Chosen, chosen, 0};

@@ -36,11 +36,12 @@ int WatchEndSignals() {
     return g_pipe[0];
 }
 
-bool EndSignalArrived() {
+void AcknowledgeEndSignals() {
     char bytes[16];
     while (g_pipe[0] >= 0 && ::read(g_pipe[0], bytes, sizeof bytes) > 0) {
     }
-    return g_arrived != 0;
 }
+
+bool EndSignalArrived() { return g_arrived != 0; }
 
 }  // namespace x11

@@ -4,11 +4,14 @@
 
 namespace x11 {
 
-// Installs the handlers; the returned descriptor becomes readable once one has arrived.
-// -1 when they cannot be installed.
+// Installs the handlers; the returned descriptor becomes readable when one arrives, and stays so
+// until AcknowledgeEndSignals. -1 when they cannot be installed.
 int WatchEndSignals();
 
-// True once an ending signal has arrived; the descriptor is drained.
+// Empties the descriptor: it becomes readable again only when another signal arrives.
+void AcknowledgeEndSignals();
+
+// True once an ending signal has arrived.
 bool EndSignalArrived();
 
 }  // namespace x11

@@ -31,7 +31,6 @@ public:
     void setTitle(std::string title);
     // Follows the pointer until a click puts it down.
     void beginMove();
-    bool moving() const { return moving_; }
 
     int handle(int event) override;
     void draw() override;

@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "arrow_shape.h"
+#include "closing.h"
 #include "dialogs.h"
 #include "end_signals.h"
 #include "resources.h"
@@ -27,28 +28,20 @@ std::string HostName() {
     return ::gethostname(name, sizeof name - 1) == 0 ? std::string(name) : std::string();
 }
 
-// Asked to end, the program must get back to its message loop: an open menu closes as Escape
-// closes it, and every dialog open, FLTK's own alerts inside the file chooser among them,
-// closes as if dismissed.
-void OnEndSignalReadable(FL_SOCKET, void*) {
-    if (!EndSignalArrived()) return;
-    if (Fl_Window* holder = Fl::grab()) {
-        Fl::e_keysym = FL_Escape;
-        Fl::handle(FL_KEYBOARD, holder);
-    }
-    std::vector<Fl_Window*> dialogs;
-    for (Fl_Window* w = Fl::first_window(); w != nullptr; w = Fl::next_window(w))
-        if (w->modal()) dialogs.push_back(w);
-    for (Fl_Window* dialog : dialogs) dialog->hide();
+// Asked to end, the program must get back to its message loop: what is open closes, and from
+// then on nothing opens (see ending()), so that each loop has only its window to wait for.
+void OnEndSignal(FL_SOCKET, void*) {
+    AcknowledgeEndSignals();
+    CloseMenuAndDialogs();
 }
 
 }  // namespace
 
 X11Desktop::X11Desktop(std::string displayName, std::unique_ptr<Guardian> guardian)
-    : displayName_(std::move(displayName)), guardian_(std::move(guardian)),
-      replacer_(displayName_), initialShape_(ThemeArrowShape(fl_display)) {
+    : guardian_(std::move(guardian)), replacer_(std::move(displayName)),
+      initialShape_(ThemeArrowShape(fl_display)) {
     signalFd_ = WatchEndSignals();
-    if (signalFd_ >= 0) Fl::add_fd(signalFd_, FL_READ, OnEndSignalReadable);
+    if (signalFd_ >= 0) Fl::add_fd(signalFd_, FL_READ, OnEndSignal);
 }
 
 X11Desktop::~X11Desktop() {
@@ -122,6 +115,7 @@ void X11Desktop::beginMove(HWND hwnd) {
 
 // The system menu as the layer holds it: grayed items cannot be picked, a check shows as one.
 void X11Desktop::showMenu(HWND hwnd) {
+    if (ending()) return;
     const layer::Menu* menu = user_ ? user_->systemMenuOf(hwnd) : nullptr;
     auto it = icons_.find(hwnd);
     if (menu == nullptr || it == icons_.end() || !it->second.window) return;
@@ -156,23 +150,40 @@ void X11Desktop::showMenu(HWND hwnd) {
     posted_ |= user_ != nullptr && user_->chooseSystemMenuItem(hwnd, id);
 }
 
+// Once the end has begun no dialog is shown: each gives what closing it would give.
 int X11Desktop::messageBox(HWND, std::string_view text, std::string_view caption, UINT style) {
-    return ShowMessageBox(text, caption, style, [this] { return ending(); });
+    if (ending()) return IDOK;
+    return ShowMessageBox(text, caption, style);
 }
 
 layer::OpenDialogAnswer X11Desktop::openDialog(const layer::OpenDialogRequest& request) {
-    return ShowOpenDialog(request, [this] { return ending(); });
+    if (ending()) return {layer::OpenDialogAnswer::Kind::Cancelled, {}, 0};
+    return ShowOpenDialog(request);
 }
 
 // The arrow written back as it was found puts the theme's own cursors back, not a copy.
 void X11Desktop::arrowRedrawn(std::span<const BYTE> shape) {
     bool original = std::equal(shape.begin(), shape.end(), initialShape_.begin(), initialShape_.end());
     if (original) {
-        if (replacer_.restoreOriginal() && guardian_) guardian_->arrowOriginal();
-    } else {
-        if (guardian_) guardian_->arrowChanged();
-        replacer_.apply(shape);
+        // Until the theme's arrow is surely back, a guardian told 'changed' stays so and puts it
+        // back when we end: a failure here needs no word to the user.
+        if (replacer_.restoreOriginal() == ArrowChange::Made) {
+            oursMayBeInPlace_ = false;
+            if (guardian_) guardian_->arrowOriginal();
+        }
+        return;
     }
+    // Told before the change, so that the guardian restores however soon after it we are killed.
+    if (guardian_) guardian_->arrowChanged();
+    switch (replacer_.apply(shape)) {
+    case ArrowChange::Made: oursMayBeInPlace_ = true; return;
+    case ArrowChange::Uncertain: oursMayBeInPlace_ = true; break;  // the guardian restores
+    case ArrowChange::NotMade:  // the arrow is what it was, and so is what the guardian knows
+        if (!oursMayBeInPlace_ && guardian_) guardian_->arrowOriginal();
+        break;
+    }
+    messageBox(0, "MOXEL could not put the new arrow in place on this X display.", "WARNING",
+               MB_ICONSTOP);
 }
 
 // Returns once the user has done something the program hears of; false once the program is

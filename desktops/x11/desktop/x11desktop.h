@@ -28,7 +28,6 @@ public:
     void windowShown(HWND, std::string_view title, layer::ShowState,
                      const layer::IconResource* icon) override;
     void windowDestroyed(HWND) override;
-    void menuItemChanged(HWND, const layer::MenuItem&) override {}
     bool setTopmost(HWND, bool topmost) override;
     void acceptDrops(HWND) override;
     void beginMove(HWND) override;
@@ -50,11 +49,11 @@ private:
     void applyTopmost(Icon& icon);
     bool ending();
 
-    std::string displayName_;
     std::unique_ptr<Guardian> guardian_;
     ArrowReplacer replacer_;
     std::vector<BYTE> initialShape_;
-    layer::User* user_ = nullptr;  // while the program waits for its user
+    bool oursMayBeInPlace_ = false;  // cursors of ours may be in place: the guardian restores
+    layer::User* user_ = nullptr;    // while the program waits for its user
     std::map<HWND, Icon> icons_;
     bool posted_ = false;
     int signalFd_ = -1;

@@ -24,14 +24,10 @@ public:
     ErrorTrap(const ErrorTrap&) = delete;
     ErrorTrap& operator=(const ErrorTrap&) = delete;
 
-    // Syncs, then tells whether an error arrived since the trap was set or last cleared.
+    // Syncs, then tells whether an error arrived since the trap was set.
     bool failed() {
         XSync(display_, False);
         return errors_ != 0;
-    }
-    void clear() {
-        XSync(display_, False);
-        errors_ = 0;
     }
 
 private:

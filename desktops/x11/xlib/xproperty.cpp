@@ -33,7 +33,10 @@ std::optional<Property> ReadProperty(Display* display, Window window, Atom prope
         switch (format) {
         case 8: out.items.push_back(data[i]); break;
         case 16: out.items.push_back(reinterpret_cast<const unsigned short*>(data)[i]); break;
-        case 32: out.items.push_back(reinterpret_cast<const unsigned long*>(data)[i]); break;  // longs
+        // Xlib hands 32-bit items over as longs, sign-extended: the item is the low 32 bits.
+        case 32:
+            out.items.push_back(static_cast<std::uint32_t>(reinterpret_cast<const long*>(data)[i]));
+            break;
         default: return std::nullopt;
         }
     }
@@ -41,7 +44,8 @@ std::optional<Property> ReadProperty(Display* display, Window window, Atom prope
 }
 
 std::optional<unsigned long> ReadSingle(Display* display, Window window, Atom property, Atom type) {
-    std::optional<Property> value = ReadProperty(display, window, property, type, 1);
+    // Two asked for, so that a property holding more than one is seen to.
+    std::optional<Property> value = ReadProperty(display, window, property, type, 2);
     if (!value || value->format != 32 || value->items.size() != 1) return std::nullopt;
     return value->items.front();
 }

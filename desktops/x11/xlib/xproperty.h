@@ -12,7 +12,7 @@ namespace x11 {
 struct Property {
     Atom type = None;
     int format = 0;                    // 8, 16 or 32
-    std::vector<unsigned long> items;  // one a datum, whatever the format
+    std::vector<unsigned long> items;  // one a datum, unsigned, whatever the format
 
     // Format 8 items as the bytes they are.
     std::string text() const;

@@ -1,0 +1,435 @@
+// The X11 desktop itself, in a child process with FLTK's display open on a private server: what
+// its dialogs show, how the end closes them, and what a failed change of the arrow leaves. What
+// the user does is played from FLTK timers, inside the dialogs' own loops.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <FL/Fl.H>
+#include <FL/Fl_Button.H>
+#include <FL/Fl_Window.H>
+#include <FL/fl_ask.H>
+#include <FL/fl_draw.H>
+#include <FL/x.H>
+#include <X11/Xatom.h>
+
+#include "arrow_replace.h"
+#include "case_name.h"
+#include "cursorart.h"
+#include "dialogs.h"
+#include "guardian.h"
+#include "in_child.h"
+#include "moxel_session.h"
+#include "x11desktop.h"
+#include "xproperty.h"
+#include "xserver.h"
+
+namespace {
+
+// Work for FLTK to do `seconds` from now, inside whatever loop it runs then.
+class Timers {
+public:
+    void after(double seconds, std::function<void()> work) {
+        work_.push_back({std::move(work), 0});
+        Fl::add_timeout(seconds, Run, &work_.back());
+    }
+    // And again every `seconds` after that.
+    void every(double seconds, std::function<void()> work) {
+        work_.push_back({std::move(work), seconds});
+        Fl::add_timeout(seconds, Run, &work_.back());
+    }
+
+private:
+    struct Work {
+        std::function<void()> run;
+        double period;  // 0 for once
+    };
+    static void Run(void* data) {
+        auto* work = static_cast<Work*>(data);
+        if (work->period > 0) Fl::repeat_timeout(work->period, Run, data);
+        work->run();
+    }
+
+    std::deque<Work> work_;  // in place while FLTK holds pointers to them
+};
+
+// FLTK's dialogs open now: its modal windows, but not a menu's.
+std::vector<Fl_Window*> OpenDialogs() {
+    std::vector<Fl_Window*> dialogs;
+    for (Fl_Window* w = Fl::first_window(); w != nullptr; w = Fl::next_window(w))
+        if (w->modal() && !w->menu_window()) dialogs.push_back(w);
+    return dialogs;
+}
+
+std::string Titles(const std::vector<Fl_Window*>& windows) {
+    std::string titles;
+    for (Fl_Window* w : windows) titles += std::string(titles.empty() ? "" : ", ") + "\"" +
+                                           (w->label() != nullptr ? w->label() : "") + "\"";
+    return "[" + titles + "]";
+}
+
+// So that a dialog the end failed to close fails its test rather than holding it.
+void CloseLeftOpen(std::string& report, const char* when) {
+    std::vector<Fl_Window*> open = OpenDialogs();
+    if (open.empty()) return;
+    report += std::string("still open ") + when + ": " + Titles(open) + "\n";
+    for (Fl_Window* w : open) w->hide();
+}
+
+void AskToEnd() { ::kill(::getpid(), SIGTERM); }
+
+layer::OpenDialogRequest OpenCursorFile(const std::string& initialName) {
+    layer::OpenDialogRequest request;
+    request.title = "OpenCursorFile";
+    request.initialName = initialName;
+    request.filters = {{"Cursor Files (*.cur)", "*.cur"}};
+    request.filterIndex = 1;
+    return request;
+}
+
+class DesktopInChild : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(server_.ok()) << server_.error(); }
+
+    // `body` runs in a child whose FLTK display is the test's server; what it reports fails
+    // the test.
+    void inChild(const std::function<std::string()>& body) {
+        EXPECT_EQ(xtest::InChild([&] {
+                      const std::string error = openDisplay();
+                      return error.empty() ? body() : error;
+                  }),
+                  "");
+    }
+
+    // The same, with a guardian of the test's server started first, as moxel starts it.
+    void inChildGuarded(const std::function<std::string(std::unique_ptr<x11::Guardian>)>& body) {
+        EXPECT_EQ(xtest::InChild([&] {
+                      std::unique_ptr<x11::Guardian> guardian =
+                          x11::Guardian::Start(server_.display());
+                      if (!guardian) return std::string("no guardian");
+                      const std::string error = openDisplay();
+                      return error.empty() ? body(std::move(guardian)) : error;
+                  }),
+                  "");
+    }
+
+    xtest::XServer server_;
+
+private:
+    std::string openDisplay() {
+        Display* connection = XOpenDisplay(server_.display().c_str());
+        if (connection == nullptr) return "cannot open " + server_.display();
+        fl_open_display(connection);
+        return "";
+    }
+};
+
+// ---- The message box ----
+
+// What a message box shows, read from its widgets.
+struct SeenBox {
+    std::string title;                // the window's, as the window manager reads it
+    std::string text;                 // the label of the one text it shows
+    int textWidth = 0;                // the text's place in the box
+    std::vector<Fl_Button*> buttons;  // those shown
+    bool icon = false;                // the icon box is shown, with
+    std::string sign;                 // its label
+    Fl_Color disc = 0;                // and its colour
+};
+
+// The one dialog open, as a message box; what is wrong with it goes to `report`.
+std::optional<SeenBox> SeeBox(std::string& report) {
+    std::vector<Fl_Window*> open = OpenDialogs();
+    if (open.size() != 1) {
+        report += "open: " + Titles(open) + "\n";
+        return std::nullopt;
+    }
+    Fl_Window& box = *open.front();
+    SeenBox seen;
+    std::optional<x11::Property> name = x11::ReadProperty(fl_display, fl_xid(&box), XA_WM_NAME);
+    if (name) seen.title = name->text();
+    int texts = 0;
+    for (int i = 0; i < box.children(); ++i) {
+        Fl_Widget* w = box.child(i);
+        if (!w->visible()) continue;
+        if (auto* button = dynamic_cast<Fl_Button*>(w)) {
+            seen.buttons.push_back(button);
+        } else if (w == fl_message_icon()) {
+            seen.icon = true;
+            seen.sign = w->label() != nullptr ? w->label() : "";
+            seen.disc = w->color();
+        } else if (w->label() != nullptr) {
+            ++texts;
+            seen.text = w->label();
+            seen.textWidth = w->w();
+            fl_font(w->labelfont(), w->labelsize());
+        }
+    }
+    if (texts != 1) report += "texts shown: " + std::to_string(texts) + "\n";
+    return seen;
+}
+
+// How wide and how high `text` is, drawn character for character in the current font.
+std::pair<int, int> PlainExtent(const std::string& text) {
+    int width = 0, lines = 0;
+    for (std::size_t start = 0; start <= text.size(); ++lines) {
+        std::size_t end = std::min(text.find('\n', start), text.size());
+        width = std::max(width, static_cast<int>(fl_width(text.substr(start, end - start).c_str())));
+        start = end + 1;
+    }
+    return {width, lines * fl_height()};
+}
+
+struct BoxCase {
+    const char* name;
+    UINT style;
+    const char* sign;  // the icon's, or none
+    Fl_Color disc;
+};
+
+void PrintTo(const BoxCase& c, std::ostream* os) { *os << c.name; }
+
+class MessageBoxInChild : public DesktopInChild, public testing::WithParamInterface<BoxCase> {};
+
+// FLTK reads '@' and '&' in labels; '%' is printf's. None of them is markup here.
+constexpr const char* kMarkedText = "A & B @ C 100% @@ &&x\nsecond line @-> end @";
+constexpr const char* kMarkedCaption = "Caption & @ 100%";
+
+TEST_P(MessageBoxInChild, ShowsTheTextExactlyUnderItsCaptionWithTheStylesIconAndOneOKButton) {
+    inChild([&] {
+        std::string report;
+        Timers timers;
+        timers.after(0.3, [&] {
+            std::optional<SeenBox> seen = SeeBox(report);
+            if (!seen) return;
+            if (seen->title != kMarkedCaption) report += "title \"" + seen->title + "\"\n";
+            // As drawn, markup read would change the text's extent.
+            int width = 0, height = 0;
+            fl_measure(seen->text.c_str(), width, height);
+            if (std::pair(width, height) != PlainExtent(kMarkedText))
+                report += "the text is drawn as " + std::to_string(width) + " x " +
+                          std::to_string(height) + ", not as \"" + kMarkedText + "\"\n";
+            if (seen->textWidth < width) report += "the text is wrapped\n";
+            const char* sign = GetParam().sign;
+            if (sign == nullptr && seen->icon) report += "an icon is shown\n";
+            if (sign != nullptr &&
+                (!seen->icon || seen->sign != sign || seen->disc != GetParam().disc))
+                report += std::string("the icon is not ") + sign + "\n";
+            if (seen->buttons.size() != 1 || std::string(seen->buttons.front()->label()) != "OK") {
+                report += "buttons other than one OK\n";
+                CloseLeftOpen(report, "with the wrong buttons");
+                return;
+            }
+            seen->buttons.front()->do_callback();
+        });
+        timers.after(5, [&] { CloseLeftOpen(report, "5 s after OK"); });
+        if (x11::ShowMessageBox(kMarkedText, kMarkedCaption, GetParam().style) != IDOK)
+            report += "OK did not give IDOK\n";
+        // FLTK's own dialogs, the file chooser's alerts, keep their own look.
+        if (fl_message_icon()->label() != nullptr || !fl_message_icon()->visible() ||
+            std::string(fl_close) == "OK")
+            report += "FLTK's icon box or its button's label was not given back\n";
+        return report;
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Styles, MessageBoxInChild,
+    testing::Values(BoxCase{"stop", MB_ICONSTOP, "X", FL_RED},
+                    BoxCase{"exclamation", MB_ICONEXCLAMATION, "!", FL_YELLOW},
+                    BoxCase{"information", MB_ICONINFORMATION, "i", FL_BLUE},
+                    BoxCase{"question", MB_ICONQUESTION, "?", fl_rgb_color(0x00, 0x80, 0x00)},
+                    BoxCase{"noIcon", MB_OK, nullptr, 0}),
+    xtest::CaseName);
+
+// ---- The end ----
+
+TEST_F(DesktopInChild, ADialogAskedForOnceTheEndHasBegunIsNotShownAndGivesWhatClosingGives) {
+    inChild([&] {
+        std::string report;
+        x11::X11Desktop desktop(server_.display(), nullptr);
+        AskToEnd();
+        Fl::wait(0.2);  // the signal is heard while nothing is open
+        Timers timers;
+        timers.every(1, [&] { CloseLeftOpen(report, "after the end"); });
+        if (desktop.messageBox(0, "Not cursor file!", xtest::kTitle, MB_ICONINFORMATION) != IDOK)
+            report += "the message box did not give IDOK\n";
+        layer::OpenDialogAnswer answer =
+            desktop.openDialog(OpenCursorFile(xtest::SamplePath("hand.cur")));
+        if (answer.kind != layer::OpenDialogAnswer::Kind::Cancelled)
+            report += "the Open dialog was not cancelled: " + answer.path + "\n";
+        return report;
+    });
+}
+
+TEST_F(DesktopInChild, TheEndClosesAnOpenMessageBoxAsDismissed) {
+    inChild([&] {
+        std::string report;
+        x11::X11Desktop desktop(server_.display(), nullptr);
+        Timers timers;
+        timers.after(0.3, [&] {
+            if (Titles(OpenDialogs()) != "[\"WARNING\"]")
+                report += "before the end, open: " + Titles(OpenDialogs()) + "\n";
+            AskToEnd();
+        });
+        timers.after(5, [&] { CloseLeftOpen(report, "5 s after the end"); });
+        if (desktop.messageBox(0, "Insufficient memory", "WARNING", MB_ICONSTOP) != IDOK)
+            report += "the message box did not give IDOK\n";
+        return report;
+    });
+}
+
+// The chooser opens with a file chosen, and FLTK's own alert over it: the end closes both, and
+// the chooser as cancelled, not with the file that was chosen when it closed.
+TEST_F(DesktopInChild, TheEndCancelsTheChooserAndClosesAnAlertOverIt) {
+    inChild([&] {
+        std::string report;
+        x11::X11Desktop desktop(server_.display(), nullptr);
+        Timers timers;
+        timers.after(0.3, [&] {
+            timers.after(0.3, [&] {
+                if (Titles(OpenDialogs()).find("\"OpenCursorFile\"") == std::string::npos ||
+                    OpenDialogs().size() != 2)
+                    report += "before the end, open: " + Titles(OpenDialogs()) + "\n";
+                AskToEnd();
+            });
+            fl_alert("%s", "An alert of the chooser's");
+        });
+        timers.after(5, [&] { CloseLeftOpen(report, "5 s after the end"); });
+        layer::OpenDialogAnswer answer =
+            desktop.openDialog(OpenCursorFile(xtest::SamplePath("hand.cur")));
+        if (answer.kind != layer::OpenDialogAnswer::Kind::Cancelled)
+            report += "the chooser gave " + answer.path + " rather than a cancel\n";
+        return report;
+    });
+}
+
+// ---- The arrow ----
+
+// A cursor of ours: a ring.
+std::vector<BYTE> RingShape() {
+    cursorart::Art art;
+    art.rows.assign(32, std::string(32, '.'));
+    for (int i = 2; i < 14; ++i)
+        art.rows[2][i] = art.rows[13][i] = art.rows[i][2] = art.rows[i][13] = '#';
+    art.hotX = art.hotY = 7;
+    return cursorart::ToShape(art);
+}
+
+// The ring in four planes, which no X cursor shows.
+std::vector<BYTE> RefusedShape() {
+    constexpr std::size_t kPlanesAt = 10;  // in the shape's header
+    std::vector<BYTE> shape = RingShape();
+    shape[kPlanesAt] = 4;
+    return shape;
+}
+
+// No server answers there: far above the displays private servers pick.
+std::string Nowhere() {
+    for (int n = 4000; n < 4100; ++n)
+        if (!xtest::OpenDisplay(":" + std::to_string(n))) return ":" + std::to_string(n);
+    return {};
+}
+
+constexpr const char* kNotInPlace = "MOXEL could not put the new arrow in place on this X display.";
+
+// Every message box that opens is read and dismissed with OK, as a user would.
+class BoxReader {
+public:
+    BoxReader(Timers& timers, std::string& report) : report_(report) {
+        timers.every(0.1, [this] {
+            if (OpenDialogs().empty()) return;
+            std::optional<SeenBox> box = SeeBox(report_);
+            if (!box || box->buttons.empty()) return CloseLeftOpen(report_, "without a button");
+            seen_.push_back(*box);
+            box->buttons.front()->do_callback();
+        });
+    }
+    // Once, and as the warning it must be.
+    void expectOneWarning() {
+        if (seen_.size() != 1) {
+            report_ += std::to_string(seen_.size()) + " message boxes, not one\n";
+            return;
+        }
+        const SeenBox& box = seen_.front();
+        if (box.title != "WARNING" || box.text != kNotInPlace || !box.icon || box.sign != "X")
+            report_ += "the warning was \"" + box.title + "\": \"" + box.text + "\"\n";
+    }
+    std::size_t count() const { return seen_.size(); }
+
+private:
+    std::string& report_;
+    std::vector<SeenBox> seen_;
+};
+
+// Until the guardian has ended, having done what it was last told. Its owner reaps it when it
+// has ended already as its owner goes.
+std::string GuardianEnded(pid_t guardian) {
+    int status = 0;
+    pid_t got = 0;
+    while ((got = ::waitpid(guardian, &status, 0)) < 0 && errno == EINTR) {
+    }
+    if (got < 0 && errno == ECHILD) return "";
+    if (got != guardian) return "the guardian was not waited for\n";
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "the guardian failed\n";
+    return "";
+}
+
+// The arrow's connections fail while FLTK's works, as on a server that takes no more clients.
+TEST_F(DesktopInChild, AnArrowNotPutInPlaceIsToldOnceAndTheGuardianKnowsTheOriginalIsThere) {
+    const std::string nowhere = Nowhere();
+    ASSERT_FALSE(nowhere.empty());
+    inChildGuarded([&](std::unique_ptr<x11::Guardian> guardian) {
+        std::string report;
+        const pid_t guardianPid = guardian->pid();
+        {
+            x11::X11Desktop desktop(nowhere, std::move(guardian));
+            Timers timers;
+            BoxReader boxes(timers, report);
+            desktop.arrowRedrawn(RingShape());
+            boxes.expectOneWarning();
+        }  // as moxel ends
+        report += GuardianEnded(guardianPid);
+        xtest::DisplayPtr dpy = xtest::OpenDisplay(server_.display());
+        if (!dpy || x11::RetainedGeneration(dpy.get()) != None)
+            report += "the guardian put back an arrow that was never changed\n";
+        return report;
+    });
+}
+
+TEST_F(DesktopInChild, AChangeThatFailsAfterOneThatWasMadeLeavesTheGuardianToRestore) {
+    inChildGuarded([&](std::unique_ptr<x11::Guardian> guardian) {
+        std::string report;
+        const pid_t guardianPid = guardian->pid();
+        xtest::DisplayPtr dpy = xtest::OpenDisplay(server_.display());
+        if (!dpy) return std::string("cannot open the display");
+        Window ours = None;
+        {
+            x11::X11Desktop desktop(server_.display(), std::move(guardian));
+            Timers timers;
+            BoxReader boxes(timers, report);
+            desktop.arrowRedrawn(RingShape());
+            ours = x11::RetainedGeneration(dpy.get());
+            if (ours == None || boxes.count() != 0) report += "the ring was not put in place\n";
+            desktop.arrowRedrawn(RefusedShape());
+            boxes.expectOneWarning();
+        }
+        report += GuardianEnded(guardianPid);
+        const Window last = x11::RetainedGeneration(dpy.get());
+        if (last == None || last == ours)
+            report += "the guardian left the ring in place\n";
+        return report;
+    });
+}
+
+}  // namespace
