@@ -16,7 +16,7 @@
 
 #include "arrow_replace.h"
 #include "arrow_shape.h"
-#include "case_name.h"
+#include "named_cases.h"
 #include "cursorart.h"
 #include "probe.h"
 #include "xerror_trap.h"
@@ -25,6 +25,8 @@
 #include "xserver.h"
 
 namespace {
+
+using named_cases::PrintTo;
 
 using namespace std::chrono_literals;
 using cursorart::Art;
@@ -134,7 +136,6 @@ struct ClientCase {
     bool fontCursor;
 };
 
-void PrintTo(const ClientCase& c, std::ostream* os) { *os << c.name; }
 
 class EveryClient : public ArrowOnServer, public testing::WithParamInterface<ClientCase> {};
 
@@ -165,7 +166,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, EveryClient,
                                          ClientCase{"topLeftArrow", "top_left_arrow", false},
                                          ClientCase{"arrow", "arrow", false},
                                          ClientCase{"fontCursor", "", true}),
-                         xtest::CaseName);
+                         named_cases::ByName());
 
 TEST_F(ArrowOnServer, ClientsOfEveryNameChangeTogether) {
     std::vector<std::unique_ptr<xtest::Probe>> probes;
@@ -222,7 +223,6 @@ struct StrangerCase {
     Stranger stranger;
 };
 
-void PrintTo(const StrangerCase& c, std::ostream* os) { *os << c.name; }
 
 class NamedStranger : public ArrowOnServer, public testing::WithParamInterface<StrangerCase> {};
 
@@ -271,7 +271,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, NamedStranger,
                                          StrangerCase{"aWindowLongGone", Stranger::AWindowLongGone},
                                          StrangerCase{"noWindow", Stranger::NoWindow},
                                          StrangerCase{"notACardinal", Stranger::NotACardinal}),
-                         xtest::CaseName);
+                         named_cases::ByName());
 
 struct RefusedCase {
     const char* name;
@@ -279,7 +279,6 @@ struct RefusedCase {
     int value;
 };
 
-void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
 
 class RefusedShape : public ArrowOnServer, public testing::WithParamInterface<RefusedCase> {};
 
@@ -304,7 +303,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, RefusedShape,
                                          RefusedCase{"noXorMask", CS_XORMASK, -1},
                                          RefusedCase{"headerOnly", CS_HEADERSIZE, -1},
                                          RefusedCase{"empty", 0, -1}),
-                         xtest::CaseName);
+                         named_cases::ByName());
 
 int g_foreignErrors = 0;
 int CountForeign(Display*, XErrorEvent*) { return ++g_foreignErrors, 0; }
@@ -423,7 +422,6 @@ struct PixelCase {
     char art;
 };
 
-void PrintTo(const PixelCase& c, std::ostream* os) { *os << c.name; }
 
 class PixelRule : public testing::TestWithParam<PixelCase> {};
 
@@ -452,7 +450,7 @@ INSTANTIATE_TEST_SUITE_P(
                     PixelCase{"greyJustLight", 0xFF808080, 'O'}, PixelCase{"red", 0xFFFF0000, '#'},
                     PixelCase{"green", 0xFF00FF00, 'O'}, PixelCase{"blue", 0xFF0000FF, '#'},
                     PixelCase{"yellow", 0xFFFFFF00, 'O'}),
-    xtest::CaseName);
+    named_cases::ByName());
 
 struct ScaleCase {
     const char* name;
@@ -462,7 +460,6 @@ struct ScaleCase {
     int hotX, hotY;
 };
 
-void PrintTo(const ScaleCase& c, std::ostream* os) { *os << c.name; }
 
 class Reduction : public testing::TestWithParam<ScaleCase> {};
 
@@ -498,7 +495,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ScaleCase{"halved", 64, 64, 10, 21, 16, 16, 2, 5, 10},
                     ScaleCase{"wideKeepsItsAspect", 96, 48, 95, 47, 8, 4, 4, 31, 15},
                     ScaleCase{"tallKeepsItsAspect", 24, 96, 0, 95, 2, 8, 4, 0, 31}),
-    xtest::CaseName);
+    named_cases::ByName());
 
 TEST(ImageToShape, OfAnEmptyImageIsATransparentArrow) {
     XcursorImage empty{};

@@ -24,7 +24,7 @@
 #include <X11/Xatom.h>
 
 #include "arrow_replace.h"
-#include "case_name.h"
+#include "named_cases.h"
 #include "cursorart.h"
 #include "dialogs.h"
 #include "guardian.h"
@@ -35,6 +35,8 @@
 #include "xserver.h"
 
 namespace {
+
+using named_cases::PrintTo;
 
 // Work for FLTK to do `seconds` from now, inside whatever loop it runs then.
 class Timers {
@@ -197,7 +199,6 @@ struct BoxCase {
     Fl_Color disc;
 };
 
-void PrintTo(const BoxCase& c, std::ostream* os) { *os << c.name; }
 
 class MessageBoxInChild : public DesktopInChild, public testing::WithParamInterface<BoxCase> {};
 
@@ -250,7 +251,7 @@ INSTANTIATE_TEST_SUITE_P(
                     BoxCase{"information", MB_ICONINFORMATION, "i", FL_BLUE},
                     BoxCase{"question", MB_ICONQUESTION, "?", fl_rgb_color(0x00, 0x80, 0x00)},
                     BoxCase{"noIcon", MB_OK, nullptr, 0}),
-    xtest::CaseName);
+    named_cases::ByName());
 
 // ---- The end ----
 

@@ -1,11 +1,13 @@
 // What the X11 desktop makes of a drop's uri-list and of the Open dialog's filters.
 #include <gtest/gtest.h>
 
-#include "case_name.h"
+#include "named_cases.h"
 #include "chooser_filter.h"
 #include "uri_list.h"
 
 namespace {
+
+using named_cases::PrintTo;
 
 struct UriListCase {
     const char* name;
@@ -13,7 +15,6 @@ struct UriListCase {
     std::vector<std::string> files;
 };
 
-void PrintTo(const UriListCase& c, std::ostream* os) { *os << c.name; }
 
 class FilesOfUriListTest : public testing::TestWithParam<UriListCase> {};
 
@@ -46,7 +47,7 @@ INSTANTIATE_TEST_SUITE_P(
         UriListCase{"relative_file_uri_dropped", "file:relative.cur", {}},
         UriListCase{"plain_paths_kept", "/already/a path.cur\n", {"/already/a path.cur"}},
         UriListCase{"empty", "", {}}),
-    xtest::CaseName);
+    named_cases::ByName());
 
 TEST(ChooserFilter, TheProgramsTwoFiltersReadAsTheChooserWantsThem) {
     EXPECT_EQ(x11::ChooserFilter({{"Cursor Files (*.cur)", "*.cur"}, {"All Files (*.*)", "*.*"}}),

@@ -9,12 +9,14 @@
 #include <sstream>
 #include <string>
 
-#include "case_name.h"
+#include "named_cases.h"
 #include "moxel_session.h"
 #include "xdnd_source.h"
 #include "xdotool.h"
 
 namespace {
+
+using named_cases::PrintTo;
 
 using namespace std::chrono_literals;
 using xtest::MoxelSession;
@@ -292,7 +294,6 @@ struct LeftOpen {
     bool (*open)(MoxelSession&, unsigned long icon);
 };
 
-void PrintTo(const LeftOpen& left, std::ostream* os) { *os << left.name; }
 
 class EndingWithSomethingOpen : public MoxelOnX, public testing::WithParamInterface<LeftOpen> {};
 
@@ -324,7 +325,7 @@ INSTANTIATE_TEST_SUITE_P(
                      return s.pickFromMenu(icon, "f") &&
                             xtest::WaitForWindow(s.server.display(), "OpenCursorFile", 10s) != 0;
                  }}),
-    xtest::CaseName);
+    named_cases::ByName());
 
 // The same on a desktop with a window manager (Openbox, which follows EWMH): it, not moxel, now
 // keeps the icon's states.

@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "case_name.h"
+#include "named_cases.h"
 #include "probe.h"
 #include "process.h"
 #include "xdnd_source.h"
@@ -25,6 +25,8 @@
 #include "xhandles.h"
 
 namespace {
+
+using named_cases::PrintTo;
 
 using namespace std::chrono_literals;
 
@@ -64,7 +66,6 @@ struct StatusCase {
     int status;
 };
 
-void PrintTo(const StatusCase& c, std::ostream* os) { *os << c.name; }
 
 class ProcessStatus : public testing::TestWithParam<StatusCase> {};
 
@@ -83,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
                     StatusCase{"exit255", {"sh", "-c", "exit 255"}, 255},
                     StatusCase{"killedByTerm", {"sh", "-c", "kill -TERM $$"}, 128 + SIGTERM},
                     StatusCase{"abort", {"sh", "-c", "kill -ABRT $$"}, 128 + SIGABRT}),
-    xtest::CaseName);
+    named_cases::ByName());
 
 TEST(Process, RunsUntilSignalledAndIsKilledAtDestruction) {
     pid_t pid = -1;
@@ -181,7 +182,6 @@ struct LoadCase {
     std::string themeName;  // the theme's image it must show, and the name the server has for it
 };
 
-void PrintTo(const LoadCase& c, std::ostream* os) { *os << c.name; }
 
 class ProbeLoads : public OnServer, public testing::WithParamInterface<LoadCase> {};
 
@@ -200,7 +200,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ProbeLoads,
                          testing::Values(LoadCase{"left_ptr", "left_ptr", false, "left_ptr"},
                                          LoadCase{"default", "default", false, "default"},
                                          LoadCase{"fontCursor", "", true, "left_ptr"}),
-                         xtest::CaseName);
+                         named_cases::ByName());
 
 // 32 x 32: black below the diagonal, white on it, transparent above.
 cursorart::Art DiagonalArt() {
