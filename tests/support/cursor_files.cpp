@@ -52,7 +52,12 @@ Rgba ColourOf(char c, Store store, int x, int y) {
         switch (c) {
         case '#': { Rgba p = kDark[k % 4]; p.a = half ? 200 : 255; return p; }
         case 'O': { Rgba p = kLight[k % 4]; p.a = half ? 160 : 255; return p; }
-        case '.': { Rgba p = kLight[k % 4]; p.a = (x + y) % 3 == 0 ? 90 : 0; return p; }
+        case '.': {
+            // Colours under no alpha, as drawing programs leave them: they must not show.
+            const unsigned noise = static_cast<unsigned>(x * 73 + y * 151) * 2654435761u;
+            return {static_cast<std::uint8_t>(noise >> 8), static_cast<std::uint8_t>(noise >> 16),
+                    static_cast<std::uint8_t>(noise >> 24), static_cast<std::uint8_t>((x + y) % 3 == 0 ? 90 : 0)};
+        }
         default: throw std::invalid_argument("an alpha image has no inverted pixel");
         }
     }
