@@ -48,7 +48,7 @@ auto Rank(const Entry& entry) {
     const int longest = std::max(entry.info.width, entry.info.height);
     const bool exact = entry.info.width == kArrowSide && entry.info.height == kArrowSide;
     const int kind = exact ? 0 : longest > kArrowSide ? 1 : 2;
-    // The nearest larger has the shortest side over 32; of the smaller, the largest wins.
+    // Of the larger images the one whose longer side is least, of the smaller the largest.
     const int nearness = kind == 1 ? longest : -longest;
     return std::make_tuple(kind, nearness, entry.info.bitsPerPixel);
 }

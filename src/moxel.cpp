@@ -65,7 +65,7 @@ static BOOL IsCursorName(LPCSTR lpszName)
 static BOOL ReduceWholeFile(HWND hWnd, HFILE hfReadFile)
 {
     LONG lSize;
-    HGLOBAL hFile;
+    HGLOBAL hglbFile;
     LPBYTE lpFile;
     LPCSTR lpszProblem;
 
@@ -79,11 +79,11 @@ static BOOL ReduceWholeFile(HWND hWnd, HFILE hfReadFile)
         MessageBox(hWnd, "Not cursor file!", appName, MB_ICONINFORMATION);
         return FALSE;
     }
-    hFile = GlobalAlloc(GMEM_MOVEABLE, (DWORD)lSize);
-    lpFile = hFile ? (LPBYTE)GlobalLock(hFile) : NULL;
+    hglbFile = GlobalAlloc(GMEM_MOVEABLE, (DWORD)lSize);
+    lpFile = hglbFile ? (LPBYTE)GlobalLock(hglbFile) : NULL;
     if (lpFile == NULL) {
-        if (hFile)
-            GlobalFree(hFile);
+        if (hglbFile)
+            GlobalFree(hglbFile);
         MessageBox(hWnd, "Insufficient memory", "WARNING", MB_ICONSTOP);
         return FALSE;
     }
@@ -93,8 +93,8 @@ static BOOL ReduceWholeFile(HWND hWnd, HFILE hfReadFile)
         lpszProblem = "Not cursor file!";
     else
         lpszProblem = NULL;
-    GlobalUnlock(hFile);
-    GlobalFree(hFile);
+    GlobalUnlock(hglbFile);
+    GlobalFree(hglbFile);
     if (lpszProblem != NULL) {
         MessageBox(hWnd, lpszProblem, appName, MB_ICONINFORMATION);
         return FALSE;
