@@ -180,6 +180,23 @@ std::vector<std::uint8_t> ToCurFile(const Art& art) {
     return file;
 }
 
+std::optional<Art> FromCurFile(std::span<const std::uint8_t> prefix) {
+    if (prefix.size() < CUR_PREFIXSIZE) return std::nullopt;
+    Art art;
+    art.hotX = prefix[CUR_HOTSPOTX];
+    art.hotY = prefix[CUR_HOTSPOTY];
+    for (int y = 0; y < MASK_ROWS; ++y) {
+        const std::size_t row = static_cast<std::size_t>(MASK_ROWS - 1 - y) * MASK_ROWBYTES;
+        std::string pixels(MASK_ROWS, '.');
+        for (std::size_t x = 0; x < pixels.size(); ++x) {
+            auto bit = [&](std::size_t mask) { return (prefix[mask + row + x / 8] >> (7 - x % 8)) & 1; };
+            pixels[x] = kPixels[static_cast<std::size_t>(bit(CUR_ANDMASK) * 2 + bit(CUR_XORMASK))];
+        }
+        art.rows.push_back(pixels);
+    }
+    return art;
+}
+
 Art ClassicArrow() {
     static const char* const kTip[] = {
         "#",           "##",           "#O#",        "#OO#",        "#OOO#",

@@ -38,6 +38,10 @@ std::optional<Art> FromShape(std::span<const std::uint8_t> shape);
 
 // The 326 bytes of a standard 32 x 32 monochrome cursor file; nothing for art of another size.
 std::vector<std::uint8_t> ToCurFile(const Art& art);
+// The art that such a file's prefix makes of the arrow, read as the program converts it: the low
+// bytes of the hot spot fields, the masks at their fixed places, the rest of the header unread.
+// Nothing for fewer than 326 bytes.
+std::optional<Art> FromCurFile(std::span<const std::uint8_t> prefix);
 
 // A black-rimmed white arrow on 32 x 32, its hot spot at the tip: the arrow a machine starts with
 // when it has none of its own to give.

@@ -8,18 +8,22 @@
  */
 #pragma once
 
-/* Cursor file: the directory with its one entry, then the image's bitmap */
+/* Cursor file: the directory with its one entry, then the image's bitmap. A file of several
+   images has an entry of CUR_ENTRYSIZE bytes for each: entry i's fields lie i * CUR_ENTRYSIZE
+   past those of the first. */
 enum {
     CUR_RESERVED = 0,      /* WORD, 0 */
     CUR_TYPE = 2,          /* WORD, 2 for a cursor */
     CUR_COUNT = 4,         /* WORD, number of images */
-    CUR_WIDTH = 6,         /* BYTE */
-    CUR_HEIGHT = 7,        /* BYTE */
+    CUR_ENTRIES = 6,       /* the first entry */
+    CUR_WIDTH = 6,         /* BYTE, 0 for 256 */
+    CUR_HEIGHT = 7,        /* BYTE, 0 for 256 */
     CUR_COLORS = 8,        /* BYTE, colour count */
     CUR_HOTSPOTX = 10,     /* WORD, low byte used */
     CUR_HOTSPOTY = 12,     /* WORD, low byte used */
     CUR_IMAGESIZE = 14,    /* DWORD, bytes of the image's bitmap */
     CUR_IMAGEOFFSET = 18,  /* DWORD, where the bitmap starts: 22, right after the directory */
+    CUR_ENTRYSIZE = 16,
     CUR_BITMAPINFO = 22,   /* BITMAPINFOHEADER of the image, 40 bytes */
     CUR_COLORTABLE = 62,   /* two RGBQUAD entries */
     CUR_XORMASK = 70,      /* 32 rows of 4 bytes, bottom row first */
@@ -32,8 +36,17 @@ enum {
     BIH_HEIGHT = 8,        /* LONG, both masks: twice the image's height */
     BIH_PLANES = 12,       /* WORD */
     BIH_BITCOUNT = 14,     /* WORD */
+    BIH_COMPRESSION = 16,  /* DWORD, 0: none */
     BIH_SIZEIMAGE = 20,    /* DWORD */
-    BIH_HEADERSIZE = 40
+    BIH_CLRUSED = 32,      /* DWORD, palette entries; 0: all that the bit count allows */
+    BIH_HEADERSIZE = 40,
+
+    /* An RGBQUAD of the colour table; 24- and 32-bit pixels keep the same order */
+    RGBQ_BLUE = 0,
+    RGBQ_GREEN = 1,
+    RGBQ_RED = 2,
+    RGBQ_ALPHA = 3,        /* of a 32-bit pixel; reserved in the colour table */
+    RGBQ_SIZE = 4
 };
 
 /* Arrow shape */

@@ -12,4 +12,12 @@ UINT WINAPI _lread(HFILE hf, void FAR* hpvBuffer, UINT cbBuffer) {
     return layer::Sys().files.read(hf, hpvBuffer, cbBuffer);
 }
 
+LONG WINAPI _hread(HFILE hf, void FAR* hpvBuffer, LONG cbBuffer) {
+    return layer::Sys().files.readLong(hf, hpvBuffer, cbBuffer);
+}
+
+LONG WINAPI _llseek(HFILE hf, LONG lOffset, int nOrigin) {
+    return layer::Sys().files.seek(hf, lOffset, nOrigin);
+}
+
 HFILE WINAPI _lclose(HFILE hf) { return layer::Sys().files.close(hf) ? 0 : HFILE_ERROR; }

@@ -1,4 +1,4 @@
-// KERNEL: the local heap, and the global memory behind the arrow cursor.
+// KERNEL: the local heap, and global memory: the program's blocks and the arrow cursor's.
 #include "system.h"
 
 using layer::Service;
@@ -15,11 +15,25 @@ HLOCAL WINAPI LocalFree(HLOCAL hloc) { return Sys().localHeap.release(hloc) ? 0 
 
 void FAR* LocalHeapAddress(WORD wOffset) { return Sys().localHeap.address(wOffset); }
 
-// The one global object the program reaches is the arrow cursor's shape data.
+// Every kind of block stays where it is, here: GMEM_MOVEABLE and GMEM_FIXED alike. A block of
+// 0 bytes, which the platform gave as discarded, is refused, as is more than is free.
+HGLOBAL WINAPI GlobalAlloc(UINT fuAlloc, DWORD cbAlloc) {
+    layer::System& sys = Sys();
+    if (sys.machine().fails(Service::GlobalAlloc)) return 0;
+    HGLOBAL handle = sys.newHandle();
+    if (handle == 0 || !sys.globalHeap.allocate(handle, cbAlloc, (fuAlloc & GMEM_ZEROINIT) != 0))
+        return 0;
+    return handle;
+}
+
+// 0 when freed; the handle itself for a locked block, the arrow cursor, or no block at all.
+HGLOBAL WINAPI GlobalFree(HGLOBAL hglb) { return Sys().globalHeap.release(hglb) ? 0 : hglb; }
+
+// The program's own blocks, and the arrow cursor's shape data.
 void FAR* WINAPI GlobalLock(HGLOBAL hglb) {
     layer::System& sys = Sys();
-    if (hglb == 0 || hglb != sys.arrowCursor || sys.machine().fails(Service::GlobalLock))
-        return nullptr;
+    if (hglb == 0 || sys.machine().fails(Service::GlobalLock)) return nullptr;
+    if (hglb != sys.arrowCursor) return sys.globalHeap.lock(hglb);
     ++sys.arrowLocks;
     return sys.arrowData();
 }
@@ -27,7 +41,12 @@ void FAR* WINAPI GlobalLock(HGLOBAL hglb) {
 // TRUE while the object stays locked.
 BOOL WINAPI GlobalUnlock(HGLOBAL hglb) {
     layer::System& sys = Sys();
-    if (hglb != sys.arrowCursor || sys.arrowLocks == 0) return FALSE;
+    if (hglb == 0) return FALSE;
+    if (hglb != sys.arrowCursor) {
+        bool stillLocked = false;
+        return sys.globalHeap.unlock(hglb, stillLocked) && stillLocked ? TRUE : FALSE;
+    }
+    if (sys.arrowLocks == 0) return FALSE;
     --sys.arrowLocks;
     return sys.arrowLocks > 0 ? TRUE : FALSE;
 }

@@ -39,8 +39,10 @@ Machine NoMachine() {
     Machine machine;
     machine.version = 0;
     machine.localHeapBytes = 0;
+    machine.globalHeapBytes = 0;
     machine.failing = {Service::RegisterClass, Service::CreateWindow, Service::SetWindowPos,
-                       Service::LoadCursor,    Service::GlobalLock,   Service::LocalAlloc};
+                       Service::LoadCursor,    Service::GlobalLock,   Service::LocalAlloc,
+                       Service::GlobalAlloc};
     return machine;
 }
 
@@ -57,7 +59,7 @@ MenuItem* Menu::find(UINT id) {
 }
 
 System::System(Machine machine, Desktop& desktop)
-    : localHeap(machine.localHeapBytes), desktop_(desktop),
+    : localHeap(machine.localHeapBytes), globalHeap(machine.globalHeapBytes), desktop_(desktop),
       arrowShape_(std::move(machine.arrowShape)), nextHandle_(kFirstHandle) {
     machine_ = std::move(machine);
     arrowCursor = newHandle();
@@ -78,7 +80,7 @@ System& Sys() {
 
 bool System::handleInUse(HANDLE handle) const {
     return handle == arrowCursor || windowTable.contains(handle) || menus.contains(handle) ||
-           drops.contains(handle) ||
+           drops.contains(handle) || globalHeap.contains(handle) ||
            std::find(runningInstances.begin(), runningInstances.end(), handle) !=
                runningInstances.end() ||
            std::any_of(classes.begin(), classes.end(),

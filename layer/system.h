@@ -11,6 +11,7 @@
 
 #include "desktop.h"
 #include "fileregistry.h"
+#include "globalheap.h"
 #include "localheap.h"
 #include "machine.h"
 #include "win16.h"
@@ -68,6 +69,7 @@ public:
     std::deque<MSG> queue;
     std::map<HDROP, std::vector<std::string>> drops;
     LocalHeap localHeap;
+    GlobalHeap globalHeap;
     FileRegistry files;
     HCURSOR arrowCursor = 0;
     int arrowLocks = 0;

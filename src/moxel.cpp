@@ -3,6 +3,7 @@
  */
 #include "moxel.h"
 
+#include "cursorreduce.h"
 #include "cursorshape.h"
 #include "fileopen.h"
 
@@ -59,10 +60,53 @@ static BOOL IsCursorName(LPCSTR lpszName)
     return TRUE;
 }
 
+/* A cursor of another layout than the classic one: the whole file read into global memory and
+   brought to the classic prefix in buf. FALSE, and the user told why, when it cannot be. */
+static BOOL ReduceWholeFile(HWND hWnd, HFILE hfReadFile)
+{
+    LONG lSize;
+    HGLOBAL hglbFile;
+    LPBYTE lpFile;
+    LPCSTR lpszProblem;
+
+    lSize = _llseek(hfReadFile, 0L, 2);
+    if (lSize == HFILE_ERROR || _llseek(hfReadFile, 0L, 0) != 0) {
+        MessageBox(hWnd, "Can not open", appName, MB_ICONINFORMATION);
+        return FALSE;
+    }
+    /* No cursor is that long: such a file is not read at all. */
+    if (lSize > CUR_MAXFILESIZE) {
+        MessageBox(hWnd, "Not cursor file!", appName, MB_ICONINFORMATION);
+        return FALSE;
+    }
+    hglbFile = GlobalAlloc(GMEM_MOVEABLE, (DWORD)lSize);
+    lpFile = hglbFile ? (LPBYTE)GlobalLock(hglbFile) : NULL;
+    if (lpFile == NULL) {
+        if (hglbFile)
+            GlobalFree(hglbFile);
+        MessageBox(hWnd, "Insufficient memory", "WARNING", MB_ICONSTOP);
+        return FALSE;
+    }
+    if (_hread(hfReadFile, lpFile, lSize) != lSize)
+        lpszProblem = "Can not open";
+    else if (!ReduceCursorFile(lpFile, (unsigned long)lSize, buf))
+        lpszProblem = "Not cursor file!";
+    else
+        lpszProblem = NULL;
+    GlobalUnlock(hglbFile);
+    GlobalFree(hglbFile);
+    if (lpszProblem != NULL) {
+        MessageBox(hWnd, lpszProblem, appName, MB_ICONINFORMATION);
+        return FALSE;
+    }
+    return TRUE;
+}
+
 void moxel(HWND hWnd, LPCSTR lpszName)
 {
     HFILE hfReadFile;
     UINT wRead;
+    BOOL fRead;
 
     if (!IsCursorName(lpszName)) {
         MessageBox(hWnd, "Not cursor file!", appName, MB_ICONINFORMATION);
@@ -75,7 +119,13 @@ void moxel(HWND hWnd, LPCSTR lpszName)
         return;
     }
     wRead = _lread(hfReadFile, buf, CUR_PREFIXSIZE);
+    /* The classic prefix is converted as it stands; any other layout is brought to it first. */
+    fRead = TRUE;
+    if (wRead == CUR_PREFIXSIZE && !IsClassicCursor(buf))
+        fRead = ReduceWholeFile(hWnd, hfReadFile);
     _lclose(hfReadFile);
+    if (!fRead)
+        return;
 
     /* A short prefix would mix the last file's bytes into the arrow: apply whole files only. */
     if (wRead == (UINT)HFILE_ERROR) {
@@ -83,6 +133,11 @@ void moxel(HWND hWnd, LPCSTR lpszName)
         return;
     }
     if (wRead < CUR_PREFIXSIZE) {
+        MessageBox(hWnd, "Not cursor file!", appName, MB_ICONINFORMATION);
+        return;
+    }
+    /* A cursor that shows nothing would take the pointer away from every application. */
+    if (!HasVisiblePixel(buf)) {
         MessageBox(hWnd, "Not cursor file!", appName, MB_ICONINFORMATION);
         return;
     }

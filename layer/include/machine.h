@@ -12,7 +12,15 @@
 namespace layer {
 
 // Services that the program is prepared to see fail; a machine may be made to fail them.
-enum class Service { RegisterClass, CreateWindow, SetWindowPos, LoadCursor, GlobalLock, LocalAlloc };
+enum class Service {
+    RegisterClass,
+    CreateWindow,
+    SetWindowPos,
+    LoadCursor,
+    GlobalLock,
+    LocalAlloc,
+    GlobalAlloc
+};
 
 // GetVersion's word for Windows `major`.`minor` (3.10 is 3 and 10) on DOS 5.0.
 DWORD VersionWord(int major, int minor);
@@ -20,6 +28,8 @@ DWORD VersionWord(int major, int minor);
 struct Machine {
     DWORD version = VersionWord(3, 10);
     WORD localHeapBytes = 4096;
+    // The global memory that GlobalAlloc hands out, all blocks together: a machine of 4 MB.
+    DWORD globalHeapBytes = 4 * 1024 * 1024;
     // The system arrow as it is at start, in the platform's shape layout: the CURSORSHAPE header,
     // then its AND mask and its XOR mask. Its length must be what the header says.
     std::vector<BYTE> arrowShape;

@@ -96,6 +96,13 @@ DWORD WINAPI GetVersion(void);
 HLOCAL WINAPI LocalAlloc(UINT fuAllocFlags, UINT fuAlloc);
 HLOCAL WINAPI LocalFree(HLOCAL hloc);
 
+#define GMEM_FIXED 0x0000
+#define GMEM_MOVEABLE 0x0002
+#define GMEM_ZEROINIT 0x0040
+#define GHND (GMEM_MOVEABLE | GMEM_ZEROINIT)
+#define GPTR (GMEM_FIXED | GMEM_ZEROINIT)
+HGLOBAL WINAPI GlobalAlloc(UINT fuAlloc, DWORD cbAlloc);
+HGLOBAL WINAPI GlobalFree(HGLOBAL hglb);
 void FAR* WINAPI GlobalLock(HGLOBAL hglb);
 BOOL WINAPI GlobalUnlock(HGLOBAL hglb);
 
@@ -108,6 +115,10 @@ BOOL WINAPI GlobalUnlock(HGLOBAL hglb);
 #define HFILE_ERROR ((HFILE)-1)
 HFILE WINAPI _lopen(LPCSTR lpszFileName, int fnOpenMode);
 UINT WINAPI _lread(HFILE hf, void FAR* hpvBuffer, UINT cbBuffer);
+// A read of more than a UINT's 64 KB; the buffer was a huge pointer on the platform.
+LONG WINAPI _hread(HFILE hf, void FAR* hpvBuffer, LONG cbBuffer);
+// nOrigin 0: from the start of the file, 1: from the current position, 2: from its end.
+LONG WINAPI _llseek(HFILE hf, LONG lOffset, int nOrigin);
 HFILE WINAPI _lclose(HFILE hf);
 
 // ---- USER: window classes and windows ----

@@ -81,6 +81,20 @@ TEST(CursorArt, CursorFileCarriesAStandardHeader) {
     EXPECT_TRUE(cursorart::ToCurFile(cursorart::Art{{"#"}, 0, 0}).empty());
 }
 
+// A prefix is read as the program converts it: the masks where they stand, the hot spot's low
+// bytes, nothing else of the header.
+TEST(CursorArt, ComesBackFromACursorFilePrefix) {
+    const cursorart::Art art = fixtures::Pattern(2);
+    auto file = cursorart::ToCurFile(art);
+    EXPECT_EQ(cursorart::FromCurFile(file), art);
+    file[11] = 0x01;  // hot spot x 0x0106: its low byte counts
+    file[4] = 7;      // seven images, says the header
+    file[CUR_COLORTABLE] = 0xFF;
+    EXPECT_EQ(cursorart::FromCurFile(file), art);
+    file.pop_back();
+    EXPECT_FALSE(cursorart::FromCurFile(file));
+}
+
 TEST(CursorArt, ShapeRowsArePaddedToWords) {
     std::string error;
     auto art = cursorart::Parse(Rows(20, 3, 'O') + "hotspot 19 2\n", error);

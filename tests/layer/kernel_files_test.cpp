@@ -1,4 +1,4 @@
-// KERNEL: the host's files, read through _lopen, _lread and _lclose.
+// KERNEL: the host's files, read through _lopen, _lread, _hread, _llseek and _lclose.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -76,6 +76,123 @@ TEST(LreadPositionTest, SuccessiveReadsContinueWhereTheLastStopped) {
     EXPECT_TRUE(std::equal(second.begin(), second.begin() + 60, bytes.begin() + 40));
     EXPECT_EQ(_lread(hf, second.data(), 100), 0u) << "at the end of the file";
     EXPECT_EQ(_lclose(hf), 0);
+}
+
+// ---- _llseek: where the next read starts, and the file's size ----
+
+struct SeekCase {
+    const char* name;
+    LONG offset;
+    int origin;
+    LONG expected;  // the new position, or HFILE_ERROR with the position kept at 3
+};
+
+class LlseekTest : public testing::TestWithParam<SeekCase> {};
+
+TEST_P(LlseekTest, MovesWhereTheNextReadStarts) {
+    Machine machine;
+    TempDir dir;
+    const auto bytes = Counting(100);
+    HFILE hf = _lopen(dir.file("data.bin", bytes).c_str(), OF_READ);
+    ASSERT_NE(hf, HFILE_ERROR);
+    BYTE first[3];
+    ASSERT_EQ(_lread(hf, first, 3), 3u);
+
+    EXPECT_EQ(_llseek(hf, GetParam().offset, GetParam().origin), GetParam().expected);
+    const LONG at = GetParam().expected == HFILE_ERROR ? 3 : GetParam().expected;
+    BYTE next = 0xCC;
+    if (at < 100) {
+        ASSERT_EQ(_lread(hf, &next, 1), 1u);
+        EXPECT_EQ(next, bytes[static_cast<std::size_t>(at)]);
+    } else {
+        EXPECT_EQ(_lread(hf, &next, 1), 0u) << "past the end there is nothing to read";
+    }
+    EXPECT_EQ(_lclose(hf), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Origins, LlseekTest,
+    testing::Values(SeekCase{"StartPlus10", 10, 0, 10}, SeekCase{"StartPlus0", 0, 0, 0},
+                    SeekCase{"CurrentPlus5", 5, 1, 8}, SeekCase{"CurrentMinus3", -3, 1, 0},
+                    SeekCase{"EndIsTheSize", 0, 2, 100}, SeekCase{"EndMinus4", -4, 2, 96},
+                    SeekCase{"PastTheEnd", 10, 2, 110},
+                    SeekCase{"BeforeTheStart", -1, 0, HFILE_ERROR},
+                    SeekCase{"BeforeTheStartFromTheEnd", -101, 2, HFILE_ERROR},
+                    SeekCase{"BeyondALongFromTheEnd", 0x7FFFFFFF, 2, HFILE_ERROR},
+                    SeekCase{"NoSuchOrigin", 0, 3, HFILE_ERROR},
+                    SeekCase{"NegativeOrigin", 0, -1, HFILE_ERROR}),
+    named_cases::ByName());
+
+// A size that a LONG cannot hold is not given as some other size.
+TEST(LlseekTest, TheEndOfAFileOverTwoGigabytesIsAnError) {
+    Machine machine;
+    TempDir dir;
+    const std::string path = dir.file("huge.cur", Counting(16));
+    std::error_code ec;
+    std::filesystem::resize_file(path, std::uintmax_t{3} << 30, ec);  // sparse: nothing written
+    if (ec) GTEST_SKIP() << "no file of 3 GB here: " << ec.message();
+    HFILE hf = _lopen(path.c_str(), OF_READ);
+    ASSERT_NE(hf, HFILE_ERROR);
+    EXPECT_EQ(_llseek(hf, 0, 2), HFILE_ERROR);
+    EXPECT_EQ(_llseek(hf, 0x7FFFFFF0, 0), 0x7FFFFFF0);
+    EXPECT_EQ(_llseek(hf, 0x20, 1), HFILE_ERROR);
+    EXPECT_EQ(_llseek(hf, 0, 1), 0x7FFFFFF0) << "the position is kept";
+    EXPECT_EQ(_lclose(hf), 0);
+}
+
+// ---- _hread: one read of more than 64 KB ----
+
+struct LongReadCase {
+    std::size_t fileBytes;
+    LONG count;
+    LONG expected;
+
+    std::string name() const {
+        return "File" + std::to_string(fileBytes) + "Count" + named_cases::Number(count);
+    }
+};
+
+class HreadTest : public testing::TestWithParam<LongReadCase> {};
+
+TEST_P(HreadTest, FillsAtMostTheCountAndLeavesTheRestAlone) {
+    Machine machine;
+    TempDir dir;
+    const auto bytes = Counting(GetParam().fileBytes);
+    HFILE hf = _lopen(dir.file("data.bin", bytes).c_str(), OF_READ);
+    ASSERT_NE(hf, HFILE_ERROR);
+    std::vector<BYTE> buffer(static_cast<std::size_t>(std::max<LONG>(GetParam().count, 0)) + 64, 0xCC);
+    EXPECT_EQ(_hread(hf, buffer.data(), GetParam().count), GetParam().expected);
+    const std::size_t got = GetParam().expected < 0 ? 0 : static_cast<std::size_t>(GetParam().expected);
+    EXPECT_TRUE(std::equal(buffer.begin(), buffer.begin() + static_cast<long>(got), bytes.begin()));
+    EXPECT_TRUE(std::all_of(buffer.begin() + static_cast<long>(got), buffer.end(),
+                            [](BYTE b) { return b == 0xCC; }));
+    EXPECT_EQ(_lclose(hf), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, HreadTest,
+                         testing::Values(LongReadCase{200000, 200000, 200000},
+                                         LongReadCase{70000, 0x10000, 0x10000},
+                                         LongReadCase{70000, 100000, 70000},
+                                         LongReadCase{326, 326, 326}, LongReadCase{0, 10, 0},
+                                         LongReadCase{100, 0, 0}, LongReadCase{100, -1, HFILE_ERROR}),
+                         named_cases::ByName());
+
+TEST(HreadTest, ReadsFromWhereASeekLeftItAndNotFromAClosedFile) {
+    Machine machine;
+    TempDir dir;
+    const auto bytes = Counting(100000);
+    HFILE hf = _lopen(dir.file("data.bin", bytes).c_str(), OF_READ);
+    ASSERT_NE(hf, HFILE_ERROR);
+    std::vector<BYTE> buffer(100000, 0xCC);
+    ASSERT_EQ(_llseek(hf, 0, 2), 100000);
+    EXPECT_EQ(_hread(hf, buffer.data(), 100000), 0);
+    ASSERT_EQ(_llseek(hf, 30000, 0), 30000);
+    ASSERT_EQ(_hread(hf, buffer.data(), 100000), 70000);
+    EXPECT_TRUE(std::equal(buffer.begin(), buffer.begin() + 70000, bytes.begin() + 30000));
+    EXPECT_EQ(_lclose(hf), 0);
+    EXPECT_EQ(_hread(hf, buffer.data(), 10), HFILE_ERROR);
+    EXPECT_EQ(_llseek(hf, 0, 0), HFILE_ERROR);
+    EXPECT_EQ(_hread(HFILE_ERROR, buffer.data(), 10), HFILE_ERROR);
 }
 
 TEST(LopenTest, TwoOpenFilesHaveTheirOwnHandlesAndPositions) {

@@ -1,4 +1,4 @@
-// KERNEL: the local heap, and the global memory behind the arrow cursor.
+// KERNEL: the local heap, and global memory: the program's blocks and the arrow cursor's.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "named_cases.h"
+#include "simdesktop.h"
 #include "test_machine.h"
 
 namespace {
@@ -198,6 +199,153 @@ TEST(GlobalLockTest, OtherHandlesDoNotLock) {
         EXPECT_EQ(GlobalLock(h), nullptr) << "handle " << h;
     }
     EXPECT_EQ(machine.system.arrowLocks, 0);
+}
+
+// ---- Global memory: the program's own blocks ----
+
+layer::Machine WithGlobalMemory(DWORD bytes) {
+    layer::Machine config = sim::SimMachine();
+    config.globalHeapBytes = bytes;
+    return config;
+}
+
+TEST(GlobalAllocTest, BlocksAreDistinctUsableAndApartFromTheArrow) {
+    Machine machine;
+    HCURSOR arrow = LoadCursor(NULL, IDC_ARROW);
+    const std::array<DWORD, 4> sizes{1, 326, 0x10000, 300000};  // beyond what a UINT counts too
+    std::vector<HGLOBAL> handles;
+    std::vector<BYTE*> blocks;
+    for (DWORD size : sizes) {
+        HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, size);
+        ASSERT_NE(h, 0) << "size " << size;
+        EXPECT_NE(h, arrow);
+        auto* block = static_cast<BYTE*>(GlobalLock(h));
+        ASSERT_NE(block, nullptr);
+        std::memset(block, static_cast<int>(handles.size()) + 1, size);
+        handles.push_back(h);
+        blocks.push_back(block);
+    }
+    for (std::size_t i = 0; i < handles.size(); ++i) {
+        for (DWORD k = 0; k < sizes[i]; ++k)
+            ASSERT_EQ(blocks[i][k], i + 1) << "block " << i << " byte " << k;
+        EXPECT_EQ(GlobalUnlock(handles[i]), FALSE);
+        EXPECT_EQ(GlobalFree(handles[i]), 0);
+    }
+    EXPECT_EQ(machine.system.globalHeap.bytesInUse(), 0u);
+    EXPECT_EQ(machine.system.arrowLocks, 0);
+    EXPECT_NE(GlobalLock(arrow), nullptr) << "the arrow is none of them";
+    GlobalUnlock(arrow);
+}
+
+TEST(GlobalAllocTest, ZeroInitClearsTheBlock) {
+    Machine machine;
+    for (UINT flags : {UINT{GHND}, UINT{GPTR}}) {
+        HGLOBAL h = GlobalAlloc(flags, 5000);
+        ASSERT_NE(h, 0);
+        const auto* block = static_cast<const BYTE*>(GlobalLock(h));
+        ASSERT_NE(block, nullptr);
+        EXPECT_TRUE(std::all_of(block, block + 5000, [](BYTE b) { return b == 0; })) << flags;
+        GlobalUnlock(h);
+        EXPECT_EQ(GlobalFree(h), 0);
+    }
+}
+
+TEST(GlobalAllocTest, NestedLocksUnlockInTurnAndALockedBlockIsNotFreed) {
+    Machine machine;
+    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, 64);
+    ASSERT_NE(h, 0);
+    void* first = GlobalLock(h);
+    EXPECT_EQ(GlobalLock(h), first);
+    EXPECT_EQ(GlobalFree(h), h) << "locked twice";
+    EXPECT_EQ(GlobalUnlock(h), TRUE);
+    EXPECT_EQ(GlobalFree(h), h) << "still locked once";
+    EXPECT_EQ(GlobalUnlock(h), FALSE);
+    EXPECT_EQ(GlobalUnlock(h), FALSE) << "unlocking more than locked";
+    EXPECT_EQ(GlobalFree(h), 0);
+    EXPECT_EQ(GlobalLock(h), nullptr) << "freed";
+    EXPECT_EQ(GlobalFree(h), h) << "freed twice";
+}
+
+TEST(GlobalAllocTest, TheArrowAndHandlesOfNoBlockAreNotFreed) {
+    Machine machine;
+    HCURSOR arrow = LoadCursor(NULL, IDC_ARROW);
+    for (HGLOBAL h : {arrow, static_cast<HGLOBAL>(0x7777), static_cast<HGLOBAL>(0)})
+        EXPECT_EQ(GlobalFree(h), h) << "handle " << h;
+    EXPECT_NE(GlobalLock(arrow), nullptr);
+    EXPECT_EQ(GlobalUnlock(arrow), FALSE);
+}
+
+struct GlobalRequestCase {
+    const char* name;
+    DWORD memory;
+    DWORD request;
+    bool given;
+};
+
+class GlobalAllocSizeTest : public testing::TestWithParam<GlobalRequestCase> {};
+
+TEST_P(GlobalAllocSizeTest, GivesWhatIsFreeAndNothingElse) {
+    Machine machine(WithGlobalMemory(GetParam().memory));
+    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, GetParam().request);
+    EXPECT_EQ(h != 0, GetParam().given);
+    EXPECT_EQ(machine.system.globalHeap.bytesInUse(), GetParam().given ? GetParam().request : 0u);
+    if (h != 0) {
+        EXPECT_EQ(GlobalFree(h), 0);
+    }
+    // A refusal took nothing: half the memory is still there to be had.
+    HGLOBAL half = GlobalAlloc(GMEM_MOVEABLE, GetParam().memory / 2);
+    EXPECT_NE(half, 0);
+    GlobalFree(half);
+}
+
+INSTANTIATE_TEST_SUITE_P(Requests, GlobalAllocSizeTest,
+                         testing::Values(GlobalRequestCase{"All", 65536, 65536, true},
+                                         GlobalRequestCase{"OneMore", 65536, 65537, false},
+                                         GlobalRequestCase{"Nothing", 65536, 0, false},
+                                         GlobalRequestCase{"FourGigabytes", 65536, 0xFFFFFFFF, false},
+                                         GlobalRequestCase{"OneMegabyteOfFour", 4 << 20, 1 << 20, true}),
+                         named_cases::ByName());
+
+TEST(GlobalAllocTest, FreedMemoryCanBeHadAgain) {
+    Machine machine(WithGlobalMemory(100000));
+    HGLOBAL first = GlobalAlloc(GMEM_MOVEABLE, 60000);
+    ASSERT_NE(first, 0);
+    EXPECT_EQ(GlobalAlloc(GMEM_MOVEABLE, 60000), 0) << "two cannot fit";
+    EXPECT_EQ(GlobalFree(first), 0);
+    HGLOBAL again = GlobalAlloc(GMEM_MOVEABLE, 60000);
+    EXPECT_NE(again, 0);
+    EXPECT_EQ(GlobalFree(again), 0);
+}
+
+TEST(GlobalAllocTest, InjectedFailuresGiveZeroOrNull) {
+    {
+        Machine machine(Failing(Service::GlobalAlloc));
+        EXPECT_EQ(GlobalAlloc(GMEM_MOVEABLE, 16), 0);
+        EXPECT_EQ(GlobalAlloc(GHND, 1), 0);
+        EXPECT_EQ(machine.system.globalHeap.bytesInUse(), 0u);
+    }
+    {
+        Machine machine(Failing(Service::GlobalLock));
+        HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, 16);
+        ASSERT_NE(h, 0);
+        EXPECT_EQ(GlobalLock(h), nullptr);
+        EXPECT_EQ(GlobalUnlock(h), FALSE);
+        EXPECT_EQ(GlobalFree(h), 0) << "never locked";
+    }
+}
+
+// A live block's handle is never handed out again, to a block or anything else.
+TEST(GlobalAllocTest, ALiveBlocksHandleIsNeverReissued) {
+    Machine machine;
+    HGLOBAL kept = GlobalAlloc(GMEM_MOVEABLE, 16);
+    ASSERT_NE(kept, 0);
+    for (int i = 0; i < 0x10000 + 100; ++i) {
+        HGLOBAL passing = GlobalAlloc(GMEM_MOVEABLE, 16);
+        ASSERT_NE(passing, 0) << "allocation " << i;
+        ASSERT_NE(passing, kept) << "allocation " << i;
+        ASSERT_EQ(GlobalFree(passing), 0);
+    }
+    EXPECT_EQ(GlobalFree(kept), 0);
 }
 
 TEST(GlobalLockTest, InjectedFailureGivesNullAndLeavesNothingLocked) {

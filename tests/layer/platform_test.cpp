@@ -112,7 +112,11 @@ TEST(NoPlatformTest, ServicesHarmNothing) {
     EXPECT_EQ(RegisterClass(&wc), 0);
     EXPECT_EQ(CreateWindow("Stray", "Stray", 0, 0, 0, 0, 0, NULL, NULL, NULL, nullptr), 0);
     EXPECT_EQ(LocalAlloc(LMEM_FIXED, 8), 0);
+    EXPECT_EQ(GlobalAlloc(GMEM_MOVEABLE, 8), 0);
     EXPECT_EQ(GlobalLock(LoadCursor(NULL, IDC_ARROW)), nullptr);
+    BYTE byte = 0;
+    EXPECT_EQ(_llseek(5, 0, 2), HFILE_ERROR);
+    EXPECT_EQ(_hread(5, &byte, 1), HFILE_ERROR);
     EXPECT_EQ(MessageBox(NULL, "text", "caption", MB_OK), 0);
     MSG msg{};
     EXPECT_FALSE(GetMessage(&msg, NULL, 0, 0)) << "no user comes: the session ends";

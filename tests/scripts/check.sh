@@ -2,8 +2,9 @@
 # check.sh MOXEL_SIM SAMPLES SCRIPT: runs SCRIPT through moxel-sim in a folder of its own and
 # compares what it prints, and its exit status, with SCRIPT's .out file beside it.
 #
-# The folder holds the sample cursors, "with space.cur" (the beam again), and a few files that
-# are not cursors: notes.txt (not a .CUR name), short.cur (10 bytes), folder/ (a directory).
+# The folder holds the sample cursors (hand-colour.cur among them), "with space.cur" (the beam
+# again), and a few files that are not cursors: notes.txt (not a .CUR name), short.cur (10 bytes),
+# notes.cur (text by a cursor's name), folder/ (a directory).
 # Lines of SCRIPT starting with "#: " give moxel-sim's options, and "#= N" the exit status
 # expected (0 when none is given). In the output, the folder's path reads $DIR.
 set -uo pipefail
@@ -16,6 +17,7 @@ cp "$samples"/*.cur "$work"/
 echo "not a cursor" >"$work/notes.txt"
 printf '0123456789' >"$work/short.cur"
 cp "$samples/beam.cur" "$work/with space.cur"
+for _ in $(seq 20); do echo "not a cursor, though named like one"; done >"$work/notes.cur"
 mkdir "$work/folder"
 cp "$script" "$work/script.moxel"
 

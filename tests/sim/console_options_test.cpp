@@ -3,6 +3,7 @@
 
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console_options.h"
@@ -47,6 +48,21 @@ TEST(ConsoleOptions, EachOptionSetsItsPart) {
     EXPECT_EQ(options->machine.version, layer::VersionWord(3, 0));
     ASSERT_TRUE(options = Parse({"--help"}, error));
     EXPECT_TRUE(options->help);
+}
+
+TEST(ConsoleOptions, EveryServiceCanBeMadeToFail) {
+    using layer::Service;
+    const std::pair<const char*, Service> services[] = {
+        {"registerclass", Service::RegisterClass}, {"createwindow", Service::CreateWindow},
+        {"setwindowpos", Service::SetWindowPos},   {"loadcursor", Service::LoadCursor},
+        {"globallock", Service::GlobalLock},       {"localalloc", Service::LocalAlloc},
+        {"globalalloc", Service::GlobalAlloc}};
+    for (const auto& [word, service] : services) {
+        std::string error;
+        auto options = Parse({"--fail", word}, error);
+        ASSERT_TRUE(options) << word << ": " << error;
+        EXPECT_EQ(options->machine.failing, std::set<Service>{service}) << word;
+    }
 }
 
 struct BadCase {

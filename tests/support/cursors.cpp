@@ -5,7 +5,8 @@
 namespace fixtures {
 
 std::vector<std::uint8_t> DistinctMaskFile(std::uint16_t hotX, std::uint16_t hotY) {
-    std::vector<std::uint8_t> file(326, 0xEE);
+    std::vector<std::uint8_t> file =
+        cursorart::ToCurFile({std::vector<std::string>(32, std::string(32, '.')), 0, 0});
     file[10] = static_cast<std::uint8_t>(hotX & 0xFF);
     file[11] = static_cast<std::uint8_t>(hotX >> 8);
     file[12] = static_cast<std::uint8_t>(hotY & 0xFF);

@@ -16,7 +16,8 @@ inline void PrintTo(const Art& art, std::ostream* os) { *os << "\n" << Format(ar
 
 namespace fixtures {
 
-// 326 bytes whose 256 mask bytes all differ: the XOR mask holds 0..127, the AND mask 128..255.
+// A classic cursor file of 326 bytes whose 256 mask bytes all differ: the XOR mask holds 0..127,
+// the AND mask 128..255. Its hot spot fields hold the whole words given.
 std::vector<std::uint8_t> DistinctMaskFile(std::uint16_t hotX = 3, std::uint16_t hotY = 7);
 
 // A 32 x 32 art of its own for each k from 1 to 3 (others may repeat one), with its own hot spot.

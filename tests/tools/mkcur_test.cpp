@@ -1,4 +1,5 @@
-// mkcur: cursor text art in, a 326-byte cursor file out, or one line on stderr saying what is wrong.
+// mkcur: cursor text art, a cursor file of any layout or a PNG in, a 326-byte cursor file out, or
+// one line on stderr saying what is wrong.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -6,18 +7,23 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "cursor_files.h"
 #include "cursorart.h"
+#include "cursors.h"
+#include "named_cases.h"
 #include "temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using named_cases::PrintTo;
 
 const std::string kRow(32, '.');
 
@@ -140,15 +146,167 @@ TEST(Mkcur, ReportsFilesItCannotReadOrWrite) {
     }
 }
 
+const std::string kUsage = "usage: mkcur ART OUT\n       mkcur IMAGE OUT.cur [--hotspot X Y]\n";
+
 TEST(Mkcur, WantsExactlyTwoArguments) {
     fixtures::TempDir dir;
     const std::vector<std::string> cases[] = {{}, {"a.txt"}, {"a.txt", "b.cur", "c"}};
     for (const auto& args : cases) {
         Outcome run = Mkcur(dir, args);
         EXPECT_EQ(run.status, 2) << args.size() << " arguments";
-        EXPECT_EQ(run.err, "usage: mkcur ART OUT\n");
+        EXPECT_EQ(run.err, kUsage);
         EXPECT_TRUE(Names(dir.path()).empty());
     }
+}
+
+TEST(Mkcur, WantsTheHotSpotAsTwoNumbersOnce) {
+    fixtures::TempDir dir;
+    const std::vector<std::string> cases[] = {
+        {"a.png", "b.cur", "--hotspot"},           {"a.png", "b.cur", "--hotspot", "3"},
+        {"a.png", "b.cur", "--hotspot", "3", "x"}, {"a.png", "b.cur", "--hotspot", "-1", "2"},
+        {"--hotspot", "1", "2", "--hotspot", "1", "2", "a.png", "b.cur"},
+        {"a.png", "--hotspot", "1", "2"},
+    };
+    for (const auto& args : cases) {
+        Outcome run = Mkcur(dir, args);
+        EXPECT_EQ(run.status, 2) << args.size() << " arguments";
+        EXPECT_NE(run.err.find(kUsage), std::string::npos) << run.err;
+        EXPECT_TRUE(Names(dir.path()).empty());
+    }
+}
+
+// ---- Images: cursor files of any layout, and PNG ----
+
+cursorart::Art Picture() { return fixtures::WithoutInverted(fixtures::Pattern(2)); }
+
+struct ImageCase {
+    const char* name;
+    std::vector<fixtures::CursorImage> images;  // none: a PNG alone
+    std::vector<std::string> hotspot;           // --hotspot's words
+    cursorart::Art made;
+};
+
+cursorart::Art WithHotSpot(cursorart::Art art, int x, int y) {
+    art.hotX = x;
+    art.hotY = y;
+    return art;
+}
+
+class MkcurImage : public testing::TestWithParam<ImageCase> {};
+
+// The file made is the classic file of the arrow MOXEL would apply: what it shows can be kept.
+TEST_P(MkcurImage, WritesTheClassicFileOfWhatMoxelWouldApply) {
+    using fixtures::Store;
+    fixtures::TempDir dir;
+    const ImageCase& c = GetParam();
+    const std::vector<std::uint8_t> input =
+        c.images.empty() ? fixtures::PngOf(Picture(), 64, 64) : fixtures::CursorFile(Picture(), c.images);
+    const std::string in = dir.file("input.bin", input), out = (dir.path() / "out.cur").string();
+    std::vector<std::string> args = {in, out};
+    args.insert(args.begin(), c.hotspot.begin(), c.hotspot.end());
+    Outcome run = Mkcur(dir, args);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(run.out.empty());
+    EXPECT_TRUE(run.err.empty()) << run.err;
+    const auto expected = cursorart::ToCurFile(c.made);
+    EXPECT_EQ(Slurp(out), std::string(expected.begin(), expected.end()));
+    EXPECT_EQ(Names(dir.path()), (std::set<std::string>{"input.bin", "out.cur"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MkcurImage,
+    testing::Values(
+        ImageCase{"Bits8At48", {{fixtures::Store::Bits8, 48}}, {}, Picture()},
+        ImageCase{"PngAmongSizes",
+                  {{fixtures::Store::Png, 16}, {fixtures::Store::Png, 32}, {fixtures::Store::Bits32Alpha, 64}},
+                  {},
+                  Picture()},
+        ImageCase{"Bits32AlphaAt64", {{fixtures::Store::Bits32Alpha, 64}}, {}, Picture()},
+        ImageCase{"PngAloneAtItsTopLeft", {}, {}, WithHotSpot(Picture(), 0, 0)},
+        ImageCase{"PngWithAHotSpot", {}, {"--hotspot", "13", "21"}, WithHotSpot(Picture(), 6, 10)}),
+    named_cases::ByName());
+
+// A classic file comes out as MOXEL converts it: its masks as they stand, its hot spot's low bytes.
+TEST(Mkcur, KeepsAClassicFilesMasksAndTheLowBytesOfItsHotSpot) {
+    fixtures::TempDir dir;
+    std::vector<std::uint8_t> classic = fixtures::DistinctMaskFile(0x0105, 0x0203);
+    classic.resize(1000, 0x77);
+    const std::string out = (dir.path() / "out.cur").string();
+    Outcome run = Mkcur(dir, {dir.file("classic.cur", classic), out});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string made = Slurp(out);
+    ASSERT_EQ(made.size(), 326u);
+    EXPECT_EQ(made.substr(70), std::string(classic.begin() + 70, classic.begin() + 326));
+    EXPECT_EQ(static_cast<unsigned char>(made[10]), 5u);
+    EXPECT_EQ(static_cast<unsigned char>(made[11]), 0u);
+    EXPECT_EQ(static_cast<unsigned char>(made[12]), 3u);
+    EXPECT_EQ(static_cast<unsigned char>(made[13]), 0u);
+}
+
+struct RefusedImageCase {
+    const char* name;
+    std::function<std::vector<std::uint8_t>()> input;
+    std::vector<std::string> hotspot;
+    std::string says;
+};
+
+class MkcurRefuses : public testing::TestWithParam<RefusedImageCase> {};
+
+// What MOXEL refuses, mkcur refuses too, in one line naming the file, and writes nothing.
+TEST_P(MkcurRefuses, WhatMoxelRefuses) {
+    fixtures::TempDir dir;
+    const std::string in = dir.file("input.bin", GetParam().input());
+    std::vector<std::string> args = {in, (dir.path() / "out.cur").string()};
+    args.insert(args.end(), GetParam().hotspot.begin(), GetParam().hotspot.end());
+    ExpectOneLineNaming(Mkcur(dir, args), in, GetParam().says);
+    EXPECT_EQ(Names(dir.path()), std::set<std::string>{"input.bin"});
+}
+
+cursorart::Art Transparent() { return {std::vector<std::string>(32, kRow), 0, 0}; }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MkcurRefuses,
+    testing::Values(
+        RefusedImageCase{"AnIcon", [] {
+            auto f = fixtures::CursorFile(Picture(), {{fixtures::Store::Bits8, 32}});
+            fixtures::PutWord(f, 2, 1);
+            return f; }, {}, "type 1"},
+        RefusedImageCase{"ADamagedPng", [] {
+            auto f = fixtures::PngOf(Picture(), 32, 32);
+            f[f.size() - 30] ^= 0xFF;
+            return f; }, {}, "does not decode"},
+        RefusedImageCase{"APngLargerThanACursor", [] { return fixtures::PngOf(Picture(), 257, 64); }, {}, "257 x 64"},
+        RefusedImageCase{"ACursorShorterThanMoxelTakes", [] {
+            auto f = cursorart::ToCurFile(Picture());
+            f.resize(300);
+            return f; }, {}, "326 bytes or more"},
+        RefusedImageCase{"LongerThanAnyCursor", [] {
+            auto f = fixtures::CursorFile(Picture(), {{fixtures::Store::Png, 32}});
+            f.resize((1 << 20) + 1);
+            return f; }, {}, "longer than 1 MiB"},
+        RefusedImageCase{"ACursorOfNothingVisible",
+                         [] { return fixtures::CursorFile(Transparent(), {{fixtures::Store::Png, 48}}); }, {},
+                         "no pixel of it shows"},
+        RefusedImageCase{"AHotSpotOutsideThePng", [] { return fixtures::PngOf(Picture(), 64, 40); },
+                         {"--hotspot", "10", "40"}, "outside 0..63 by 0..39"},
+        RefusedImageCase{"AHotSpotForACursorFile",
+                         [] { return fixtures::CursorFile(Picture(), {{fixtures::Store::Bits24, 32}}); },
+                         {"--hotspot", "1", "1"}, "--hotspot is for PNG images"},
+        RefusedImageCase{"AHotSpotForArt", [] { return Bytes(Lines(32) + "hotspot 0 0\n"); },
+                         {"--hotspot", "1", "1"}, "--hotspot is for PNG images"}),
+    named_cases::ByName());
+
+// Art is drawn as the user says, even when nothing of it shows; mkcur says what MOXEL will do.
+TEST(Mkcur, WritesArtOfNothingVisibleWithAWarning) {
+    fixtures::TempDir dir;
+    const std::string art = dir.file("dots.txt", Bytes(Lines(32) + "hotspot 4 4\n"));
+    const std::string out = (dir.path() / "dots.cur").string();
+    Outcome run = Mkcur(dir, {art, out});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.err.find(out), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("warning: no pixel of it shows"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+    EXPECT_EQ(Slurp(out).size(), 326u);
 }
 
 TEST(Mkcur, WritesAStandardCursorFileSilently) {

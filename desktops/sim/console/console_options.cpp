@@ -17,7 +17,8 @@ const char kConsoleUsage[] =
     "  --heap BYTES             the program's local heap (default 4096)\n"
     "  --arrow WxH              the system arrow's size (default 32x32)\n"
     "  --fail SERVICE           make a service fail: registerclass, createwindow,\n"
-    "                           setwindowpos, loadcursor, globallock, localalloc (repeatable)\n"
+    "                           setwindowpos, loadcursor, globallock, localalloc,\n"
+    "                           globalalloc (repeatable)\n"
     "  --previous-instance      start as if another instance were running\n"
     "  --help                   this text\n"
     "\n"
@@ -70,7 +71,8 @@ bool ParseService(const std::string& text, layer::Machine& machine) {
     static const std::map<std::string, Service> kServices = {
         {"registerclass", Service::RegisterClass}, {"createwindow", Service::CreateWindow},
         {"setwindowpos", Service::SetWindowPos},   {"loadcursor", Service::LoadCursor},
-        {"globallock", Service::GlobalLock},       {"localalloc", Service::LocalAlloc}};
+        {"globallock", Service::GlobalLock},       {"localalloc", Service::LocalAlloc},
+        {"globalalloc", Service::GlobalAlloc}};
     auto it = kServices.find(text);
     if (it == kServices.end()) return false;
     machine.failing.insert(it->second);
@@ -88,7 +90,8 @@ const ValueOption kValueOptions[] = {
     {"--heap", ParseHeap, "a number of bytes from 0 to 65535"},
     {"--arrow", ParseArrowSize, "WIDTHxHEIGHT, each from 1 to 256"},
     {"--fail", ParseService,
-     "registerclass, createwindow, setwindowpos, loadcursor, globallock or localalloc"},
+     "registerclass, createwindow, setwindowpos, loadcursor, globallock, localalloc or "
+     "globalalloc"},
 };
 
 }  // namespace

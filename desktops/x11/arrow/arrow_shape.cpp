@@ -6,6 +6,7 @@
 #include <X11/Xutil.h>
 #include <X11/cursorfont.h>
 
+#include "arrow_image.h"
 #include "cursorart.h"
 #include "xerror_trap.h"
 
@@ -13,25 +14,9 @@ namespace x11 {
 
 namespace {
 
-constexpr int kSide = 32;
 constexpr XcursorPixel kBlack = 0xFF000000;
 constexpr XcursorPixel kWhite = 0xFFFFFFFF;
 constexpr XcursorPixel kClear = 0x00000000;
-
-cursorart::Art BlankArt() {
-    cursorart::Art art;
-    art.rows.assign(kSide, std::string(kSide, '.'));
-    return art;
-}
-
-// Xcursor keeps its pixels premultiplied: the colour's luminance (Rec. 601) is
-// (299 r + 587 g + 114 b) / (1000 a), compared here with one half without dividing.
-char ArtOf(XcursorPixel pixel) {
-    const unsigned a = pixel >> 24;
-    const unsigned r = (pixel >> 16) & 0xFF, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
-    if (a < 128) return '.';
-    return 2 * (299 * r + 587 * g + 114 * b) < 1000 * a ? '#' : 'O';
-}
 
 struct FontCloser {
     Display* display;
@@ -105,30 +90,20 @@ XcursorImageHandle FontArrowImage(Display* display) {
 
 }  // namespace
 
+// Xcursor's pixels are premultiplied ARGB already, as the shared reduction takes them.
 std::vector<std::uint8_t> ImageToShape(const XcursorImage& image) {
-    cursorart::Art art = BlankArt();
-    const int width = static_cast<int>(image.width), height = static_cast<int>(image.height);
-    if (width <= 0 || height <= 0 || image.pixels == nullptr) return cursorart::ToShape(art);
-
-    const int longest = std::max(width, height);
-    const bool scaled = longest > kSide;
-    // Nearest pixel: the source pixel under the centre of each target pixel.
-    auto toTarget = [&](int n) { return scaled ? n * kSide / longest : n; };
-    auto toSource = [&](int n) { return scaled ? (2 * n + 1) * longest / (2 * kSide) : n; };
-    const int targetWidth = std::max(1, toTarget(width));
-    const int targetHeight = std::max(1, toTarget(height));
-    for (int y = 0; y < targetHeight; ++y) {
-        const int sy = std::min(toSource(y), height - 1);
-        for (int x = 0; x < targetWidth; ++x) {
-            const int sx = std::min(toSource(x), width - 1);
-            art.rows[y][x] = ArtOf(image.pixels[sy * width + sx]);
-        }
+    cursor::Image picture;
+    if (image.pixels != nullptr && image.width > 0 && image.height > 0 &&
+        image.width <= XCURSOR_IMAGE_MAX_SIZE && image.height <= XCURSOR_IMAGE_MAX_SIZE) {
+        picture.width = static_cast<int>(image.width);
+        picture.height = static_cast<int>(image.height);
+        const std::size_t count = std::size_t{image.width} * image.height;
+        picture.pixels.reserve(count);
+        for (std::size_t i = 0; i < count; ++i) picture.pixels.push_back({image.pixels[i], false});
     }
-    art.hotX = std::min(toTarget(static_cast<int>(std::min<XcursorDim>(image.xhot, 0x7FFF))),
-                        targetWidth - 1);
-    art.hotY = std::min(toTarget(static_cast<int>(std::min<XcursorDim>(image.yhot, 0x7FFF))),
-                        targetHeight - 1);
-    return cursorart::ToShape(art);
+    picture.hotX = static_cast<int>(std::min<XcursorDim>(image.xhot, 0x7FFF));
+    picture.hotY = static_cast<int>(std::min<XcursorDim>(image.yhot, 0x7FFF));
+    return cursorart::ToShape(cursor::ReduceToArrow(picture));
 }
 
 std::vector<std::uint8_t> FontArrowShape(Display* display) {

@@ -23,11 +23,11 @@ inline constexpr const char* kArrowNames[] = {"left_ptr", "default", "top_left_a
 // Never empty.
 std::vector<std::uint8_t> ThemeArrowShape(Display* display);
 
-// 268 bytes of shape data, 32 x 32, one plane, one bit a pixel, AND then XOR mask, rows top first.
-// Alpha below one half is transparent; otherwise dark (luminance below one half, of the colour
-// before Xcursor's premultiplying) is black and light is white. A smaller image sits at the top
-// left with its hot spot; a larger one is scaled down (nearest pixel, aspect kept) to fit, its hot
-// spot with it.
+// 268 bytes of shape data, 32 x 32, one plane, one bit a pixel, AND then XOR mask, rows top first,
+// by the reduction that cursor files take too (cursor::ReduceToArrow): alpha below one half is
+// transparent; otherwise dark (luminance below one half, of the colour before Xcursor's
+// premultiplying) is black and light is white. A smaller image sits at the top left with its hot
+// spot; a larger one is scaled down (nearest pixel, aspect kept) to fit, its hot spot with it.
 std::vector<std::uint8_t> ImageToShape(const XcursorImage& image);
 
 // The server's cursor font's left_ptr glyph, as XCreateFontCursor shows it (black on a white
