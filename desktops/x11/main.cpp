@@ -13,6 +13,7 @@
 #include "instance.h"
 #include "platform.h"
 #include "x11desktop.h"
+#include "xerror_report.h"
 
 namespace {
 
@@ -47,8 +48,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "moxel: cannot open the X display %s\n", displayName);
         return 2;
     }
-    fl_open_display(display);
+    // Before anything is asked of the server: without a handler of ours, any X error would end
+    // moxel, and a drag source that vanishes mid-drop is not moxel's fault.
+    x11::ReportXErrors("moxel");
     XSetIOErrorHandler(OnDisplayLost);
+    fl_open_display(display);
     if (!x11::CanChangeArrow(display)) {
         x11::ShowMessageBox("MOXEL cannot change the arrow on this X server: it lacks the XFIXES "
                             "extension, version 2 or later.",

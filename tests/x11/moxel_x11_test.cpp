@@ -367,6 +367,8 @@ TEST_F(MoxelOnX, LosingTheDisplayEndsMoxelWithoutACrash) {
     auto code = moxel->wait(15s);
     ASSERT_TRUE(code.has_value()) << "moxel still runs without its display";
     EXPECT_EQ(*code, 1) << moxel->output();
+    // Its one line, and no X error on the way.
+    EXPECT_EQ(moxel->output(), "moxel: the X display has gone away\n");
 }
 
 }  // namespace
