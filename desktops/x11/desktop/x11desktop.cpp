@@ -17,7 +17,6 @@
 #include "end_signals.h"
 #include "resources.h"
 #include "uri_list.h"
-#include "wm_state.h"
 
 namespace x11 {
 
@@ -57,14 +56,32 @@ X11Desktop::Icon& X11Desktop::iconFor(HWND hwnd, const layer::IconResource* imag
         IconActions actions;
         actions.click = [this, hwnd] { showMenu(hwnd); };
         actions.doubleClick = [this, hwnd] { posted_ |= user_ && user_->doubleClickIcon(hwnd); };
-        actions.takesDrops = [this, hwnd] { return icons_[hwnd].takesDrops; };
-        actions.drop = [this, hwnd](const std::string& uriList) {
-            std::vector<std::string> files = FilesOfUriList(uriList, HostName());
-            if (!files.empty()) posted_ |= user_ && user_->dropFiles(hwnd, std::move(files));
-        };
+        actions.takesDrops = [this, hwnd] { return takesDropsNow(hwnd); };
+        actions.drop = [this, hwnd](const std::string& uriList) { dropped(hwnd, uriList); };
         icon.window = std::make_unique<IconWindow>(image, std::string(title), std::move(actions));
     }
     return icon;
+}
+
+// A drop is taken only while the program waits for its user, as the platform's shell hands drops
+// over between the program's messages. While one of its dialogs is open (a message box, the Open
+// dialog) the source is refused at once and shows the user so, rather than taking a drop that
+// nothing would apply.
+bool X11Desktop::takesDropsNow(HWND hwnd) {
+    auto it = icons_.find(hwnd);
+    return it != icons_.end() && it->second.takesDrops && user_ != nullptr && !ending();
+}
+
+void X11Desktop::dropped(HWND hwnd, const std::string& uriList) {
+    std::vector<std::string> files = FilesOfUriList(uriList, HostName());
+    if (files.empty() || ending()) return;
+    // The data of a drop taken comes a moment after it: if the wait has ended meanwhile, for
+    // something else the user did, the drop waits for the next one.
+    if (user_ == nullptr) {
+        pendingDrop_ = PendingDrop{hwnd, std::move(files)};
+        return;
+    }
+    posted_ |= user_->dropFiles(hwnd, std::move(files));
 }
 
 void X11Desktop::windowShown(HWND hwnd, std::string_view title, layer::ShowState state,
@@ -77,10 +94,7 @@ void X11Desktop::windowShown(HWND hwnd, std::string_view title, layer::ShowState
     // The program's window never opens: whatever its state, the desktop shows it as its icon.
     Icon& icon = iconFor(hwnd, image, title);
     icon.window->setTitle(std::string(title));
-    if (!icon.window->shown()) {
-        icon.window->present();
-        applyTopmost(icon);
-    }
+    if (!icon.window->shown()) icon.window->present(icon.topmost);
     Fl::flush();
 }
 
@@ -92,16 +106,11 @@ void X11Desktop::windowDestroyed(HWND hwnd) {
     Fl::flush();
 }
 
-void X11Desktop::applyTopmost(Icon& icon) {
-    if (icon.window && icon.window->shown())
-        SetWmState(fl_display, fl_xid(icon.window.get()), "_NET_WM_STATE_ABOVE", icon.topmost);
-}
-
 // The window may not be on the screen yet: its state is kept and applied when it appears.
 bool X11Desktop::setTopmost(HWND hwnd, bool topmost) {
     Icon& icon = icons_[hwnd];
     icon.topmost = topmost;
-    applyTopmost(icon);
+    if (icon.window) icon.window->setAbove(topmost);
     return true;
 }
 
@@ -191,6 +200,11 @@ void X11Desktop::arrowRedrawn(std::span<const BYTE> shape) {
 bool X11Desktop::waitForUser(layer::User& user) {
     user_ = &user;
     posted_ = false;
+    if (pendingDrop_) {
+        PendingDrop drop = std::move(*pendingDrop_);
+        pendingDrop_.reset();
+        posted_ = user.dropFiles(drop.hwnd, std::move(drop.files));
+    }
     while (!posted_) {
         if (ending() || (Fl::first_window() == nullptr && icons_.empty())) break;
         Fl::wait(1e20);
