@@ -1,5 +1,6 @@
 // moxel: MOXEL on a real X display, where it changes the arrow of every X application.
 #include <FL/Fl.H>
+#include <FL/Fl_Window.H>
 #include <FL/x.H>
 #include <X11/Xlib.h>
 
@@ -53,6 +54,8 @@ int main(int argc, char** argv) {
     x11::ReportXErrors("moxel");
     XSetIOErrorHandler(OnDisplayLost);
     fl_open_display(display);
+    // Every window of ours, FLTK's dialogs among them, is known to the desktop as moxel's.
+    Fl_Window::default_xclass("moxel");
     if (!x11::CanChangeArrow(display)) {
         x11::ShowMessageBox("MOXEL cannot change the arrow on this X server: it lacks the XFIXES "
                             "extension, version 2 or later.",

@@ -7,7 +7,10 @@
 
 #include <unistd.h>
 
+#include <X11/Xutil.h>
+
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cstdint>
 
@@ -32,6 +35,23 @@ std::string HostName() {
 void OnEndSignal(FL_SOCKET, void*) {
     AcknowledgeEndSignals();
     CloseMenuAndDialogs();
+}
+
+// FLTK gives its menus' windows no class of their own, unlike its others; run from within the
+// menu's loop, once its window is on the screen.
+void ClassMenus(void*) {
+    const char* ours = Fl_Window::default_xclass();
+    if (ours == nullptr || *ours == '\0') return;
+    // As FLTK names its other windows: the class is the instance, capitalised.
+    std::string instance = ours, kind = instance;
+    kind.front() = static_cast<char>(std::toupper(static_cast<unsigned char>(kind.front())));
+    for (Fl_Window* w = Fl::first_window(); w != nullptr; w = Fl::next_window(w)) {
+        if (!w->menu_window() || !w->shown()) continue;
+        XClassHint hint{};
+        hint.res_name = instance.data();
+        hint.res_class = kind.data();
+        XSetClassHint(fl_display, fl_xid(w), &hint);
+    }
 }
 
 }  // namespace
@@ -152,8 +172,10 @@ void X11Desktop::showMenu(HWND hwnd) {
     // icon, or above it near the bottom of the screen.
     int originX = Fl::event_x_root() - Fl::event_x();
     int originY = Fl::event_y_root() - Fl::event_y();
+    Fl::add_timeout(0.0, ClassMenus);
     const Fl_Menu_Item* picked =
         items.front().pulldown(window.x() - originX, window.y() - originY, window.w(), window.h());
+    Fl::remove_timeout(ClassMenus);
     if (picked == nullptr || !picked->active()) return;
     auto id = static_cast<UINT>(reinterpret_cast<std::uintptr_t>(picked->user_data()));
     posted_ |= user_ != nullptr && user_->chooseSystemMenuItem(hwnd, id);
