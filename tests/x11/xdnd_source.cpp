@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <optional>
+#include <thread>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -218,6 +219,85 @@ bool DropUris(const std::string& display, unsigned long target,
         error = std::string("no XdndFinished from window ") + Hex(target) + within +
                 (served ? " (it was given the data)" : " (it never asked for the data)");
     return false;
+}
+
+namespace {
+
+// The root coordinates of the middle of `window`; false when it does not exist.
+bool MiddleOf(Display* dpy, Window window, int& x, int& y) {
+    XWindowAttributes attributes;
+    Window child = 0;
+    return XGetWindowAttributes(dpy, window, &attributes) &&
+           XTranslateCoordinates(dpy, window, DefaultRootWindow(dpy), attributes.width / 2,
+                                 attributes.height / 2, &x, &y, &child);
+}
+
+long Packed(int x, int y) { return (static_cast<long>(x) << 16) | (y & 0xFFFF); }
+
+}  // namespace
+
+bool DragAndVanish(const std::string& display, unsigned long target, std::string& error) {
+    Window source = 0;
+    {
+        DisplayPtr connection = OpenDisplay(display);
+        if (!connection) {
+            error = "cannot open display " + display;
+            return false;
+        }
+        Display* dpy = connection.get();
+        const Atoms atoms = Intern(dpy);
+        int x = 0, y = 0;
+        x11::ErrorTrap trap(dpy);
+        if (!MiddleOf(dpy, target, x, y) || trap.failed()) {
+            error = "no window " + Hex(target);
+            return false;
+        }
+        source = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), -10, -10, 1, 1, 0, 0, 0);
+        XSetSelectionOwner(dpy, atoms.selection, source, CurrentTime);
+        SendMessage(dpy, target, atoms.enter, static_cast<long>(source), kOurVersion << 24,
+                    static_cast<long>(atoms.uriList));
+        SendMessage(dpy, target, atoms.position, static_cast<long>(source), 0, Packed(x, y),
+                    CurrentTime, static_cast<long>(atoms.copy));
+    }  // the connection closes, and the source's window goes with it
+    DisplayPtr watcher = OpenDisplay(display);
+    if (!watcher) {
+        error = "cannot open display " + display;
+        return false;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    for (;;) {
+        XWindowAttributes attributes;
+        x11::ErrorTrap trap(watcher.get());
+        if (!XGetWindowAttributes(watcher.get(), source, &attributes) || trap.failed()) return true;
+        if (std::chrono::steady_clock::now() >= deadline) {
+            error = "the source's window " + Hex(source) + " outlived its connection";
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+bool ForgePosition(const std::string& display, unsigned long target, std::string& error) {
+    DisplayPtr connection = OpenDisplay(display);
+    if (!connection) {
+        error = "cannot open display " + display;
+        return false;
+    }
+    Display* dpy = connection.get();
+    const Atoms atoms = Intern(dpy);
+    int x = 0, y = 0;
+    x11::ErrorTrap trap(dpy);
+    if (!MiddleOf(dpy, target, x, y) || trap.failed()) {
+        error = "no window " + Hex(target);
+        return false;
+    }
+    // A window of ours made and destroyed: its id names no window now.
+    const Window gone = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 1, 1, 0, 0, 0);
+    XDestroyWindow(dpy, gone);
+    SendMessage(dpy, target, atoms.position, static_cast<long>(gone), 0, Packed(x, y),
+                CurrentTime, static_cast<long>(atoms.copy));
+    XSync(dpy, False);
+    return !trap.failed();
 }
 
 }  // namespace xtest

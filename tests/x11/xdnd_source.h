@@ -19,4 +19,15 @@ bool DropUris(const std::string& display, unsigned long target,
               const std::vector<std::string>& uris, std::string& error,
               std::chrono::milliseconds timeout = std::chrono::seconds(5));
 
+// Sources that misbehave, as a crashed file manager or any other client can. Neither waits for
+// an answer; `error` says what kept the message from being sent.
+
+// XdndEnter and XdndPosition on `target` from a source that then goes away, its window and
+// connection with it: it returns once the source's window is seen gone.
+bool DragAndVanish(const std::string& display, unsigned long target, std::string& error);
+
+// One XdndPosition on `target` that names as its source a window that no longer exists, with
+// no XdndEnter before it.
+bool ForgePosition(const std::string& display, unsigned long target, std::string& error);
+
 }  // namespace xtest
