@@ -118,10 +118,11 @@ protected:
 // Under Xlib's own handler the first of these ended moxel with "X Error of failed request".
 TEST_P(OnEitherDesktop, ASourceThatVanishesOrIsForgedCostsOneLineAndDropsStillWork) {
     std::string error;
-    ASSERT_TRUE(xtest::ForgePosition(display(), icon, error)) << error;
+    xtest::BadXdndPeer peer(display());
+    ASSERT_TRUE(peer.forgePosition(icon, error)) << error;
     // Stopped, moxel answers only once the source has gone.
     ASSERT_TRUE(moxel->signal(SIGSTOP));
-    const bool vanished = xtest::DragAndVanish(display(), icon, error);
+    const bool vanished = peer.dragAndVanish(icon, error);
     ASSERT_TRUE(moxel->signal(SIGCONT));
     ASSERT_TRUE(vanished) << error;
 

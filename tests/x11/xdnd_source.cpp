@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <optional>
-#include <thread>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -236,67 +235,38 @@ long Packed(int x, int y) { return (static_cast<long>(x) << 16) | (y & 0xFFFF); 
 
 }  // namespace
 
-bool DragAndVanish(const std::string& display, unsigned long target, std::string& error) {
-    Window source = 0;
-    {
-        DisplayPtr connection = OpenDisplay(display);
-        if (!connection) {
-            error = "cannot open display " + display;
-            return false;
-        }
-        Display* dpy = connection.get();
-        const Atoms atoms = Intern(dpy);
-        int x = 0, y = 0;
-        x11::ErrorTrap trap(dpy);
-        if (!MiddleOf(dpy, target, x, y) || trap.failed()) {
-            error = "no window " + Hex(target);
-            return false;
-        }
-        source = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), -10, -10, 1, 1, 0, 0, 0);
-        XSetSelectionOwner(dpy, atoms.selection, source, CurrentTime);
-        SendMessage(dpy, target, atoms.enter, static_cast<long>(source), kOurVersion << 24,
-                    static_cast<long>(atoms.uriList));
-        SendMessage(dpy, target, atoms.position, static_cast<long>(source), 0, Packed(x, y),
-                    CurrentTime, static_cast<long>(atoms.copy));
-    }  // the connection closes, and the source's window goes with it
-    DisplayPtr watcher = OpenDisplay(display);
-    if (!watcher) {
-        error = "cannot open display " + display;
-        return false;
-    }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    for (;;) {
-        XWindowAttributes attributes;
-        x11::ErrorTrap trap(watcher.get());
-        if (!XGetWindowAttributes(watcher.get(), source, &attributes) || trap.failed()) return true;
-        if (std::chrono::steady_clock::now() >= deadline) {
-            error = "the source's window " + Hex(source) + " outlived its connection";
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-}
+BadXdndPeer::BadXdndPeer(const std::string& display) : dpy_(OpenDisplay(display)) {}
 
-bool ForgePosition(const std::string& display, unsigned long target, std::string& error) {
-    DisplayPtr connection = OpenDisplay(display);
-    if (!connection) {
-        error = "cannot open display " + display;
-        return false;
-    }
-    Display* dpy = connection.get();
+BadXdndPeer::~BadXdndPeer() = default;
+
+bool BadXdndPeer::dragAndVanish(unsigned long target, std::string& error) {
+    Display* dpy = dpy_.get();
+    if (dpy == nullptr) return error = "no display", false;
     const Atoms atoms = Intern(dpy);
     int x = 0, y = 0;
     x11::ErrorTrap trap(dpy);
-    if (!MiddleOf(dpy, target, x, y) || trap.failed()) {
-        error = "no window " + Hex(target);
-        return false;
-    }
-    // A window of ours made and destroyed: its id names no window now.
+    if (!MiddleOf(dpy, target, x, y) || trap.failed()) return error = "no window " + Hex(target), false;
+    const Window source = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), -10, -10, 1, 1, 0, 0, 0);
+    XSetSelectionOwner(dpy, atoms.selection, source, CurrentTime);
+    SendMessage(dpy, target, atoms.enter, static_cast<long>(source), kOurVersion << 24,
+                static_cast<long>(atoms.uriList));
+    SendMessage(dpy, target, atoms.position, static_cast<long>(source), 0, Packed(x, y),
+                CurrentTime, static_cast<long>(atoms.copy));
+    XDestroyWindow(dpy, source);
+    return !trap.failed();  // synced: the server has destroyed it
+}
+
+bool BadXdndPeer::forgePosition(unsigned long target, std::string& error) {
+    Display* dpy = dpy_.get();
+    if (dpy == nullptr) return error = "no display", false;
+    const Atoms atoms = Intern(dpy);
+    int x = 0, y = 0;
+    x11::ErrorTrap trap(dpy);
+    if (!MiddleOf(dpy, target, x, y) || trap.failed()) return error = "no window " + Hex(target), false;
     const Window gone = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 1, 1, 0, 0, 0);
     XDestroyWindow(dpy, gone);
     SendMessage(dpy, target, atoms.position, static_cast<long>(gone), 0, Packed(x, y),
                 CurrentTime, static_cast<long>(atoms.copy));
-    XSync(dpy, False);
     return !trap.failed();
 }
 
