@@ -43,7 +43,9 @@ protected:
         moxel = session.startMoxel();
         ASSERT_TRUE(moxel->started()) << moxel->error();
         icon = session.waitForIcon();
-        ASSERT_NE(icon, 0u) << "no icon appeared; moxel said: " << moxel->output();
+        ASSERT_NE(icon, 0u) << "no icon appeared; moxel said: " << moxel->output() << "; "
+                            << session.windowsShown()
+                            << (managed && !openbox->running() ? "; the window manager has ended" : "");
     }
 
     const std::string& display() const { return session.server.display(); }

@@ -291,6 +291,16 @@ std::string MoxelSession::classOf(unsigned long window) {
     return std::string(instance ? instance.get() : "") + "/" + (kind ? kind.get() : "");
 }
 
+std::string MoxelSession::windowsShown() {
+    std::string shown = "shown:";
+    for (unsigned long id : WindowIds(Xdotool(server.display(), {"search", "--onlyvisible", "--name", "."}).out)) {
+        std::string name = Xdotool(server.display(), {"getwindowname", std::to_string(id)}).out;
+        if (!name.empty() && name.back() == '\n') name.pop_back();
+        shown += " \"" + name + "\"";
+    }
+    return shown;
+}
+
 std::vector<unsigned long> MoxelSession::windowsNamed(const std::string& name) {
     return WindowIds(
         Xdotool(server.display(), {"search", "--onlyvisible", "--name", "^" + Literal(name) + "$"}).out);

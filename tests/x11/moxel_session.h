@@ -92,6 +92,8 @@ public:
     bool refusesFocus(unsigned long window);
     // Whether the window's _NET_WM_STATE holds `state`.
     bool hasWmState(unsigned long window, const char* state);
+    // The names of the viewable windows, for failure messages: "shown: \"a\", \"b\"".
+    std::string windowsShown();
     // The viewable windows named `name`.
     std::vector<unsigned long> windowsNamed(const std::string& name);
     // The message box titled `caption`: the newest viewable window of that name that is not the

@@ -33,11 +33,14 @@ protected:
         start();
         if (HasFatalFailure()) return;
         icon = session.waitForIcon();
-        ASSERT_NE(icon, 0u) << "no icon appeared; moxel said: " << moxel->output();
+        ASSERT_NE(icon, 0u) << "no icon appeared; moxel said: " << moxel->output() << "; "
+                            << session.windowsShown() << describeDesktop();
     }
 
     // What else runs on the desktop before moxel starts; nothing but the probe here.
     virtual void startDesktop() {}
+    // How that is now, for failure messages.
+    virtual std::string describeDesktop() { return ""; }
 
     // Starts moxel, up to where its icon is to show.
     virtual void start() {
@@ -338,6 +341,12 @@ protected:
             xtest::ProcessOptions{xtest::Output::Discarded});
         ASSERT_TRUE(windowManager->started()) << windowManager->error();
         ASSERT_TRUE(session.windowManagerServes(10s)) << "the window manager did not start";
+    }
+
+    std::string describeDesktop() override {
+        if (windowManager->running()) return "; the window manager runs";
+        return "; the window manager has ended, with " +
+               std::to_string(windowManager->wait(0ms).value_or(-1));
     }
 
     std::unique_ptr<Process> windowManager;

@@ -53,7 +53,10 @@ void FitTitle(Fl_Window& dialog) {
 
 class ShowingHook : public Fl_Widget {
 public:
-    ShowingHook() : Fl_Widget(0, 0, 0, 0) { box(FL_NO_BOX); }
+    ShowingHook() : Fl_Widget(0, 0, 0, 0) {
+        box(FL_NO_BOX);
+        clear_visible_focus();  // never a stop for Tab
+    }
 
     // What may take a round trip is done here, before the dialog shows.
     void ready(DialogFrame frame) {

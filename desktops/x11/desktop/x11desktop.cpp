@@ -222,7 +222,7 @@ void X11Desktop::arrowRedrawn(std::span<const BYTE> shape) {
 bool X11Desktop::waitForUser(layer::User& user) {
     user_ = &user;
     posted_ = false;
-    if (pendingDrop_) {
+    if (pendingDrop_ && !ending()) {
         PendingDrop drop = std::move(*pendingDrop_);
         pendingDrop_.reset();
         posted_ = user.dropFiles(drop.hwnd, std::move(drop.files));
