@@ -16,7 +16,7 @@ namespace x11 {
 
 namespace {
 
-// Room in a title bar besides the title: the frame's icon, close button and margins, with some
+// Room in a title bar besides the title: the frame's icon, its buttons and margins, with some
 // to spare for a window manager whose title font is larger than FLTK's.
 constexpr int kTitleBarRoom = 96;
 // Where a fixed dialog's content ends: FLTK's boxes keep this much from their right edge.
