@@ -4,7 +4,7 @@
 MOXEL_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 MOXEL_PACKAGES=(g++ clang libclang-rt-dev cmake ninja-build libgtest-dev
     libpng-dev libfltk1.3-dev libx11-dev libxfixes-dev libxcursor-dev zlib1g-dev adwaita-icon-theme
-    xvfb xdotool x11-xserver-utils openbox)
+    xvfb xdotool x11-xserver-utils x11-apps openbox)
 
 # Missing Debian packages are installed when running as root; otherwise they are named.
 moxel_install_packages() {

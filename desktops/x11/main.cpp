@@ -1,5 +1,6 @@
 // moxel: MOXEL on a real X display, where it changes the arrow of every X application.
 #include <FL/Fl.H>
+#include <FL/Fl_Window.H>
 #include <FL/x.H>
 #include <X11/Xlib.h>
 
@@ -13,6 +14,7 @@
 #include "instance.h"
 #include "platform.h"
 #include "x11desktop.h"
+#include "xerror_report.h"
 
 namespace {
 
@@ -47,8 +49,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "moxel: cannot open the X display %s\n", displayName);
         return 2;
     }
-    fl_open_display(display);
+    // Before anything is asked of the server: without a handler of ours, any X error would end
+    // moxel, and a drag source that vanishes mid-drop is not moxel's fault.
+    x11::ReportXErrors("moxel");
     XSetIOErrorHandler(OnDisplayLost);
+    fl_open_display(display);
+    // Every window of ours, FLTK's dialogs among them, is known to the desktop as moxel's.
+    Fl_Window::default_xclass("moxel");
     if (!x11::CanChangeArrow(display)) {
         x11::ShowMessageBox("MOXEL cannot change the arrow on this X server: it lacks the XFIXES "
                             "extension, version 2 or later.",

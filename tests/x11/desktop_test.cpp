@@ -22,6 +22,7 @@
 #include <FL/fl_draw.H>
 #include <FL/x.H>
 #include <X11/Xatom.h>
+#include <X11/Xutil.h>
 
 #include "arrow_replace.h"
 #include "named_cases.h"
@@ -252,6 +253,183 @@ INSTANTIATE_TEST_SUITE_P(
                     BoxCase{"question", MB_ICONQUESTION, "?", fl_rgb_color(0x00, 0x80, 0x00)},
                     BoxCase{"noIcon", MB_OK, nullptr, 0}),
     named_cases::ByName());
+
+// ---- How a dialog comes onto the screen ----
+
+// What the window of the one dialog open tells a window manager, and where its widgets are.
+struct SeenWindow {
+    int width = 0;
+    int minWidth = 0, maxWidth = 0;    // its size hints
+    Window owner = None;               // WM_TRANSIENT_FOR
+    std::vector<unsigned long> motif;  // _MOTIF_WM_HINTS
+    std::vector<unsigned long> type;   // _NET_WM_WINDOW_TYPE
+    int okRight = 0;                   // where its OK button ends, from the left
+    int textX = 0;
+};
+
+SeenWindow SeeWindow(Fl_Window& dialog) {
+    SeenWindow seen;
+    const Window xid = fl_xid(&dialog);
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(fl_display, xid, &attributes);
+    seen.width = attributes.width;
+    XSizeHints hints{};
+    long supplied = 0;
+    if (XGetWMNormalHints(fl_display, xid, &hints, &supplied)) {
+        seen.minWidth = (hints.flags & PMinSize) ? hints.min_width : 0;
+        seen.maxWidth = (hints.flags & PMaxSize) ? hints.max_width : 0;
+    }
+    XGetTransientForHint(fl_display, xid, &seen.owner);
+    const Atom motif = XInternAtom(fl_display, "_MOTIF_WM_HINTS", False);
+    if (auto p = x11::ReadProperty(fl_display, xid, motif, motif)) seen.motif = p->items;
+    const Atom type = XInternAtom(fl_display, "_NET_WM_WINDOW_TYPE", False);
+    if (auto p = x11::ReadProperty(fl_display, xid, type, XA_ATOM)) seen.type = p->items;
+    for (int i = 0; i < dialog.children(); ++i) {
+        Fl_Widget* w = dialog.child(i);
+        if (!w->visible()) continue;
+        if (auto* button = dynamic_cast<Fl_Button*>(w); button && button->label() &&
+                                                        std::string(button->label()) == "OK")
+            seen.okRight = w->x() + w->w();
+        else if (w->label() != nullptr && w != fl_message_icon() && dynamic_cast<Fl_Button*>(w) == nullptr)
+            seen.textX = w->x();
+    }
+    return seen;
+}
+
+// Whether Motif hints offer a function (field 1) or a button (field 2): with the field's flag
+// unset everything is, with its "all" bit set everything but what it lists, else what it lists.
+constexpr int kFunctionsField = 1, kButtonsField = 2;
+constexpr unsigned long kMinimize = 1 << 3, kMaximize = 1 << 4, kMinimizeButton = 1 << 5,
+                        kMaximizeButton = 1 << 6;
+bool MotifOffers(const std::vector<unsigned long>& motif, int field, unsigned long bit) {
+    if (motif.size() != 5 || !(motif[0] & (field == kFunctionsField ? 1 : 2))) return true;
+    const bool all = motif[static_cast<std::size_t>(field)] & 1;
+    const bool listed = motif[static_cast<std::size_t>(field)] & bit;
+    return all != listed;
+}
+
+std::string MotifAsksForMore(const std::vector<unsigned long>& motif) {
+    std::string report;
+    if (MotifOffers(motif, kFunctionsField, kMinimize) || MotifOffers(motif, kFunctionsField, kMaximize))
+        report += "minimize or maximize is offered\n";
+    if (MotifOffers(motif, kButtonsField, kMinimizeButton) ||
+        MotifOffers(motif, kButtonsField, kMaximizeButton))
+        report += "a minimize or maximize button is asked for\n";
+    return report;
+}
+
+// Wider than its text needs: what a window manager's title bar holds besides a title (its icon
+// and three buttons of at least 20 pixels each, as Openbox draws them) and the title in FLTK's own
+// bold font.
+int RoomForTitle(const char* title) {
+    fl_font(FL_HELVETICA_BOLD, FL_NORMAL_SIZE);
+    return static_cast<int>(fl_width(title)) + 4 * 20;
+}
+
+constexpr const char* kLongCaption =
+    "A caption far longer than the text of its box, which it must not be cut to fit";
+
+TEST_F(DesktopInChild, ABoxWidensForItsWholeTitleStandsAloneAndCannotBeMinimizedOrMaximized) {
+    inChild([&] {
+        std::string report;
+        std::vector<SeenWindow> seen;
+        Timers timers;
+        const auto seeAndClose = [&] {
+            std::vector<Fl_Window*> open = OpenDialogs();
+            if (open.size() != 1) return CloseLeftOpen(report, "as the box was looked at");
+            seen.push_back(SeeWindow(*open.front()));
+            std::optional<SeenBox> box = SeeBox(report);
+            if (box && !box->buttons.empty()) box->buttons.front()->do_callback();
+        };
+        timers.after(0.3, seeAndClose);
+        x11::X11Desktop desktop(server_.display(), nullptr);
+        desktop.messageBox(0, "Not cursor file!", kLongCaption, MB_ICONINFORMATION);
+        timers.after(0.3, seeAndClose);
+        desktop.messageBox(0, "Not cursor file!", xtest::kTitle, MB_ICONINFORMATION);
+        if (seen.size() != 2) return report + "not both boxes were seen\n";
+        const SeenWindow& wide = seen[0];
+        const SeenWindow& plain = seen[1];
+        if (wide.width < RoomForTitle(kLongCaption))
+            report += "the long title's box is " + std::to_string(wide.width) + " wide, not " +
+                      std::to_string(RoomForTitle(kLongCaption)) + "\n";
+        if (wide.minWidth != wide.width || wide.maxWidth != wide.width)
+            report += "the widened box can be resized\n";
+        if (plain.width >= wide.width) report += "the next box kept the width\n";
+        for (const SeenWindow* box : {&wide, &plain}) {
+            if (box->width - box->okRight != plain.width - plain.okRight || box->okRight == 0)
+                report += "OK is " + std::to_string(box->width - box->okRight) +
+                          " from the right edge\n";
+            if (box->textX != plain.textX) report += "the text moved\n";
+            if (box->owner != None) report += "a box opened alone belongs to a window\n";
+            report += MotifAsksForMore(box->motif);
+            const Atom dialog = XInternAtom(fl_display, "_NET_WM_WINDOW_TYPE_DIALOG", False);
+            if (box->type != std::vector<unsigned long>{dialog}) report += "not a dialog\n";
+        }
+        return report;
+    });
+}
+
+// The chooser opened on a cursor file previews it as the arrow it would become, not as a '?'.
+TEST_F(DesktopInChild, TheChoosersPreviewShowsTheCursorFileChosenAsItsArrow) {
+    inChild([&] {
+        std::string report;
+        x11::X11Desktop desktop(server_.display(), nullptr);
+        Timers timers;
+        timers.after(0.8, [&] {
+            std::vector<Fl_Window*> open = OpenDialogs();
+            if (open.size() != 1) return CloseLeftOpen(report, "without the chooser alone");
+            std::vector<Fl_Widget*> previews;
+            std::function<void(Fl_Group&)> look = [&](Fl_Group& group) {
+                for (int i = 0; i < group.children(); ++i) {
+                    Fl_Widget* w = group.child(i);
+                    if (w->image() != nullptr && w->image()->w() == 96) previews.push_back(w);
+                    if (Fl_Group* inner = w->as_group()) look(*inner);
+                }
+            };
+            look(*open.front());
+            if (previews.size() != 1) report += std::to_string(previews.size()) + " previews\n";
+            open.front()->do_callback();  // cancelled
+        });
+        timers.after(5, [&] { CloseLeftOpen(report, "5 s on"); });
+        desktop.openDialog(OpenCursorFile(xtest::SamplePath("hand.cur")));
+        return report;
+    });
+}
+
+// FLTK's alert over the chooser: it belongs to the chooser, and the chooser to no one.
+TEST_F(DesktopInChild, AnAlertOverTheChooserBelongsToItAndTheChooserToNoOne) {
+    inChild([&] {
+        std::string report;
+        x11::X11Desktop desktop(server_.display(), nullptr);
+        Timers timers;
+        timers.after(0.3, [&] {
+            Fl_Window* chooser = nullptr;
+            for (Fl_Window* w : OpenDialogs())
+                if (w->label() && std::string(w->label()) == "OpenCursorFile") chooser = w;
+            if (chooser == nullptr) return CloseLeftOpen(report, "without the chooser");
+            const SeenWindow own = SeeWindow(*chooser);
+            if (own.owner != None) report += "the chooser belongs to a window\n";
+            if (MotifOffers(own.motif, kFunctionsField, kMinimize))
+                report += "the chooser can be minimized\n";
+            if (!MotifOffers(own.motif, kFunctionsField, kMaximize))
+                report += "the chooser cannot be maximized\n";
+            timers.after(0.3, [&, chooser] {
+                Fl_Window* alert = nullptr;
+                for (Fl_Window* w : OpenDialogs())
+                    if (w != chooser) alert = w;
+                if (alert == nullptr) report += "no alert\n";
+                else if (SeeWindow(*alert).owner != fl_xid(chooser))
+                    report += "the alert does not belong to the chooser\n";
+                for (Fl_Window* w : OpenDialogs()) w->hide();  // seen: closed as done
+                timers.after(0.05, [] {});  // so that the chooser's loop looks again
+            });
+            fl_alert("%s", "An alert of the chooser's");
+        });
+        timers.after(5, [&] { CloseLeftOpen(report, "5 s on"); });
+        desktop.openDialog(OpenCursorFile(xtest::SamplePath("hand.cur")));
+        return report;
+    });
+}
 
 // ---- The end ----
 

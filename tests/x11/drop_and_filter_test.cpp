@@ -1,17 +1,22 @@
 // What the X11 desktop makes of a drop's uri-list and of the Open dialog's filters.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "named_cases.h"
 #include "chooser_filter.h"
 #include "uri_list.h"
 
 namespace {
 
+using namespace std::string_view_literals;
 using named_cases::PrintTo;
 
 struct UriListCase {
     const char* name;
-    const char* list;
+    std::string_view list;
     std::vector<std::string> files;
 };
 
@@ -46,6 +51,13 @@ INSTANTIATE_TEST_SUITE_P(
                     {"/fine"}},
         UriListCase{"relative_file_uri_dropped", "file:relative.cur", {}},
         UriListCase{"plain_paths_kept", "/already/a path.cur\n", {"/already/a path.cur"}},
+        UriListCase{"raw_nul_drops_its_line",
+                    "file:///a/b.cur\0.png\r\n/a/c.cur\0\r\nfile:///a/d.cur\r\n"sv,
+                    {"/a/d.cur"}},
+        UriListCase{"raw_control_bytes_drop_their_line",
+                    "file:///tab\t.cur\r\nfile:///esc\x1B.cur\r\nfile:///del\x7F.cur\r\n"
+                    "/plain\x01.cur\r\nfile:///kept%09.cur\r\n",
+                    {"/kept\t.cur"}},
         UriListCase{"empty", "", {}}),
     named_cases::ByName());
 

@@ -120,7 +120,8 @@ std::unique_ptr<Process> MoxelSession::startMoxel(const std::vector<std::string>
 }
 
 unsigned long MoxelSession::waitForIcon(std::chrono::milliseconds timeout) {
-    return WaitForWindow(server.display(), kTitle, timeout);
+    icon_ = WaitForWindow(server.display(), kTitle, timeout);
+    return icon_;
 }
 
 // An open menu is a window of its own above the others, which no window manager handles. Looking
@@ -146,6 +147,21 @@ bool MoxelSession::pickFromMenu(unsigned long icon, const std::string& key) {
     return true;
 }
 
+bool MoxelSession::pickFromMenuAsUser(unsigned long icon, const std::string& key) {
+    const std::string& d = server.display();
+    if (Xdotool(d, {"mousemove", "--window", std::to_string(icon), "10", "10"}).status != 0 ||
+        Xdotool(d, {"click", "1"}).status != 0 || waitForMenu(5s) == 0)
+        return false;
+    // Until the menu holds the keyboard, the key goes to the window with the focus.
+    return Eventually(
+        [&] {
+            Xdotool(d, {"key", key});
+            std::this_thread::sleep_for(150ms);
+            return !menuOpen();
+        },
+        5s);
+}
+
 bool MoxelSession::chooseInFileChooser(const std::string& name) {
     const std::string& d = server.display();
     unsigned long chooser = WaitForWindow(d, "OpenCursorFile", 10s);
@@ -157,20 +173,26 @@ bool MoxelSession::chooseInFileChooser(const std::string& name) {
            Xdotool(d, {"key", "Return"}).status == 0;
 }
 
-bool MoxelSession::dismissMessageBox(const std::string& caption,
-                                     std::chrono::milliseconds timeout) {
-    const std::string& d = server.display();
+unsigned long MoxelSession::waitForMessageBox(const std::string& caption,
+                                              std::chrono::milliseconds timeout) {
     // The icon carries the program's name too; the box is the newest window of that name.
     unsigned long box = 0;
-    unsigned long icon = WaitForWindow(d, kTitle, 0ms);
-    bool shown = Eventually(
+    const unsigned long icon = icon_ != 0 ? icon_ : WaitForWindow(server.display(), kTitle, 0ms);
+    Eventually(
         [&] {
             for (unsigned long id : windowsNamed(caption))
                 if (id != icon) box = id;
             return box != 0;
         },
         timeout);
-    if (!shown) return false;
+    return box;
+}
+
+bool MoxelSession::dismissMessageBox(const std::string& caption,
+                                     std::chrono::milliseconds timeout) {
+    const std::string& d = server.display();
+    const unsigned long box = waitForMessageBox(caption, timeout);
+    if (box == 0) return false;
     std::string id = std::to_string(box);
     return Xdotool(d, {"windowfocus", "--sync", id}).status == 0 &&
            Xdotool(d, {"key", "Return"}).status == 0;
@@ -248,6 +270,35 @@ bool MoxelSession::hasWmState(unsigned long window, const char* state) {
     std::vector<unsigned long> states = Property(dpy.get(), window, "_NET_WM_STATE", XA_ATOM);
     Atom wanted = XInternAtom(dpy.get(), state, False);
     return std::find(states.begin(), states.end(), wanted) != states.end();
+}
+
+unsigned long MoxelSession::focus() {
+    DisplayPtr dpy = OpenDisplay(server.display());
+    if (!dpy) return 0;
+    Window window = 0;
+    int revert = 0;
+    XGetInputFocus(dpy.get(), &window, &revert);
+    return window;
+}
+
+std::string MoxelSession::classOf(unsigned long window) {
+    DisplayPtr dpy = OpenDisplay(server.display());
+    if (!dpy) return "";
+    x11::ErrorTrap trap(dpy.get());
+    XClassHint hint{};
+    if (!XGetClassHint(dpy.get(), window, &hint)) return "";
+    x11::XFreeHandle<char> instance(hint.res_name), kind(hint.res_class);
+    return std::string(instance ? instance.get() : "") + "/" + (kind ? kind.get() : "");
+}
+
+std::string MoxelSession::windowsShown() {
+    std::string shown = "shown:";
+    for (unsigned long id : WindowIds(Xdotool(server.display(), {"search", "--onlyvisible", "--name", "."}).out)) {
+        std::string name = Xdotool(server.display(), {"getwindowname", std::to_string(id)}).out;
+        if (!name.empty() && name.back() == '\n') name.pop_back();
+        shown += " \"" + name + "\"";
+    }
+    return shown;
 }
 
 std::vector<unsigned long> MoxelSession::windowsNamed(const std::string& name) {

@@ -53,11 +53,15 @@ public:
     // Starts a moxel in the samples' folder, where its file chooser opens; through `wrapper`
     // (a program and its arguments that run the rest) when one is given.
     std::unique_ptr<Process> startMoxel(const std::vector<std::string>& wrapper = {});
-    // The icon's window, or 0 when none appears.
+    // The icon's window, or 0 when none appears. The window found is the icon from then on.
     unsigned long waitForIcon(std::chrono::milliseconds timeout = 15s);
 
     // A click on the icon, then the menu item whose underlined letter is `key`.
     bool pickFromMenu(unsigned long icon, const std::string& key);
+    // The same as a user's own keyboard does it: the key goes to whichever window holds the
+    // keyboard, pressed again until the menu has it and closes. Each event carries the server's
+    // time, as a user's does.
+    bool pickFromMenuAsUser(unsigned long icon, const std::string& key);
     // Chooses the file `name` of the folder the open file chooser shows, typed into its name
     // field as a user types it.
     bool chooseInFileChooser(const std::string& name);
@@ -88,12 +92,23 @@ public:
     bool refusesFocus(unsigned long window);
     // Whether the window's _NET_WM_STATE holds `state`.
     bool hasWmState(unsigned long window, const char* state);
+    // The names of the viewable windows, for failure messages: "shown: \"a\", \"b\"".
+    std::string windowsShown();
     // The viewable windows named `name`.
     std::vector<unsigned long> windowsNamed(const std::string& name);
-
-private:
+    // The message box titled `caption`: the newest viewable window of that name that is not the
+    // icon; 0 when none shows in time.
+    unsigned long waitForMessageBox(const std::string& caption,
+                                    std::chrono::milliseconds timeout = 10s);
+    // The window that has the keyboard focus; 0 for none, 1 for the pointer's window.
+    unsigned long focus();
+    // WM_CLASS, its instance and class joined by a '/': "moxel/Moxel".
+    std::string classOf(unsigned long window);
     // The open menu's window, or 0 when none opens in time.
     unsigned long waitForMenu(std::chrono::milliseconds timeout);
+
+private:
+    unsigned long icon_ = 0;
 };
 
 }  // namespace xtest

@@ -33,11 +33,14 @@ protected:
         start();
         if (HasFatalFailure()) return;
         icon = session.waitForIcon();
-        ASSERT_NE(icon, 0u) << "no icon appeared; moxel said: " << moxel->output();
+        ASSERT_NE(icon, 0u) << "no icon appeared; moxel said: " << moxel->output() << "; "
+                            << session.windowsShown() << describeDesktop();
     }
 
     // What else runs on the desktop before moxel starts; nothing but the probe here.
     virtual void startDesktop() {}
+    // How that is now, for failure messages.
+    virtual std::string describeDesktop() { return ""; }
 
     // Starts moxel, up to where its icon is to show.
     virtual void start() {
@@ -340,6 +343,12 @@ protected:
         ASSERT_TRUE(session.windowManagerServes(10s)) << "the window manager did not start";
     }
 
+    std::string describeDesktop() override {
+        if (windowManager->running()) return "; the window manager runs";
+        return "; the window manager has ended, with " +
+               std::to_string(windowManager->wait(0ms).value_or(-1));
+    }
+
     std::unique_ptr<Process> windowManager;
 };
 
@@ -367,6 +376,8 @@ TEST_F(MoxelOnX, LosingTheDisplayEndsMoxelWithoutACrash) {
     auto code = moxel->wait(15s);
     ASSERT_TRUE(code.has_value()) << "moxel still runs without its display";
     EXPECT_EQ(*code, 1) << moxel->output();
+    // Its one line, and no X error on the way.
+    EXPECT_EQ(moxel->output(), "moxel: the X display has gone away\n");
 }
 
 }  // namespace

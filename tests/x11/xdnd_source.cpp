@@ -220,4 +220,54 @@ bool DropUris(const std::string& display, unsigned long target,
     return false;
 }
 
+namespace {
+
+// The root coordinates of the middle of `window`; false when it does not exist.
+bool MiddleOf(Display* dpy, Window window, int& x, int& y) {
+    XWindowAttributes attributes;
+    Window child = 0;
+    return XGetWindowAttributes(dpy, window, &attributes) &&
+           XTranslateCoordinates(dpy, window, DefaultRootWindow(dpy), attributes.width / 2,
+                                 attributes.height / 2, &x, &y, &child);
+}
+
+long Packed(int x, int y) { return (static_cast<long>(x) << 16) | (y & 0xFFFF); }
+
+}  // namespace
+
+BadXdndPeer::BadXdndPeer(const std::string& display) : dpy_(OpenDisplay(display)) {}
+
+BadXdndPeer::~BadXdndPeer() = default;
+
+bool BadXdndPeer::dragAndVanish(unsigned long target, std::string& error) {
+    Display* dpy = dpy_.get();
+    if (dpy == nullptr) return error = "no display", false;
+    const Atoms atoms = Intern(dpy);
+    int x = 0, y = 0;
+    x11::ErrorTrap trap(dpy);
+    if (!MiddleOf(dpy, target, x, y) || trap.failed()) return error = "no window " + Hex(target), false;
+    const Window source = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), -10, -10, 1, 1, 0, 0, 0);
+    XSetSelectionOwner(dpy, atoms.selection, source, CurrentTime);
+    SendMessage(dpy, target, atoms.enter, static_cast<long>(source), kOurVersion << 24,
+                static_cast<long>(atoms.uriList));
+    SendMessage(dpy, target, atoms.position, static_cast<long>(source), 0, Packed(x, y),
+                CurrentTime, static_cast<long>(atoms.copy));
+    XDestroyWindow(dpy, source);
+    return !trap.failed();  // synced: the server has destroyed it
+}
+
+bool BadXdndPeer::forgePosition(unsigned long target, std::string& error) {
+    Display* dpy = dpy_.get();
+    if (dpy == nullptr) return error = "no display", false;
+    const Atoms atoms = Intern(dpy);
+    int x = 0, y = 0;
+    x11::ErrorTrap trap(dpy);
+    if (!MiddleOf(dpy, target, x, y) || trap.failed()) return error = "no window " + Hex(target), false;
+    const Window gone = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 1, 1, 0, 0, 0);
+    XDestroyWindow(dpy, gone);
+    SendMessage(dpy, target, atoms.position, static_cast<long>(gone), 0, Packed(x, y),
+                CurrentTime, static_cast<long>(atoms.copy));
+    return !trap.failed();
+}
+
 }  // namespace xtest

@@ -1,17 +1,22 @@
 // What every client of ours relies on in Xlib, the tests' own among them: window properties read
-// as they were written, and X errors caught by the trap of their own connection.
+// as they were written, X errors caught by the trap of their own connection, and the others told
+// once each rather than fatal.
 
 // Before Xlib, whose None macro would clash with gtest's own None.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <unistd.h>
 
+#include "in_child.h"
+#include "xerror_report.h"
 #include "xerror_trap.h"
 #include "xproperty.h"
 #include "xserver.h"
@@ -204,6 +209,44 @@ TEST_F(Trapped, NestedTheInnerTrapTakesItsErrorsAndTheOuterGoesOn) {
     Refused(dpy());
     EXPECT_TRUE(outer.failed());
     EXPECT_EQ(g_beforeErrors, 0);
+}
+
+// ---- ReportXErrors ----
+
+// In a child, since the handler is the process's: what it wrote to stderr, each error having
+// been met twice, and whether the program went on after them.
+TEST_F(OnAWindow, EachKindOfErrorIsToldOnceAndTheProgramGoesOn) {
+    const Window gone = window_;
+    XDestroyWindow(dpy(), gone);
+    XSync(dpy(), False);
+    EXPECT_EQ(xtest::InChild([&] {
+                  std::FILE* told = std::tmpfile();
+                  if (told == nullptr || ::dup2(::fileno(told), STDERR_FILENO) < 0)
+                      return std::string("no stderr to read");
+                  x11::ReportXErrors("xtest");
+                  xtest::DisplayPtr own = xtest::OpenDisplay(server_.display());
+                  if (!own) return std::string("no display");
+                  for (int i = 0; i < 2; ++i) {
+                      XEvent event{};
+                      event.xclient.type = ClientMessage;
+                      event.xclient.format = 32;
+                      XSendEvent(own.get(), gone, False, NoEventMask, &event);
+                      XFree(XGetAtomName(own.get(), static_cast<Atom>(0x7FFFFFF)));
+                      XSync(own.get(), False);
+                  }
+                  {
+                      x11::ErrorTrap trap(own.get());  // a trap still takes its own
+                      XMapWindow(own.get(), gone);
+                      if (!trap.failed()) return std::string("the trap saw nothing");
+                  }
+                  std::fflush(stderr);
+                  std::rewind(told);
+                  std::string text;
+                  for (int c; (c = std::fgetc(told)) != EOF;) text += static_cast<char>(c);
+                  return text;
+              }),
+              "xtest: X error BadWindow (request X_SendEvent) ignored\n"
+              "xtest: X error BadAtom (request X_GetAtomName) ignored\n");
 }
 
 }  // namespace

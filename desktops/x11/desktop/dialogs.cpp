@@ -10,6 +10,9 @@
 #include <system_error>
 
 #include "chooser_filter.h"
+#include "cursor_preview.h"
+#include "dialog_window.h"
+#include "typed_name.h"
 
 namespace x11 {
 
@@ -94,6 +97,7 @@ int ShowMessageBox(std::string_view text, std::string_view caption, UINT style) 
     const std::string title(caption);
     MessageBoxDress dress;
     ShowStyleIcon(dress.icon(), style);
+    DressDialog(*dress.icon().window(), DialogFrame::Fixed);
     fl_close = "OK";
     fl_message_title(title.c_str());  // for this box only
     fl_message("%s", body.c_str());   // modal; returns once it has closed
@@ -108,14 +112,20 @@ layer::OpenDialogAnswer ShowOpenDialog(const layer::OpenDialogRequest& request) 
     std::string start = request.initialName.empty() ? fs::current_path(ec).string()
                                                     : request.initialName;
     std::string filter = ChooserFilter(request.filters);
+    PreviewCursorFiles();
     Fl_File_Chooser chooser(start.c_str(), filter.c_str(), Fl_File_Chooser::SINGLE,
                             request.title.c_str());
     int index = static_cast<int>(request.filterIndex);
     if (index >= 1 && index <= static_cast<int>(request.filters.size()))
         chooser.filter_value(index - 1);
+    TypedName typed(chooser);
+    DressDialog(*chooser.newButton->window(), DialogFrame::Resizable);
+    DressDialog(*fl_message_icon()->window(), DialogFrame::Fixed);  // its alerts
     chooser.show();
     while (chooser.shown()) Fl::wait();
-    // Closed by Cancel or by its close button, it has forgotten any choice.
+    if (typed.taken()) return {layer::OpenDialogAnswer::Kind::Chosen, *typed.taken(), 0};
+    // A file double-clicked in the list. Closed by Cancel or by its close button, the chooser
+    // has forgotten any choice.
     const char* chosen = chooser.value();
     if (chosen == nullptr || *chosen == '\0') return {layer::OpenDialogAnswer::Kind::Cancelled, {}, 0};
     return {layer::OpenDialogAnswer::Kind::Chosen, chosen, 0};

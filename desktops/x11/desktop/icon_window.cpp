@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <vector>
 
+#include "first_map.h"
 #include "wm_state.h"
 
 namespace x11 {
@@ -74,12 +76,27 @@ void IconWindow::setTitle(std::string title) {
     redraw();
 }
 
-void IconWindow::present() {
+void IconWindow::present(bool above) {
+    above_ = above;
+    WindowAtomsOf(fl_display);  // interned now: mapped() must not wait for the server
     position(kMargin * 4, Fl::h() - h() - kMargin * 4);
     show();
-    RefuseFocus(fl_display, fl_xid(this));
-    SetWmState(fl_display, fl_xid(this), "_NET_WM_STATE_SKIP_TASKBAR", true);
-    SetWmState(fl_display, fl_xid(this), "_NET_WM_STATE_SKIP_PAGER", true);
+}
+
+// Written as the window maps: set any later, a window manager may have read the window already
+// (and given it the focus, or left it in the task bar), and a look at once may find it without
+// its states.
+void IconWindow::mapped() {
+    const WindowAtoms& atoms = WindowAtomsOf(fl_display);
+    std::vector<Atom> states{atoms.skipTaskbar, atoms.skipPager};
+    if (above_) states.push_back(atoms.above);
+    WriteNoFocus(fl_display, fl_xid(this));
+    WriteWmStates(fl_display, fl_xid(this), states);
+}
+
+void IconWindow::setAbove(bool above) {
+    above_ = above;
+    if (shown()) SetWmState(fl_display, fl_xid(this), "_NET_WM_STATE_ABOVE", above);
 }
 
 void IconWindow::draw() {
@@ -96,12 +113,19 @@ void IconWindow::draw() {
     fl_draw(title_.c_str(), (w() - textW) / 2, boxY + textH - fl_descent() + 1);
 }
 
+// At once where the pointer is, so that the icon follows it even when the pointer moves no more
+// before the click.
 void IconWindow::beginMove() {
     moving_ = true;
     grabX_ = w() / 2;
     grabY_ = h() / 2;
+    int x = 0, y = 0;
+    Fl::get_mouse(x, y);
+    hangFrom(x, y);
     Fl::grab(this);
 }
+
+void IconWindow::hangFrom(int pointerX, int pointerY) { position(pointerX - grabX_, pointerY - grabY_); }
 
 void IconWindow::OnClickTimeout(void* self) {
     auto* window = static_cast<IconWindow*>(self);
@@ -111,8 +135,13 @@ void IconWindow::OnClickTimeout(void* self) {
 
 int IconWindow::handle(int event) {
     switch (event) {
+    case FL_SHOW:
+        if (shown()) mapped();
+        return Fl_Double_Window::handle(event);
     case FL_PUSH:
         if (moving_) {
+            // Put down where the click was, whatever motion went unseen before it.
+            hangFrom(Fl::event_x_root(), Fl::event_y_root());
             moving_ = false;
             Fl::grab(nullptr);
             return 1;
@@ -133,11 +162,11 @@ int IconWindow::handle(int event) {
         if (pressed_ && (dragged_ || std::abs(Fl::event_x() - grabX_) > kDragThreshold ||
                          std::abs(Fl::event_y() - grabY_) > kDragThreshold)) {
             dragged_ = true;
-            position(Fl::event_x_root() - grabX_, Fl::event_y_root() - grabY_);
+            hangFrom(Fl::event_x_root(), Fl::event_y_root());
         }
         return 1;
     case FL_MOVE:
-        if (moving_) position(Fl::event_x_root() - grabX_, Fl::event_y_root() - grabY_);
+        if (moving_) hangFrom(Fl::event_x_root(), Fl::event_y_root());
         return 1;
     case FL_RELEASE:
         if (pressed_ && !dragged_) {

@@ -26,10 +26,14 @@ public:
     IconWindow(const layer::IconResource* icon, std::string title, IconActions actions);
     ~IconWindow() override;
 
-    // Shown without the focus, out of the task bar, at the desktop's lower left as icons were.
-    void present();
+    // Shown without the focus, out of the task bar, at the desktop's lower left as icons were;
+    // above the other windows when `above`. The window manager finds all of it on the window
+    // from the start.
+    void present(bool above);
+    // Kept above the other windows, or no longer.
+    void setAbove(bool above);
     void setTitle(std::string title);
-    // Follows the pointer until a click puts it down.
+    // Hangs from the pointer by its middle, following it, until a click puts it down there.
     void beginMove();
 
     int handle(int event) override;
@@ -38,6 +42,8 @@ public:
 private:
     static void OnClickTimeout(void* self);
     void layoutForTitle();
+    void hangFrom(int pointerX, int pointerY);
+    void mapped();
 
     std::unique_ptr<Fl_RGB_Image> image_;
     std::string title_;
@@ -46,6 +52,7 @@ private:
     bool dragged_ = false;
     bool moving_ = false;
     bool clickPending_ = false;
+    bool above_ = false;
     int grabX_ = 0, grabY_ = 0;  // the pointer's offset into the window when it was taken
 };
 

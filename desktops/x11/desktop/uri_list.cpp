@@ -1,5 +1,6 @@
 #include "uri_list.h"
 
+#include <algorithm>
 #include <cctype>
 #include <optional>
 
@@ -64,6 +65,15 @@ std::optional<std::string> LocalFile(std::string_view uri, std::string_view this
     return PercentDecoded(rest.substr(0, end));
 }
 
+// No URI holds a raw control byte (RFC 3986 escapes them all); a line that does is not one, and a
+// NUL in it would cut the name short wherever the program reads it.
+bool HoldsControlByte(std::string_view line) {
+    return std::ranges::any_of(line, [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte < 0x20 || byte == 0x7F;
+    });
+}
+
 }  // namespace
 
 std::vector<std::string> FilesOfUriList(std::string_view list, std::string_view thisHost) {
@@ -72,7 +82,7 @@ std::vector<std::string> FilesOfUriList(std::string_view list, std::string_view 
         std::size_t end = list.find_first_of("\r\n");
         std::string_view line = list.substr(0, end);
         list.remove_prefix(end == std::string_view::npos ? list.size() : end + 1);
-        if (line.empty() || line.front() == '#') continue;
+        if (line.empty() || line.front() == '#' || HoldsControlByte(line)) continue;
         if (line.front() == '/') {
             files.emplace_back(line);
         } else if (auto file = LocalFile(line, thisHost)) {

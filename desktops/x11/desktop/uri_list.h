@@ -8,8 +8,9 @@
 namespace x11 {
 
 // The local files named by a text/uri-list: file URIs, percent-decoded, in order. Comment lines,
-// other schemes and files on hosts other than `thisHost` are left out; a line that is already a
-// plain absolute path is taken as it stands.
+// other schemes, files on hosts other than `thisHost`, and lines holding a raw control byte (a
+// NUL, a tab, DEL) are left out; a line that is already a plain absolute path is taken as it
+// stands.
 std::vector<std::string> FilesOfUriList(std::string_view list, std::string_view thisHost);
 
 }  // namespace x11

@@ -1,13 +1,11 @@
 #include "wm_state.h"
 
 #include <X11/Xatom.h>
-#include <X11/Xutil.h>
 
 #include <algorithm>
 #include <string_view>
 #include <vector>
 
-#include "xhandles.h"
 #include "xproperty.h"
 
 namespace x11 {
@@ -15,13 +13,6 @@ namespace x11 {
 namespace {
 
 Atom AtomOf(Display* display, const char* name) { return XInternAtom(display, name, False); }
-
-// An EWMH window manager announces itself with a check window on the root.
-bool WindowManagerRuns(Display* display) {
-    return ReadSingle(display, DefaultRootWindow(display), AtomOf(display, "_NET_SUPPORTING_WM_CHECK"),
-                      XA_WINDOW)
-        .has_value();
-}
 
 std::vector<Atom> States(Display* display, Window window) {
     std::optional<Property> states =
@@ -31,6 +22,12 @@ std::vector<Atom> States(Display* display, Window window) {
 }
 
 }  // namespace
+
+bool WindowManagerRuns(Display* display) {
+    return ReadSingle(display, DefaultRootWindow(display), AtomOf(display, "_NET_SUPPORTING_WM_CHECK"),
+                      XA_WINDOW)
+        .has_value();
+}
 
 void SetWmState(Display* display, Window window, const char* state, bool on) {
     Atom netWmState = AtomOf(display, "_NET_WM_STATE");
@@ -56,15 +53,6 @@ void SetWmState(Display* display, Window window, const char* state, bool on) {
         if (on && std::string_view(state) == "_NET_WM_STATE_ABOVE") XRaiseWindow(display, window);
     }
     XFlush(display);
-}
-
-void RefuseFocus(Display* display, Window window) {
-    XFreeHandle<XWMHints> hints(XGetWMHints(display, window));
-    XWMHints fresh{};
-    XWMHints* h = hints ? hints.get() : &fresh;
-    h->flags |= InputHint;
-    h->input = False;
-    XSetWMHints(display, window, h);
 }
 
 }  // namespace x11

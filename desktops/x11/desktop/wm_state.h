@@ -1,4 +1,4 @@
-// What the window manager is asked about a window: its EWMH states and whether it takes focus.
+// What the window manager is asked about a window once it is on the screen: its EWMH states.
 #pragma once
 
 #include <X11/Xlib.h>
@@ -10,7 +10,7 @@ namespace x11 {
 // since no one else will.
 void SetWmState(Display* display, Window window, const char* state, bool on);
 
-// The window is never given the keyboard focus by the window manager.
-void RefuseFocus(Display* display, Window window);
+// An EWMH window manager runs: it has announced itself with a check window on the root.
+bool WindowManagerRuns(Display* display);
 
 }  // namespace x11

@@ -7,7 +7,10 @@
 
 #include <unistd.h>
 
+#include <X11/Xutil.h>
+
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cstdint>
 
@@ -17,7 +20,6 @@
 #include "end_signals.h"
 #include "resources.h"
 #include "uri_list.h"
-#include "wm_state.h"
 
 namespace x11 {
 
@@ -33,6 +35,23 @@ std::string HostName() {
 void OnEndSignal(FL_SOCKET, void*) {
     AcknowledgeEndSignals();
     CloseMenuAndDialogs();
+}
+
+// FLTK gives its menus' windows no class of their own, unlike its others; run from within the
+// menu's loop, once its window is on the screen.
+void ClassMenus(void*) {
+    const char* ours = Fl_Window::default_xclass();
+    if (ours == nullptr || *ours == '\0') return;
+    // As FLTK names its other windows: the class is the instance, capitalised.
+    std::string instance = ours, kind = instance;
+    kind.front() = static_cast<char>(std::toupper(static_cast<unsigned char>(kind.front())));
+    for (Fl_Window* w = Fl::first_window(); w != nullptr; w = Fl::next_window(w)) {
+        if (!w->menu_window() || !w->shown()) continue;
+        XClassHint hint{};
+        hint.res_name = instance.data();
+        hint.res_class = kind.data();
+        XSetClassHint(fl_display, fl_xid(w), &hint);
+    }
 }
 
 }  // namespace
@@ -57,14 +76,32 @@ X11Desktop::Icon& X11Desktop::iconFor(HWND hwnd, const layer::IconResource* imag
         IconActions actions;
         actions.click = [this, hwnd] { showMenu(hwnd); };
         actions.doubleClick = [this, hwnd] { posted_ |= user_ && user_->doubleClickIcon(hwnd); };
-        actions.takesDrops = [this, hwnd] { return icons_[hwnd].takesDrops; };
-        actions.drop = [this, hwnd](const std::string& uriList) {
-            std::vector<std::string> files = FilesOfUriList(uriList, HostName());
-            if (!files.empty()) posted_ |= user_ && user_->dropFiles(hwnd, std::move(files));
-        };
+        actions.takesDrops = [this, hwnd] { return takesDropsNow(hwnd); };
+        actions.drop = [this, hwnd](const std::string& uriList) { dropped(hwnd, uriList); };
         icon.window = std::make_unique<IconWindow>(image, std::string(title), std::move(actions));
     }
     return icon;
+}
+
+// A drop is taken only while the program waits for its user, as the platform's shell hands drops
+// over between the program's messages. While one of its dialogs is open (a message box, the Open
+// dialog) the source is refused at once and shows the user so, rather than taking a drop that
+// nothing would apply.
+bool X11Desktop::takesDropsNow(HWND hwnd) {
+    auto it = icons_.find(hwnd);
+    return it != icons_.end() && it->second.takesDrops && user_ != nullptr && !ending();
+}
+
+void X11Desktop::dropped(HWND hwnd, const std::string& uriList) {
+    std::vector<std::string> files = FilesOfUriList(uriList, HostName());
+    if (files.empty() || ending()) return;
+    // The data of a drop taken comes a moment after it: if the wait has ended meanwhile, for
+    // something else the user did, the drop waits for the next one.
+    if (user_ == nullptr) {
+        pendingDrop_ = PendingDrop{hwnd, std::move(files)};
+        return;
+    }
+    posted_ |= user_->dropFiles(hwnd, std::move(files));
 }
 
 void X11Desktop::windowShown(HWND hwnd, std::string_view title, layer::ShowState state,
@@ -77,10 +114,7 @@ void X11Desktop::windowShown(HWND hwnd, std::string_view title, layer::ShowState
     // The program's window never opens: whatever its state, the desktop shows it as its icon.
     Icon& icon = iconFor(hwnd, image, title);
     icon.window->setTitle(std::string(title));
-    if (!icon.window->shown()) {
-        icon.window->present();
-        applyTopmost(icon);
-    }
+    if (!icon.window->shown()) icon.window->present(icon.topmost);
     Fl::flush();
 }
 
@@ -92,16 +126,11 @@ void X11Desktop::windowDestroyed(HWND hwnd) {
     Fl::flush();
 }
 
-void X11Desktop::applyTopmost(Icon& icon) {
-    if (icon.window && icon.window->shown())
-        SetWmState(fl_display, fl_xid(icon.window.get()), "_NET_WM_STATE_ABOVE", icon.topmost);
-}
-
 // The window may not be on the screen yet: its state is kept and applied when it appears.
 bool X11Desktop::setTopmost(HWND hwnd, bool topmost) {
     Icon& icon = icons_[hwnd];
     icon.topmost = topmost;
-    applyTopmost(icon);
+    if (icon.window) icon.window->setAbove(topmost);
     return true;
 }
 
@@ -143,8 +172,10 @@ void X11Desktop::showMenu(HWND hwnd) {
     // icon, or above it near the bottom of the screen.
     int originX = Fl::event_x_root() - Fl::event_x();
     int originY = Fl::event_y_root() - Fl::event_y();
+    Fl::add_timeout(0.0, ClassMenus);
     const Fl_Menu_Item* picked =
         items.front().pulldown(window.x() - originX, window.y() - originY, window.w(), window.h());
+    Fl::remove_timeout(ClassMenus);
     if (picked == nullptr || !picked->active()) return;
     auto id = static_cast<UINT>(reinterpret_cast<std::uintptr_t>(picked->user_data()));
     posted_ |= user_ != nullptr && user_->chooseSystemMenuItem(hwnd, id);
@@ -191,6 +222,11 @@ void X11Desktop::arrowRedrawn(std::span<const BYTE> shape) {
 bool X11Desktop::waitForUser(layer::User& user) {
     user_ = &user;
     posted_ = false;
+    if (pendingDrop_ && !ending()) {
+        PendingDrop drop = std::move(*pendingDrop_);
+        pendingDrop_.reset();
+        posted_ = user.dropFiles(drop.hwnd, std::move(drop.files));
+    }
     while (!posted_) {
         if (ending() || (Fl::first_window() == nullptr && icons_.empty())) break;
         Fl::wait(1e20);

@@ -6,6 +6,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,7 +47,8 @@ private:
 
     Icon& iconFor(HWND hwnd, const layer::IconResource* image, std::string_view title);
     void showMenu(HWND hwnd);
-    void applyTopmost(Icon& icon);
+    bool takesDropsNow(HWND hwnd);
+    void dropped(HWND hwnd, const std::string& uriList);
     bool ending();
 
     std::unique_ptr<Guardian> guardian_;
@@ -55,6 +57,11 @@ private:
     bool oursMayBeInPlace_ = false;  // cursors of ours may be in place: the guardian restores
     layer::User* user_ = nullptr;    // while the program waits for its user
     std::map<HWND, Icon> icons_;
+    struct PendingDrop {
+        HWND hwnd;
+        std::vector<std::string> files;
+    };
+    std::optional<PendingDrop> pendingDrop_;
     bool posted_ = false;
     int signalFd_ = -1;
 };

@@ -1,0 +1,89 @@
+#include "cursor_preview.h"
+
+#include <FL/Fl_Shared_Image.H>
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <iterator>
+#include <string_view>
+#include <vector>
+
+#include "cursorlayout.h"
+
+namespace x11 {
+
+namespace {
+
+constexpr int kPreviewScale = 3;
+
+// The program's own test of a cursor file's name.
+bool NamedAsCursor(std::string_view name) {
+    constexpr std::string_view kExtension = ".cur";
+    if (name.size() < kExtension.size()) return false;
+    return std::equal(kExtension.begin(), kExtension.end(), name.end() - kExtension.size(),
+                      [](char want, char c) {
+                          return want == std::tolower(static_cast<unsigned char>(c));
+                      });
+}
+
+Fl_Image* CursorFileImage(const char* name, uchar*, int) {
+    if (name == nullptr || !NamedAsCursor(name)) return nullptr;
+    std::ifstream in(name, std::ios::binary);
+    std::vector<std::uint8_t> prefix(CUR_PREFIXSIZE);
+    in.read(reinterpret_cast<char*>(prefix.data()), static_cast<std::streamsize>(prefix.size()));
+    prefix.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+    std::optional<cursorart::Art> arrow = ArrowOfCursorFile(prefix);
+    return arrow ? ArrowImage(*arrow, kPreviewScale).release() : nullptr;  // FLTK owns it now
+}
+
+}  // namespace
+
+std::optional<cursorart::Art> ArrowOfCursorFile(std::span<const std::uint8_t> file) {
+    if (file.size() < CUR_PREFIXSIZE) return std::nullopt;
+    // As the arrow's shape data: its header, then both masks with their rows turned top first.
+    std::vector<std::uint8_t> shape(CS_SHAPESIZE, 0);
+    shape[CS_HOTSPOTX] = file[CUR_HOTSPOTX];
+    shape[CS_HOTSPOTY] = file[CUR_HOTSPOTY];
+    shape[CS_CX] = 32;
+    shape[CS_CY] = 32;
+    shape[CS_WIDTHBYTES] = MASK_ROWBYTES;
+    shape[CS_PLANES] = 1;
+    shape[CS_BITSPIXEL] = 1;
+    for (int row = 0; row < MASK_ROWS; ++row) {
+        const int fromRow = (MASK_ROWS - 1 - row) * MASK_ROWBYTES;
+        std::copy_n(file.begin() + CUR_ANDMASK + fromRow, MASK_ROWBYTES,
+                    shape.begin() + CS_ANDMASK + row * MASK_ROWBYTES);
+        std::copy_n(file.begin() + CUR_XORMASK + fromRow, MASK_ROWBYTES,
+                    shape.begin() + CS_XORMASK + row * MASK_ROWBYTES);
+    }
+    return cursorart::FromShape(shape);
+}
+
+std::unique_ptr<Fl_RGB_Image> ArrowImage(const cursorart::Art& art, int scale) {
+    const int width = art.width() * scale, height = art.height() * scale;
+    constexpr int kDepth = 4;  // RGBA
+    auto pixels = std::make_unique<uchar[]>(static_cast<std::size_t>(width * height * kDepth));
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const char c = art.rows[static_cast<std::size_t>(y / scale)][static_cast<std::size_t>(x / scale)];
+            uchar* pixel = &pixels[static_cast<std::size_t>((y * width + x) * kDepth)];
+            const uchar ink = c == 'O' ? 0xFF : 0x00;
+            pixel[0] = pixel[1] = pixel[2] = ink;
+            pixel[3] = c == '.' ? 0x00 : 0xFF;
+        }
+    }
+    auto image = std::make_unique<Fl_RGB_Image>(pixels.release(), width, height, kDepth);
+    image->alloc_array = 1;  // the image deletes its pixels
+    return image;
+}
+
+void PreviewCursorFiles() {
+    static const bool added = [] {
+        Fl_Shared_Image::add_handler(&CursorFileImage);
+        return true;
+    }();
+    (void)added;
+}
+
+}  // namespace x11
