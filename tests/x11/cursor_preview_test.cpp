@@ -107,6 +107,18 @@ TEST(CursorPreview, InvertedPixelsShowBlackAndTheFileNeedsOnlyItsPrefix) {
     EXPECT_EQ(x11::ArrowOfCursorFile(file), std::nullopt) << "a file too short is not applied";
 }
 
+// The preview reads a file as the program does: a colour cursor shows the arrow it is reduced to,
+// and one that would show nothing, or is no cursor, has no preview.
+TEST(CursorPreview, ShowsWhatTheProgramWouldApplyAndNothingItRefuses) {
+    EXPECT_EQ(x11::ArrowOfCursorFile(FileBytes(xtest::SamplePath("hand-colour.cur"))),
+              xtest::SampleArt("hand"));
+    cursorart::Art clear = cursorart::ClassicArrow();
+    for (std::string& row : clear.rows) row.assign(row.size(), '.');
+    EXPECT_EQ(x11::ArrowOfCursorFile(cursorart::ToCurFile(clear)), std::nullopt);
+    std::vector<std::uint8_t> text(400, 'x');
+    EXPECT_EQ(x11::ArrowOfCursorFile(text), std::nullopt);
+}
+
 TEST(CursorPreview, OnlyFilesNamedAsCursorsAreRead) {
     x11::PreviewCursorFiles();
     const std::filesystem::path other = std::filesystem::temp_directory_path() /

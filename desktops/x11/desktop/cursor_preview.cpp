@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <cctype>
 #include <fstream>
-#include <iterator>
+#include <string>
 #include <string_view>
 #include <vector>
 
-#include "cursorlayout.h"
+#include "cursorfile.h"
 
 namespace x11 {
 
@@ -29,35 +29,22 @@ bool NamedAsCursor(std::string_view name) {
 
 Fl_Image* CursorFileImage(const char* name, uchar*, int) {
     if (name == nullptr || !NamedAsCursor(name)) return nullptr;
+    // One byte past the longest cursor is enough to know a file is longer than any.
     std::ifstream in(name, std::ios::binary);
-    std::vector<std::uint8_t> prefix(CUR_PREFIXSIZE);
-    in.read(reinterpret_cast<char*>(prefix.data()), static_cast<std::streamsize>(prefix.size()));
-    prefix.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
-    std::optional<cursorart::Art> arrow = ArrowOfCursorFile(prefix);
+    std::vector<std::uint8_t> file(cursor::kLongestFile + 1);
+    in.read(reinterpret_cast<char*>(file.data()), static_cast<std::streamsize>(file.size()));
+    file.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+    std::optional<cursorart::Art> arrow = ArrowOfCursorFile(file);
     return arrow ? ArrowImage(*arrow, kPreviewScale).release() : nullptr;  // FLTK owns it now
 }
 
 }  // namespace
 
 std::optional<cursorart::Art> ArrowOfCursorFile(std::span<const std::uint8_t> file) {
-    if (file.size() < CUR_PREFIXSIZE) return std::nullopt;
-    // As the arrow's shape data: its header, then both masks with their rows turned top first.
-    std::vector<std::uint8_t> shape(CS_SHAPESIZE, 0);
-    shape[CS_HOTSPOTX] = file[CUR_HOTSPOTX];
-    shape[CS_HOTSPOTY] = file[CUR_HOTSPOTY];
-    shape[CS_CX] = 32;
-    shape[CS_CY] = 32;
-    shape[CS_WIDTHBYTES] = MASK_ROWBYTES;
-    shape[CS_PLANES] = 1;
-    shape[CS_BITSPIXEL] = 1;
-    for (int row = 0; row < MASK_ROWS; ++row) {
-        const int fromRow = (MASK_ROWS - 1 - row) * MASK_ROWBYTES;
-        std::copy_n(file.begin() + CUR_ANDMASK + fromRow, MASK_ROWBYTES,
-                    shape.begin() + CS_ANDMASK + row * MASK_ROWBYTES);
-        std::copy_n(file.begin() + CUR_XORMASK + fromRow, MASK_ROWBYTES,
-                    shape.begin() + CS_XORMASK + row * MASK_ROWBYTES);
-    }
-    return cursorart::FromShape(shape);
+    std::string refusal;
+    std::optional<cursorart::Art> arrow = cursor::ArrowOfCursorFile(file, refusal);
+    if (!arrow || !cursor::HasVisiblePixel(*arrow)) return std::nullopt;
+    return arrow;
 }
 
 std::unique_ptr<Fl_RGB_Image> ArrowImage(const cursorart::Art& art, int scale) {

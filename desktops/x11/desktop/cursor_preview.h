@@ -12,9 +12,8 @@
 
 namespace x11 {
 
-// The arrow the program makes of a cursor file's bytes, as it reads them: the hot spot and the
-// two 32 x 32 masks of the classic layout, whatever the header says; nothing for a file too
-// short to be applied. The one place the desktop reads a cursor file.
+// The arrow the program makes of a cursor file's bytes, through the same reading and reduction;
+// nothing for a file the program refuses.
 std::optional<cursorart::Art> ArrowOfCursorFile(std::span<const std::uint8_t> file);
 
 // The art drawn as X shows a cursor: black, white, and transparent where the screen shows
