@@ -1,0 +1,59 @@
+#include "root_cursor.h"
+
+#include <memory>
+#include <optional>
+
+#include <X11/Xatom.h>
+#include <X11/extensions/XInput2.h>
+
+#include "xerror_trap.h"
+#include "xproperty.h"
+
+namespace x11 {
+
+namespace {
+
+struct DeviceInfoDeleter {
+    void operator()(XIDeviceInfo* info) const { XIFreeDeviceInfo(info); }
+};
+using DeviceInfoHandle = std::unique_ptr<XIDeviceInfo, DeviceInfoDeleter>;
+
+}  // namespace
+
+std::vector<int> MasterPointers(Display* display) {
+    int opcode = 0, event = 0, error = 0;
+    if (!XQueryExtension(display, "XInputExtension", &opcode, &event, &error)) return {};
+    // XInput 2 is spoken only after this client has said which version it speaks.
+    int major = 2, minor = 0;
+    if (XIQueryVersion(display, &major, &minor) != Success || major < 2) return {};
+    int count = 0;
+    DeviceInfoHandle devices(XIQueryDevice(display, XIAllMasterDevices, &count));
+    std::vector<int> pointers;
+    for (int i = 0; devices && i < count; ++i)
+        if (devices.get()[i].use == XIMasterPointer) pointers.push_back(devices.get()[i].deviceid);
+    return pointers;
+}
+
+void DefineRootCursor(Display* display, Cursor cursor) {
+    const Window root = DefaultRootWindow(display);
+    XDefineCursor(display, root, cursor);
+    for (int pointer : MasterPointers(display)) XIDefineCursor(display, pointer, root, cursor);
+}
+
+void UndefineRootCursor(Display* display) {
+    const Window root = DefaultRootWindow(display);
+    XUndefineCursor(display, root);
+    for (int pointer : MasterPointers(display)) XIUndefineCursor(display, pointer, root);
+}
+
+bool WindowManagerRuns(Display* display) {
+    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+    ErrorTrap trap(display);  // the window named may be gone
+    const std::optional<unsigned long> window =
+        ReadSingle(display, DefaultRootWindow(display), check, XA_WINDOW);
+    if (!window) return false;
+    const std::optional<unsigned long> itself = ReadSingle(display, *window, check, XA_WINDOW);
+    return !trap.failed() && itself == window;
+}
+
+}  // namespace x11
