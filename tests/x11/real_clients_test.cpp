@@ -1,7 +1,7 @@
-// moxel among clients nobody here wrote (x11-apps' xlogo and xman, a zenity window), with and
-// without a window manager (Openbox): the cursor the server shows over each, over moxel's own icon
-// and over the bare root, read as a person sees it, before a drop, after it, and after each way
-// moxel ends.
+// moxel among clients nobody here wrote (x11-apps' xlogo and xman, a zenity window, a Qt 5
+// window), with and without a window manager (Openbox): the cursor the server shows over each, over
+// moxel's own icon and over the bare root, read as a person sees it, before a drop, after it, and
+// after each way moxel ends.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -28,6 +28,7 @@ using xtest::Process;
 
 constexpr auto kBound = 10s;
 constexpr const char* kZenityTitle = "xtest zenity";
+constexpr const char* kQtTitle = "xtest qt5";
 
 enum class End { Close, Terminated, Killed, ConnectionLost };
 
@@ -126,7 +127,7 @@ protected:
 
     MoxelSession session;
     xtest::Viewer viewer{session.server.display()};
-    std::unique_ptr<Process> windowManager, xlogo, zenity, xman, moxel;
+    std::unique_ptr<Process> windowManager, xlogo, zenity, xman, qt, moxel;
     unsigned long icon = 0;
     std::vector<Spot> spots;
 };
@@ -136,8 +137,7 @@ protected:
     void SetUp() override { startDesktop(GetParam().windowManager); }
 };
 
-// Clients × states: each spot is read before the drop, after it and after the end; xman, started
-// after the drop, loads its own arrow afresh from the theme.
+// Clients × states: each spot is read before the drop, after it and after the end.
 TEST_P(RealClients, ShowTheDroppedArrowEverywhereAndWhatTheyShowedBeforeOnceMoxelEnds) {
     std::vector<std::optional<CursorImage>> before;
     for (const Spot& spot : spots) {
@@ -148,10 +148,16 @@ TEST_P(RealClients, ShowTheDroppedArrowEverywhereAndWhatTheyShowedBeforeOnceMoxe
     dropSample("hand");
     const cursorart::Art hand = xtest::SampleArt("hand");
     auto showsHand = [&](const CursorImage& image) { return xtest::ShowsArt(image, hand); };
+    // Started after the drop, each loads an arrow of its own afresh from the theme.
     xman = session.startClient({"xman", "-geometry", "300x200+650+40"});
-    ASSERT_TRUE(xman->started()) << xman->error();
-    spots.push_back(spotOf("xman, started after the drop", "xman"));
-    ASSERT_NE(spots.back().window, 0u) << "no window xman";
+    // Debian's own interpreter, which has python3-pyqt5.
+    qt = session.startClient({"/usr/bin/python3", QT5_WINDOW, kQtTitle, "80", "450", "200", "150"});
+    ASSERT_TRUE(xman->started() && qt->started());
+    for (auto [name, title] : {std::pair{"xman, started after the drop", "xman"},
+                               std::pair{"a Qt 5 window, started after the drop", kQtTitle}}) {
+        spots.push_back(spotOf(name, title));
+        ASSERT_NE(spots.back().window, 0u) << "no window " << title;
+    }
     for (const Spot& spot : spots) {
         auto seen = readUntil(spot, showsHand);
         EXPECT_TRUE(seen && showsHand(*seen))
@@ -160,7 +166,8 @@ TEST_P(RealClients, ShowTheDroppedArrowEverywhereAndWhatTheyShowedBeforeOnceMoxe
 
     end(GetParam().end);
     if (HasFatalFailure()) return;
-    before.push_back(xtest::ThemeImage("left_ptr", "Adwaita", 24));  // what xman loaded
+    const auto theme = xtest::ThemeImage("left_ptr", "Adwaita", 24);
+    before.insert(before.end(), {theme, theme});  // what xman and Qt loaded
     for (std::size_t i = 0; i < spots.size(); ++i) {
         if (spots[i].name == "icon") continue;  // gone with moxel
         auto seen = readUntil(spots[i], [&](const CursorImage& image) { return image == before[i]; });
