@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,6 +18,8 @@
 #include "root_cursor.h"
 #include "wm_stand_in.h"
 #include "xserver.h"
+
+#include <X11/Xcursor/Xcursor.h>
 
 namespace {
 
@@ -106,6 +109,34 @@ INSTANTIATE_TEST_SUITE_P(
                     RootCase{"managerLeavingTheRootAlone", true,
                              WindowManagerStandIn::Root::Untouched}),
     named_cases::ByName());
+
+// XInput 2 cannot take a device's cursor off the root once set: undefined, it becomes the
+// server's own, for the device, ahead of the root's core cursor for good. So on a server whose
+// root has none, none is set, and a root cursor set after MOXEL (as xsetroot sets it) shows.
+TEST(BareRoot, IsLeftWithNoCursorForADeviceAndTakesTheCoreCursorSetAfter) {
+    ::setenv("XCURSOR_THEME", "Adwaita", 1);
+    ::setenv("XCURSOR_SIZE", "24", 1);
+    xtest::XServer server;
+    ASSERT_TRUE(server.ok()) << server.error();
+    xtest::Viewer viewer(server.display());
+    ASSERT_TRUE(viewer.ok());
+    x11::ArrowReplacer replacer(server.display());
+    ASSERT_EQ(replacer.apply(cursorart::ToShape(Square(8, 2))), x11::ArrowChange::Made);
+    ASSERT_EQ(replacer.restoreOriginal(), x11::ArrowChange::Made);
+
+    xtest::DisplayPtr later = xtest::OpenDisplay(server.display());
+    ASSERT_TRUE(later);
+    const Cursor crosshair = XcursorLibraryLoadCursor(later.get(), "crosshair");
+    ASSERT_NE(crosshair, 0u);
+    XDefineCursor(later.get(), DefaultRootWindow(later.get()), crosshair);
+    XSync(later.get(), False);
+    const auto wanted = xtest::ThemeImage("crosshair", "Adwaita", 24);
+    ASSERT_TRUE(wanted);
+    auto seen = viewer.readAtUntil(kRootX, kRootY, 0,
+                                   [&](const CursorImage& image) { return image.argb == wanted->argb; },
+                                   kBound);
+    EXPECT_TRUE(seen && seen->argb == wanted->argb) << xtest::Describe(seen);
+}
 
 TEST(MasterPointers, AreTheServersOnePointerOnXvfb) {
     xtest::XServer server;

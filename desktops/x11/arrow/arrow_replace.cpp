@@ -98,17 +98,21 @@ Generation PutInPlace(const std::string& displayName, const SourceMaker& makeSou
     const Window root = DefaultRootWindow(display);
     XGrabServer(display);
     for (const auto& [source, name] : sources) XFixesChangeCursorByName(display, source, name);
-    // The root's cursor is the one cursor most windows show that no change by name may reach; it
-    // refers to this generation's source from now on, as the replaced cursors do.
-    const Cursor arrow = sources.front().first;
-    if (rootCursor == RootCursor::TheNewArrow || WindowManagerRuns(display))
-        DefineRootCursor(display, arrow);
-    else
-        UndefineRootCursor(display);
-    const bool changed = !trap.failed();
     std::optional<unsigned long> previous = ReadId(display, root, property);
-    if (previous && *previous != mark && IsMark(display, *previous, property))
-        XKillClient(display, *previous);
+    if (previous && (*previous == mark || !IsMark(display, *previous, property))) previous.reset();
+    // The root's cursor is the one cursor most windows show that no change by name may reach; it
+    // refers to this generation's source from now on, as the replaced cursors do, and nothing of
+    // the root may refer to the generation before once it is freed.
+    const bool managed = WindowManagerRuns(display);
+    const bool devices = managed || (previous && RootHasDeviceCursors(display, *previous));
+    const Cursor arrow = sources.front().first;
+    if (rootCursor == RootCursor::TheNewArrow || managed)
+        DefineRootCursor(display, arrow, devices);
+    else
+        UndefineRootCursor(display, devices);
+    if (devices) NoteRootDeviceCursors(display, mark);
+    const bool changed = !trap.failed();
+    if (previous) XKillClient(display, *previous);
     WriteId(display, root, property, mark);
     XUngrabServer(display);
     XSync(display, False);
@@ -168,6 +172,18 @@ Window RetainedGeneration(Display* display) {
     const Atom property = XInternAtom(display, kRetainedProperty, True);
     if (property == None) return None;
     return ReadId(display, DefaultRootWindow(display), property).value_or(None);
+}
+
+bool RootHasDeviceCursors(Display* display, Window mark) {
+    if (WindowManagerRuns(display)) return true;
+    const Atom property = XInternAtom(display, kRootDevicesProperty, False);
+    ErrorTrap trap(display);  // the mark may be gone
+    const std::optional<unsigned long> noted = ReadId(display, mark, property);
+    return !trap.failed() && noted == 1;
+}
+
+void NoteRootDeviceCursors(Display* display, Window mark) {
+    WriteId(display, mark, XInternAtom(display, kRootDevicesProperty, False), 1);
 }
 
 bool GenerationInPlace(Display* display, Window mark) {

@@ -7,7 +7,9 @@
 //
 // Each generation also sets the root window's cursor (see root_cursor.h), which most windows
 // show: to the new arrow; on a restore, to the theme's arrow when a window manager runs (it is
-// what window managers set there) and to the server's own when none does.
+// what window managers set there) and to the server's own when none does. It sets the pointer
+// devices' cursors of the root too when a window manager runs, or when the root has them already
+// (kRootDevicesProperty on the generation before), and then says so on its own mark.
 #pragma once
 
 #include <array>
@@ -27,6 +29,10 @@ namespace x11 {
 // On the root window: CARDINAL/32, a window of the retained generation. That window carries the
 // same property holding its own id, so that an id reused by another client is never killed.
 inline constexpr const char* kRetainedProperty = "_MOXEL_RETAINED";
+
+// On a generation's mark: CARDINAL/32, 1. The root has cursors for its pointer devices, which
+// every generation from then on sets, since none can be taken off.
+inline constexpr const char* kRootDevicesProperty = "_MOXEL_ROOT_DEVICES";
 
 // The server changes cursors by name: it has XFixes 2 or later.
 bool CanChangeArrow(Display* display);
@@ -79,5 +85,11 @@ Window RetainedGeneration(Display* display);
 // The root names `mark` as the retained generation, and the mark is still there: the
 // generation's cursors are the ones in place, and no one has freed them.
 bool GenerationInPlace(Display* display, Window mark);
+
+// The root's pointer devices have cursors that generations set: a window manager runs, or the
+// mark says so.
+bool RootHasDeviceCursors(Display* display, Window mark);
+// The mark says so from now on.
+void NoteRootDeviceCursors(Display* display, Window mark);
 
 }  // namespace x11

@@ -96,8 +96,10 @@ void ArrowWatch::arrowInView(unsigned long serial, std::size_t name) {
     XFixesChangeCursorByName(dpy, following_->cursors[name], kArrowNames[name]);
     if (SerialShown(dpy) != serial) return;
     // Unchanged: a cursor set for a pointer device, which names do not reach; the root's is the
-    // one most windows show.
-    DefineRootCursor(dpy, following_->cursors[0]);
+    // one most windows show, where a window manager may have set it anew.
+    const bool devices = RootHasDeviceCursors(dpy, following_->mark);
+    DefineRootCursor(dpy, following_->cursors[0], devices);
+    if (devices) NoteRootDeviceCursors(dpy, following_->mark);
     if (SerialShown(dpy) != serial) return;
     if (unreached_.size() >= kUnreachedKept) unreached_.clear();
     unreached_.insert(serial);

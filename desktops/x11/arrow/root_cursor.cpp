@@ -34,15 +34,17 @@ std::vector<int> MasterPointers(Display* display) {
     return pointers;
 }
 
-void DefineRootCursor(Display* display, Cursor cursor) {
+void DefineRootCursor(Display* display, Cursor cursor, bool devices) {
     const Window root = DefaultRootWindow(display);
     XDefineCursor(display, root, cursor);
+    if (!devices) return;
     for (int pointer : MasterPointers(display)) XIDefineCursor(display, pointer, root, cursor);
 }
 
-void UndefineRootCursor(Display* display) {
+void UndefineRootCursor(Display* display, bool devices) {
     const Window root = DefaultRootWindow(display);
     XUndefineCursor(display, root);
+    if (!devices) return;
     for (int pointer : MasterPointers(display)) XIUndefineCursor(display, pointer, root);
 }
 
