@@ -53,13 +53,13 @@ bool ShowsRing(const std::optional<CursorImage>& image) {
 }
 
 // Lets the watch handle what arrives while `read` is retried, until what it reads is wanted.
-std::optional<CursorImage> ReadWatched(x11::ArrowWatch& watch,
-                                       const std::function<std::optional<CursorImage>()>& read,
-                                       const std::function<bool(const std::optional<CursorImage>&)>& wanted,
-                                       std::chrono::milliseconds bound = kBound) {
+using Reading = std::optional<CursorImage>;
+Reading ReadWatched(x11::ArrowWatch& watch, const std::function<Reading()>& read,
+                    const std::function<bool(const Reading&)>& wanted,
+                    std::chrono::milliseconds bound = kBound) {
     const auto deadline = std::chrono::steady_clock::now() + bound;
     for (;;) {
-        std::optional<CursorImage> image = read();
+        Reading image = read();
         if (wanted(image) || std::chrono::steady_clock::now() >= deadline) return image;
         pollfd ready{watch.fd(), POLLIN, 0};
         ::poll(&ready, 1, 10);

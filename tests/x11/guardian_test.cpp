@@ -349,7 +349,7 @@ TEST(Guardian, TellingAGuardianThatIsGoneCostsNothing) {
     ASSERT_EQ(::kill(pid, SIGKILL), 0);
     int status = 0;
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    // Would raise SIGPIPE here, and end this process, if written through a pipe.
+    // Would raise SIGPIPE here, and end this process, were it told through a pipe.
     guardian->arrowChanged();
     guardian->arrowOriginal();
     guardian.reset();

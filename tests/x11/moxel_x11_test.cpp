@@ -206,7 +206,8 @@ TEST_F(MoxelOnX, KilledOutrightTheGuardianPutsTheArrowBack) {
 // it still acts on the last word.
 TEST_F(MoxelOnX, FiveHundredDropsWithItsGuardianStoppedAndTheIconStillAnswers) {
     std::vector<pid_t> guardians;
-    ASSERT_TRUE(xtest::Eventually([&] { return (guardians = GuardianPids(moxel->pid())).size() == 1; }, 5s));
+    ASSERT_TRUE(xtest::Eventually(
+        [&] { return (guardians = GuardianPids(moxel->pid())).size() == 1; }, 5s));
     const pid_t guardian = guardians.front();
     ASSERT_EQ(::kill(guardian, SIGSTOP), 0);
     struct GoOn {

@@ -233,9 +233,9 @@ std::optional<CursorImage> Viewer::readAt(int x, int y, unsigned long window) {
     return image;
 }
 
-std::optional<CursorImage> Viewer::readAtUntil(int x, int y, unsigned long window,
-                                               const std::function<bool(const CursorImage&)>& wanted,
-                                               std::chrono::milliseconds timeout) {
+std::optional<CursorImage> Viewer::readAtUntil(
+    int x, int y, unsigned long window, const std::function<bool(const CursorImage&)>& wanted,
+    std::chrono::milliseconds timeout) {
     return ReadUntil([&] { return readAt(x, y, window); }, wanted, timeout);
 }
 

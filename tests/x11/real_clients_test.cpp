@@ -54,14 +54,16 @@ protected:
         if (HasFatalFailure()) return;
         // None of them sets a cursor of its own where it is looked at: they show the root's.
         xlogo = session.startClient({"xlogo", "-geometry", "200x200+40+40"});
-        zenity = session.startClient({"zenity", "--info", "--title", kZenityTitle, "--text", "hello"});
+        zenity =
+            session.startClient({"zenity", "--info", "--title", kZenityTitle, "--text", "hello"});
         ASSERT_TRUE(xlogo->started() && zenity->started());
         moxel = session.startMoxel();
         ASSERT_TRUE(moxel->started()) << moxel->error();
         icon = session.waitForIcon();
         ASSERT_NE(icon, 0u) << "no icon appeared; moxel said: " << moxel->output();
-        for (auto [name, title] : {std::pair{"root", ""}, std::pair{"icon", xtest::kTitle},
-                                   std::pair{"xlogo", "xlogo"}, std::pair{"zenity", kZenityTitle}}) {
+        for (auto [name, title] :
+             {std::pair{"root", ""}, std::pair{"icon", xtest::kTitle}, std::pair{"xlogo", "xlogo"},
+              std::pair{"zenity", kZenityTitle}}) {
             spots.push_back(spotOf(name, title));
             ASSERT_TRUE(spots.back().name == "root" || spots.back().window != 0)
                 << "no window " << title;
@@ -170,7 +172,8 @@ TEST_P(RealClients, ShowTheDroppedArrowEverywhereAndWhatTheyShowedBeforeOnceMoxe
     before.insert(before.end(), {theme, theme});  // what xman and Qt loaded
     for (std::size_t i = 0; i < spots.size(); ++i) {
         if (spots[i].name == "icon") continue;  // gone with moxel
-        auto seen = readUntil(spots[i], [&](const CursorImage& image) { return image == before[i]; });
+        auto seen =
+            readUntil(spots[i], [&](const CursorImage& image) { return image == before[i]; });
         EXPECT_TRUE(seen == before[i]) << "after the end, over " << spots[i].name << " now "
                                        << xtest::Describe(seen) << "before "
                                        << xtest::Describe(before[i]);
@@ -199,7 +202,9 @@ TEST_F(RealDesktop, AWindowManagerStartedAfterTheDropFindsOursOnTheRootAndTheEnd
     if (HasFatalFailure()) return;
     dropSample("crosshair");
     const cursorart::Art crosshair = xtest::SampleArt("crosshair");
-    auto showsCrosshair = [&](const CursorImage& image) { return xtest::ShowsArt(image, crosshair); };
+    auto showsCrosshair = [&](const CursorImage& image) {
+        return xtest::ShowsArt(image, crosshair);
+    };
     auto seen = readUntil(spots.front(), showsCrosshair);
     ASSERT_TRUE(seen && showsCrosshair(*seen)) << xtest::Describe(seen);
 

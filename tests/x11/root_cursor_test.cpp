@@ -66,7 +66,8 @@ protected:
         }
     }
 
-    std::optional<CursorImage> readRootUntil(const std::function<bool(const CursorImage&)>& wanted) {
+    std::optional<CursorImage> readRootUntil(
+        const std::function<bool(const CursorImage&)>& wanted) {
         return viewer_.readAtUntil(kRootX, kRootY, 0, wanted, kBound);
     }
 
@@ -132,9 +133,8 @@ TEST(BareRoot, IsLeftWithNoCursorForADeviceAndTakesTheCoreCursorSetAfter) {
     XSync(later.get(), False);
     const auto wanted = xtest::ThemeImage("crosshair", "Adwaita", 24);
     ASSERT_TRUE(wanted);
-    auto seen = viewer.readAtUntil(kRootX, kRootY, 0,
-                                   [&](const CursorImage& image) { return image.argb == wanted->argb; },
-                                   kBound);
+    auto sameImage = [&](const CursorImage& image) { return image.argb == wanted->argb; };
+    auto seen = viewer.readAtUntil(kRootX, kRootY, 0, sameImage, kBound);
     EXPECT_TRUE(seen && seen->argb == wanted->argb) << xtest::Describe(seen);
 }
 

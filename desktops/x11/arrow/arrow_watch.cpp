@@ -69,8 +69,11 @@ bool ArrowWatch::handle() {
         if (event.type != eventBase_ + XFixesCursorNotify || !following_) continue;
         const auto& notify = reinterpret_cast<const XFixesCursorNotifyEvent&>(event);
         if (notify.subtype != XFixesDisplayCursorNotify) continue;
-        for (std::size_t i = 0; i < std::size(names_); ++i)
-            if (notify.cursor_name == names_[i]) arrowInView(notify.cursor_serial, i);
+        for (std::size_t i = 0; i < std::size(names_); ++i) {
+            if (notify.cursor_name != names_[i]) continue;
+            arrowInView(notify.cursor_serial, i);
+            break;
+        }
     }
     return !lost_;
 }

@@ -38,8 +38,8 @@ void OnEndSignal(FL_SOCKET, void*) {
 }  // namespace
 
 X11Desktop::X11Desktop(std::string displayName, std::unique_ptr<Guardian> guardian)
-    : guardian_(std::move(guardian)), replacer_(displayName), watch_(ArrowWatch::Start(displayName)),
-      initialShape_(ThemeArrowShape(fl_display)) {
+    : guardian_(std::move(guardian)), replacer_(displayName),
+      watch_(ArrowWatch::Start(displayName)), initialShape_(ThemeArrowShape(fl_display)) {
     signalFd_ = WatchEndSignals();
     if (signalFd_ >= 0) Fl::add_fd(signalFd_, FL_READ, OnEndSignal);
     if (watch_) Fl::add_fd(watch_->fd(), FL_READ, OnArrowInView, this);
