@@ -18,6 +18,7 @@
 #include "arrow_shape.h"
 #include "named_cases.h"
 #include "cursorart.h"
+#include "moxel_session.h"
 #include "probe.h"
 #include "xerror_trap.h"
 #include "xhandles.h"
@@ -85,22 +86,7 @@ std::string Show(const std::optional<xtest::CursorImage>& image) { return xtest:
 
 std::vector<std::uint8_t> Shape(const Art& art) { return cursorart::ToShape(art); }
 
-// The generations retained on the server: root's children that carry their own mark.
-int RetainedCount(Display* dpy) {
-    const Atom property = XInternAtom(dpy, x11::kRetainedProperty, False);
-    Window root = 0, parent = 0;
-    Window* raw = nullptr;
-    unsigned int count = 0;
-    if (!XQueryTree(dpy, DefaultRootWindow(dpy), &root, &parent, &raw, &count)) return -1;
-    x11::XFreeHandle<Window> children(raw);
-    x11::ErrorTrap trap(dpy);  // a window may go while we look
-    int marks = 0;
-    for (unsigned int i = 0; i < count; ++i) {
-        const Window child = children.get()[i];
-        if (x11::ReadSingle(dpy, child, property, XA_CARDINAL) == child) ++marks;
-    }
-    return marks;
-}
+int RetainedCount(Display* dpy) { return xtest::RetainedGenerations(dpy); }
 
 // In place of Xlib's exit once a connection is lost: calls on it do nothing from then on.
 void GoOn(Display*, void*) {}

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include <poll.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -45,8 +46,19 @@ bool ShowsRing(const xtest::CursorImage& image) {
     return art && *art == Ring();
 }
 
-// What MOXEL does, in order, before it ends.
-enum class Step { Apply, Changed, Original, Restore, Drop };
+// What MOXEL does, in order, before it ends; and what may happen to its guardian meanwhile.
+enum class Step {
+    Apply,
+    Changed,
+    Original,
+    Restore,
+    Drop,
+    StopGuardian,  // SIGSTOP, and seen stopped
+    Flood,         // kFloodWords words, changed and original in turn, changed last
+};
+
+// Far more than any channel between two processes holds unread.
+constexpr int kFloodWords = 100000;
 
 enum class End {
     Killed,  // SIGKILL once the test says so
@@ -117,6 +129,20 @@ private:
                     done = replacer.restoreOriginal() == x11::ArrowChange::Made;
                     break;
                 case Step::Drop: guardian.reset(); break;
+                case Step::StopGuardian: {
+                    int status = 0;
+                    done = ::kill(pid, SIGSTOP) == 0 && ::waitpid(pid, &status, WUNTRACED) == pid &&
+                           WIFSTOPPED(status);
+                    break;
+                }
+                case Step::Flood:
+                    for (int i = 0; i < kFloodWords; ++i) {
+                        if (i % 2 == 0)
+                            guardian->arrowOriginal();
+                        else
+                            guardian->arrowChanged();
+                    }
+                    break;
             }
             const char result = done ? '+' : '-';
             n = ::write(up, &result, 1);
@@ -128,9 +154,15 @@ private:
         std::_Exit(0);
     }
 
+    // Within kBound: a stand-in held up by its guardian fails the test rather than hanging it.
     void ReadAll(void* data, std::size_t size) {
         auto* bytes = static_cast<char*>(data);
+        const auto deadline = std::chrono::steady_clock::now() + kBound;
         while (size > 0) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            pollfd ready{up_, POLLIN, 0};
+            if (left.count() <= 0 || ::poll(&ready, 1, static_cast<int>(left.count())) == 0) return;
             const ssize_t n = ::read(up_, bytes, size);
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) return;
@@ -198,7 +230,7 @@ protected:
     const std::string& display() const { return server_->display(); }
 
     // Its status once it has ended (-1 when someone else reaped it first); nothing in time.
-    static std::optional<int> GuardianEnds(pid_t pid) {
+    static std::optional<int> GuardianEnds(pid_t pid, std::chrono::milliseconds bound = kBound) {
         std::optional<int> status;
         WaitFor(
             [&] {
@@ -208,7 +240,7 @@ protected:
                 if (got < 0 && errno == ECHILD) status = -1;
                 return status.has_value();
             },
-            kBound);
+            bound);
         return status;
     }
 
@@ -285,6 +317,30 @@ TEST_F(GuardianOnServer, EndsWithACleanExitAfterTheOriginalIsBack) {
     EXPECT_TRUE(seen && ShowsOriginal(*seen)) << xtest::Describe(seen);
 }
 
+TEST_F(GuardianOnServer, AStoppedGuardianHoldsMoxelUpNeverAndGoingOnActsOnTheLastWord) {
+    StandIn moxel(display(), {Step::Apply, Step::StopGuardian, Step::Flood}, End::Killed);
+    const pid_t guardian = moxel.guardian();
+    ASSERT_GT(guardian, 0);
+    // Whatever the outcome, the guardian is not left stopped behind the test.
+    struct GoOn {
+        pid_t pid;
+        ~GoOn() { ::kill(pid, SIGCONT); }
+    } goOn{guardian};
+    ASSERT_EQ(moxel.results(), "+++") << "held up by its stopped guardian";
+    EXPECT_EQ(moxel.end(), 128 + SIGKILL);
+
+    // Stopped, it restores nothing: its own service is all that is lost.
+    EXPECT_FALSE(GuardianEnds(guardian, 300ms));
+    auto seen = probe_->read();
+    EXPECT_TRUE(seen && ShowsRing(*seen)) << xtest::Describe(seen);
+
+    ASSERT_EQ(::kill(guardian, SIGCONT), 0);
+    auto restored =
+        probe_->readUntil([&](const auto& image) { return ShowsOriginal(image); }, kBound);
+    EXPECT_TRUE(restored && ShowsOriginal(*restored)) << xtest::Describe(restored);
+    EXPECT_EQ(GuardianEnds(guardian), 0);
+}
+
 TEST(Guardian, TellingAGuardianThatIsGoneCostsNothing) {
     // Killed before it is told anything: what MOXEL tells it later reaches no one.
     std::unique_ptr<x11::Guardian> guardian = x11::Guardian::Start("");
@@ -293,7 +349,7 @@ TEST(Guardian, TellingAGuardianThatIsGoneCostsNothing) {
     ASSERT_EQ(::kill(pid, SIGKILL), 0);
     int status = 0;
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    // Would raise SIGPIPE here, and end this process, if written through a pipe.
+    // Would raise SIGPIPE here, and end this process, were it told through a pipe.
     guardian->arrowChanged();
     guardian->arrowOriginal();
     guardian.reset();

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <thread>
 
+#include "arrow_replace.h"
 #include "xdotool.h"
 #include "xerror_trap.h"
 #include "xhandles.h"
@@ -103,6 +104,22 @@ bool ShowsArt(const CursorImage& image, const cursorart::Art& art) {
     return seen && *seen == drawn;
 }
 
+int RetainedGenerations(Display* dpy) {
+    const Atom property = XInternAtom(dpy, x11::kRetainedProperty, False);
+    Window root = 0, parent = 0;
+    Window* raw = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(dpy, DefaultRootWindow(dpy), &root, &parent, &raw, &count)) return -1;
+    x11::XFreeHandle<Window> children(raw);
+    x11::ErrorTrap trap(dpy);  // a window may go while we look
+    int marks = 0;
+    for (unsigned int i = 0; i < count; ++i) {
+        const Window child = children.get()[i];
+        if (x11::ReadSingle(dpy, child, property, XA_CARDINAL) == child) ++marks;
+    }
+    return marks;
+}
+
 MoxelSession::MoxelSession() {
     if (!server.ok()) return;
     // The probe loads its arrow from the same theme as moxel, as every client of a desktop does.
@@ -117,6 +134,21 @@ std::unique_ptr<Process> MoxelSession::startMoxel(const std::vector<std::string>
     for (const char* arg : {"/bin/sh", "-c", "cd \"$0\" && exec \"$1\"", MOXEL_SAMPLES, MOXEL_X11})
         argv.emplace_back(arg);
     return std::make_unique<Process>(std::move(argv), SessionEnvironment(server.display()));
+}
+
+std::unique_ptr<Process> MoxelSession::startClient(std::vector<std::string> argv) {
+    std::vector<std::string> env = SessionEnvironment(server.display());
+    env.emplace_back("NO_AT_BRIDGE=1");  // GTK's accessibility bus, which no test has
+    return std::make_unique<Process>(std::move(argv), std::move(env),
+                                     ProcessOptions{Output::Discarded});
+}
+
+bool MoxelSession::killClientOf(unsigned long window) {
+    DisplayPtr dpy = OpenDisplay(server.display());
+    if (!dpy) return false;
+    x11::ErrorTrap trap(dpy.get());
+    XKillClient(dpy.get(), window);
+    return !trap.failed();
 }
 
 unsigned long MoxelSession::waitForIcon(std::chrono::milliseconds timeout) {

@@ -42,6 +42,10 @@ std::string SamplePath(const std::string& name);
 // True when the image is exactly the art as X draws it: every pixel and the hot spot.
 bool ShowsArt(const CursorImage& image, const cursorart::Art& art);
 
+// The generations of moxel's arrow that the server retains: the root's children that carry their
+// own mark (x11::kRetainedProperty).
+int RetainedGenerations(Display* dpy);
+
 class MoxelSession {
 public:
     MoxelSession();
@@ -53,7 +57,12 @@ public:
     // Starts a moxel in the samples' folder, where its file chooser opens; through `wrapper`
     // (a program and its arguments that run the rest) when one is given.
     std::unique_ptr<Process> startMoxel(const std::vector<std::string>& wrapper = {});
-    // The icon's window, or 0 when none appears. The window found is the icon from then on.
+    // Starts another program of the desktop, with the session's environment, its output
+    // discarded.
+    std::unique_ptr<Process> startClient(std::vector<std::string> argv);
+    // Ends the connection of the client that made `window`, as xkill does.
+    bool killClientOf(unsigned long window);
+    // The icon\'s window, or 0 when none appears. The window found is the icon from then on.
     unsigned long waitForIcon(std::chrono::milliseconds timeout = 15s);
 
     // A click on the icon, then the menu item whose underlined letter is `key`.

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "named_cases.h"
 #include "moxel_session.h"
@@ -86,8 +87,8 @@ protected:
 };
 
 // The processes named moxel-guardian whose parent is `parent`.
-int GuardiansOf(pid_t parent) {
-    int guardians = 0;
+std::vector<pid_t> GuardianPids(pid_t parent) {
+    std::vector<pid_t> guardians;
     for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
         const std::string pid = entry.path().filename().string();
         if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
@@ -98,10 +99,13 @@ int GuardiansOf(pid_t parent) {
         std::istringstream fields(stat.substr(stat.rfind(')') + 1));
         char state = 0;
         pid_t ppid = 0;
-        if (comm == "moxel-guardian" && fields >> state >> ppid && ppid == parent) ++guardians;
+        if (comm == "moxel-guardian" && fields >> state >> ppid && ppid == parent)
+            guardians.push_back(std::stoi(pid));
     }
     return guardians;
 }
+
+int GuardiansOf(pid_t parent) { return static_cast<int>(GuardianPids(parent).size()); }
 
 TEST_F(MoxelOnX, AtStartNothingChangesAndTheIconStaysOutOfTheTaskBarAndTheFocus) {
     EXPECT_TRUE(session.probeShowsOriginal(1s)) << session.probeSays();
@@ -198,6 +202,37 @@ TEST_F(MoxelOnX, KilledOutrightTheGuardianPutsTheArrowBack) {
     expectProbeShowsSample("crosshair");
     ASSERT_TRUE(moxel->signal(SIGKILL));
     EXPECT_EQ(moxel->wait(10s), 128 + SIGKILL);
+    EXPECT_TRUE(session.probeShowsOriginal(15s)) << "the probe sees " << session.probeSays();
+}
+
+// What moxel tells its guardian never waits for it: stopped, it costs moxel nothing, and going on
+// it still acts on the last word.
+TEST_F(MoxelOnX, FiveHundredDropsWithItsGuardianStoppedAndTheIconStillAnswers) {
+    std::vector<pid_t> guardians;
+    ASSERT_TRUE(xtest::Eventually(
+        [&] { return (guardians = GuardianPids(moxel->pid())).size() == 1; }, 5s));
+    const pid_t guardian = guardians.front();
+    ASSERT_EQ(::kill(guardian, SIGSTOP), 0);
+    struct GoOn {
+        pid_t pid;
+        ~GoOn() { ::kill(pid, SIGCONT); }
+    } goOn{guardian};
+
+    // Each drop changes the arrow: the samples alternate.
+    for (int i = 0; i < 500; ++i) {
+        std::string error;
+        const std::string sample = i % 2 == 0 ? "beam" : "hand";
+        ASSERT_TRUE(xtest::DropUris(session.server.display(), icon,
+                                    {xtest::FileUri(xtest::SamplePath(sample + ".cur"))}, error))
+            << "drop " << i << ": " << error;
+    }
+    expectProbeShowsSample("hand");
+    ASSERT_TRUE(session.pickFromMenu(icon, "a")) << "the icon's menu did not open";
+    EXPECT_TRUE(session.dismissMessageBox(xtest::kTitle)) << "no About box";
+
+    ASSERT_TRUE(moxel->signal(SIGKILL));
+    EXPECT_EQ(moxel->wait(10s), 128 + SIGKILL);
+    ASSERT_EQ(::kill(guardian, SIGCONT), 0);
     EXPECT_TRUE(session.probeShowsOriginal(15s)) << "the probe sees " << session.probeSays();
 }
 

@@ -32,6 +32,35 @@ std::uint32_t Fnv1a(const std::vector<std::uint32_t>& pixels) {
     return hash;
 }
 
+// What the server shows now, as this client reads it; nothing when that fails.
+std::optional<CursorImage> Shown(Display* dpy) {
+    x11::XFreeHandle<XFixesCursorImage> got(XFixesGetCursorImage(dpy));
+    if (!got) return std::nullopt;
+    CursorImage image;
+    image.width = got->width;
+    image.height = got->height;
+    image.xhot = got->xhot;
+    image.yhot = got->yhot;
+    const std::size_t count = static_cast<std::size_t>(image.width) * image.height;
+    image.argb.reserve(count);
+    // Xlib hands each 32-bit pixel over in an unsigned long.
+    for (std::size_t i = 0; i < count; ++i)
+        image.argb.push_back(static_cast<std::uint32_t>(got->pixels[i]));
+    if (got->name != nullptr) image.name = got->name;
+    return image;
+}
+
+std::optional<CursorImage> ReadUntil(const std::function<std::optional<CursorImage>()>& read,
+                                     const std::function<bool(const CursorImage&)>& wanted,
+                                     std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        std::optional<CursorImage> image = read();
+        if ((image && wanted(*image)) || std::chrono::steady_clock::now() >= deadline) return image;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
 }  // namespace
 
 std::optional<cursorart::Art> ToArt(const CursorImage& image) {
@@ -161,30 +190,53 @@ std::optional<CursorImage> Probe::read() {
     if (!XQueryPointer(dpy, root, &rootReturn, &child, &rootX, &rootY, &winX, &winY, &mask) ||
         child != window_)
         return std::nullopt;
-    x11::XFreeHandle<XFixesCursorImage> got(XFixesGetCursorImage(dpy));
-    if (!got || trap.failed()) return std::nullopt;
-    CursorImage image;
-    image.width = got->width;
-    image.height = got->height;
-    image.xhot = got->xhot;
-    image.yhot = got->yhot;
-    const std::size_t count = static_cast<std::size_t>(image.width) * image.height;
-    image.argb.reserve(count);
-    // Xlib hands each 32-bit pixel over in an unsigned long.
-    for (std::size_t i = 0; i < count; ++i)
-        image.argb.push_back(static_cast<std::uint32_t>(got->pixels[i]));
-    if (got->name != nullptr) image.name = got->name;
+    std::optional<CursorImage> image = Shown(dpy);
+    if (trap.failed()) return std::nullopt;
     return image;
 }
 
 std::optional<CursorImage> Probe::readUntil(const std::function<bool(const CursorImage&)>& wanted,
                                             std::chrono::milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    for (;;) {
-        std::optional<CursorImage> image = read();
-        if ((image && wanted(*image)) || std::chrono::steady_clock::now() >= deadline) return image;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return ReadUntil([&] { return read(); }, wanted, timeout);
+}
+
+Viewer::Viewer(const std::string& display) {
+    dpy_ = OpenDisplay(display);
+    int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+    // Version 2 is what names cursors; asking for it is also what enables it.
+    if (dpy_ && (!XFixesQueryExtension(dpy_.get(), &eventBase, &errorBase) ||
+                 !XFixesQueryVersion(dpy_.get(), &major, &minor) || major < 2))
+        dpy_.reset();
+}
+
+std::optional<CursorImage> Viewer::readAt(int x, int y, unsigned long window) {
+    if (!dpy_) return std::nullopt;
+    Display* dpy = dpy_.get();
+    x11::ErrorTrap trap(dpy);  // a window may go while the pointer is over it
+    const Window root = DefaultRootWindow(dpy);
+    XWarpPointer(dpy, None, root, 0, 0, 0, 0, x, y);
+    XSync(dpy, False);
+    // Down from the root, through each window the pointer is in, to the deepest.
+    bool inside = window == 0;
+    Window at = root, rootReturn = 0, child = 0;
+    int rootX, rootY, winX, winY;
+    unsigned int mask;
+    while (XQueryPointer(dpy, at, &rootReturn, &child, &rootX, &rootY, &winX, &winY, &mask) &&
+           child != 0) {
+        if (window == 0) return std::nullopt;  // over a window, not the bare root
+        at = child;
+        inside = inside || at == window;
     }
+    if (!inside || rootX != x || rootY != y) return std::nullopt;
+    std::optional<CursorImage> image = Shown(dpy);
+    if (trap.failed()) return std::nullopt;
+    return image;
+}
+
+std::optional<CursorImage> Viewer::readAtUntil(
+    int x, int y, unsigned long window, const std::function<bool(const CursorImage&)>& wanted,
+    std::chrono::milliseconds timeout) {
+    return ReadUntil([&] { return readAt(x, y, window); }, wanted, timeout);
 }
 
 }  // namespace xtest

@@ -35,6 +35,29 @@ void PrintTo(const CursorImage& image, std::ostream* os);
 // that loads it by that name has it named in the server; nothing when the theme lacks it.
 std::optional<CursorImage> ThemeImage(const std::string& name, const std::string& theme, int size);
 
+// A client of its own that moves the pointer where it is told and reads the cursor shown there,
+// as a person looking at the screen sees it: over any client's window, or over the bare root.
+class Viewer {
+public:
+    explicit Viewer(const std::string& display);
+    Viewer(const Viewer&) = delete;
+    Viewer& operator=(const Viewer&) = delete;
+
+    bool ok() const { return dpy_ != nullptr; }
+
+    // The pointer at (x, y) of the screen, what the server shows; nothing when that cannot be
+    // read, or when the pointer is not inside `window` (with its descendants). Window 0 is the
+    // root: the pointer must then be over no window at all.
+    std::optional<CursorImage> readAt(int x, int y, unsigned long window);
+    // Reads until `wanted` holds or `timeout` passes; returns what the last read gave.
+    std::optional<CursorImage> readAtUntil(int x, int y, unsigned long window,
+                                           const std::function<bool(const CursorImage&)>& wanted,
+                                           std::chrono::milliseconds timeout);
+
+private:
+    DisplayPtr dpy_;
+};
+
 class Probe {
 public:
     // cursorName: the name it loads with XcursorLibraryLoadCursor ("left_ptr", "default", ...);

@@ -11,6 +11,7 @@
 #include <X11/extensions/Xfixes.h>
 
 #include "arrow_shape.h"
+#include "root_cursor.h"
 #include "xerror_trap.h"
 #include "xhandles.h"
 #include "xproperty.h"
@@ -22,6 +23,17 @@ namespace {
 // Makes the source that will stand for one name; None on failure.
 using SourceMaker = std::function<Cursor(Display*, const char* name)>;
 
+// What a generation sets the root's cursor to.
+enum class RootCursor {
+    TheNewArrow,     // its own left_ptr
+    AsWithoutMoxel,  // the theme's arrow under a window manager, the server's own without one
+};
+
+struct Generation {
+    ArrowChange change = ArrowChange::NotMade;
+    Window mark = None;
+    std::array<Cursor, std::size(kArrowNames)> cursors{};
+};
 
 // Instead of Xlib's exit when the server goes away mid-generation: the connection is marked
 // dead, later calls on it do nothing, and the generation reports failure.
@@ -55,14 +67,16 @@ bool IsMark(Display* display, Window window, Atom property) {
 
 // One generation, as described in the header. Until its sources are all made nothing is retained;
 // once the changes by name are made it is kept whatever follows.
-ArrowChange PutInPlace(const std::string& displayName, const SourceMaker& makeSource) {
+Generation PutInPlace(const std::string& displayName, const SourceMaker& makeSource,
+                      RootCursor rootCursor) {
+    Generation made;
     bool lost = false;  // outlives the connection, which may still report its loss as it closes
     DisplayHandle owner = OpenDisplay(displayName);
-    if (!owner) return ArrowChange::NotMade;
+    if (!owner) return made;
     Display* display = owner.get();
     XSetIOErrorExitHandler(display, NoteLostServer, &lost);
     ErrorTrap trap(display);
-    if (!CanChangeArrow(display)) return ArrowChange::NotMade;
+    if (!CanChangeArrow(display)) return made;
 
     const Atom property = XInternAtom(display, kRetainedProperty, False);
     // One source a name: changed cursors share their source's name, so a source shared by two
@@ -70,12 +84,12 @@ ArrowChange PutInPlace(const std::string& displayName, const SourceMaker& makeSo
     std::vector<std::pair<Cursor, const char*>> sources;
     for (const char* name : kArrowNames) {
         const Cursor source = makeSource(display, name);
-        if (source == None) return ArrowChange::NotMade;  // what was made goes with the connection
+        if (source == None) return made;  // what was made goes with the connection
         XFixesSetCursorName(display, source, name);
         sources.emplace_back(source, name);
     }
     const Window mark = MakeMark(display, property);
-    if (trap.failed() || lost) return ArrowChange::NotMade;
+    if (trap.failed() || lost) return made;
 
     // Retained from here on: the changes that follow make clients' cursors refer to the sources.
     XSetCloseDownMode(display, RetainPermanent);
@@ -84,14 +98,28 @@ ArrowChange PutInPlace(const std::string& displayName, const SourceMaker& makeSo
     const Window root = DefaultRootWindow(display);
     XGrabServer(display);
     for (const auto& [source, name] : sources) XFixesChangeCursorByName(display, source, name);
-    const bool changed = !trap.failed();
     std::optional<unsigned long> previous = ReadId(display, root, property);
-    if (previous && *previous != mark && IsMark(display, *previous, property))
-        XKillClient(display, *previous);
+    if (previous && (*previous == mark || !IsMark(display, *previous, property))) previous.reset();
+    // The root's cursor is the one cursor most windows show that no change by name may reach; it
+    // refers to this generation's source from now on, as the replaced cursors do, and nothing of
+    // the root may refer to the generation before once it is freed.
+    const bool managed = WindowManagerRuns(display);
+    const bool devices = managed || (previous && RootHasDeviceCursors(display, *previous));
+    const Cursor arrow = sources.front().first;
+    if (rootCursor == RootCursor::TheNewArrow || managed)
+        DefineRootCursor(display, arrow, devices);
+    else
+        UndefineRootCursor(display, devices);
+    if (devices) NoteRootDeviceCursors(display, mark);
+    const bool changed = !trap.failed();
+    if (previous) XKillClient(display, *previous);
     WriteId(display, root, property, mark);
     XUngrabServer(display);
     XSync(display, False);
-    return changed && !lost ? ArrowChange::Made : ArrowChange::Uncertain;
+    made.change = changed && !lost ? ArrowChange::Made : ArrowChange::Uncertain;
+    made.mark = mark;
+    for (std::size_t i = 0; i < sources.size(); ++i) made.cursors[i] = sources[i].first;
+    return made;
 }
 
 Cursor ThemeSource(Display* display, const char* name) {
@@ -113,20 +141,55 @@ bool CanChangeArrow(Display* display) {
 
 ArrowReplacer::ArrowReplacer(std::string displayName) : displayName_(std::move(displayName)) {}
 
+// Made, the new generation is the one in place; not made, the one before still is; uncertain,
+// none surely is.
 ArrowChange ArrowReplacer::apply(std::span<const std::uint8_t> shape) {
     XcursorImageHandle image = ShapeToImage(shape);
     if (!image) return ArrowChange::NotMade;
-    return PutInPlace(displayName_, [&](Display* display, const char*) {
-        return XcursorImageLoadCursor(display, image.get());
-    });
+    const Generation made = PutInPlace(
+        displayName_,
+        [&](Display* display, const char*) { return XcursorImageLoadCursor(display, image.get()); },
+        RootCursor::TheNewArrow);
+    if (made.change == ArrowChange::Made) {
+        ArrowInPlace ours{made.mark, made.cursors, image->width, image->height, image->xhot,
+                          image->yhot, {}};
+        ours.argb.assign(image->pixels, image->pixels + std::size_t{image->width} * image->height);
+        inPlace_ = std::move(ours);
+    } else if (made.change == ArrowChange::Uncertain) {
+        inPlace_.reset();
+    }
+    return made.change;
 }
 
-ArrowChange ArrowReplacer::restoreOriginal() { return PutInPlace(displayName_, ThemeSource); }
+ArrowChange ArrowReplacer::restoreOriginal() {
+    const ArrowChange change =
+        PutInPlace(displayName_, ThemeSource, RootCursor::AsWithoutMoxel).change;
+    if (change != ArrowChange::NotMade) inPlace_.reset();
+    return change;
+}
 
 Window RetainedGeneration(Display* display) {
     const Atom property = XInternAtom(display, kRetainedProperty, True);
     if (property == None) return None;
     return ReadId(display, DefaultRootWindow(display), property).value_or(None);
+}
+
+bool RootHasDeviceCursors(Display* display, Window mark) {
+    if (WindowManagerRuns(display)) return true;
+    const Atom property = XInternAtom(display, kRootDevicesProperty, False);
+    ErrorTrap trap(display);  // the mark may be gone
+    const std::optional<unsigned long> noted = ReadId(display, mark, property);
+    return !trap.failed() && noted == 1;
+}
+
+void NoteRootDeviceCursors(Display* display, Window mark) {
+    WriteId(display, mark, XInternAtom(display, kRootDevicesProperty, False), 1);
+}
+
+bool GenerationInPlace(Display* display, Window mark) {
+    const Atom property = XInternAtom(display, kRetainedProperty, True);
+    return mark != None && property != None && RetainedGeneration(display) == mark &&
+           IsMark(display, mark, property);
 }
 
 }  // namespace x11

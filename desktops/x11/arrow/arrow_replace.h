@@ -4,19 +4,35 @@
 // RetainPermanent, so that the cursors it puts in place outlive it (and MOXEL). The root window's
 // kRetainedProperty names the retained generation; a new one kills the one before only after it
 // has taken its place, so at most one is retained and no client's cursor refers to a freed source.
+//
+// Each generation also sets the root window's cursor (see root_cursor.h), which most windows
+// show: to the new arrow; on a restore, to the theme's arrow when a window manager runs (it is
+// what window managers set there) and to the server's own when none does. It sets the pointer
+// devices' cursors of the root too when a window manager runs, or when the root has them already
+// (kRootDevicesProperty on the generation before), and then says so on its own mark.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <iterator>
+#include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include <X11/Xlib.h>
+
+#include "arrow_shape.h"
 
 namespace x11 {
 
 // On the root window: CARDINAL/32, a window of the retained generation. That window carries the
 // same property holding its own id, so that an id reused by another client is never killed.
 inline constexpr const char* kRetainedProperty = "_MOXEL_RETAINED";
+
+// On a generation's mark: CARDINAL/32, 1. The root has cursors for its pointer devices, which
+// every generation from then on sets, since none can be taken off.
+inline constexpr const char* kRootDevicesProperty = "_MOXEL_ROOT_DEVICES";
 
 // The server changes cursors by name: it has XFixes 2 or later.
 bool CanChangeArrow(Display* display);
@@ -26,6 +42,15 @@ enum class ArrowChange {
     Made,       // every cursor known by the arrow's names is the new one
     NotMade,    // nothing changed: the arrow is as it was
     Uncertain,  // it failed once the changes had begun: some cursors may be the new one
+};
+
+// What a generation of ours put in place: the mark that names it on the root window, the cursor
+// that stands for each of kArrowNames (in that order), and the image they all show.
+struct ArrowInPlace {
+    Window mark = None;
+    std::array<Cursor, std::size(kArrowNames)> cursors{};
+    unsigned width = 0, height = 0, xhot = 0, yhot = 0;
+    std::vector<std::uint32_t> argb;  // row-major, top row first, as XFixes reads it
 };
 
 class ArrowReplacer {
@@ -44,12 +69,27 @@ public:
     // be reached.
     ArrowChange restoreOriginal();
 
+    // The cursors of ours in place, as the last apply made them; nothing once the theme's are
+    // back, or when the last change was not surely made.
+    const std::optional<ArrowInPlace>& inPlace() const { return inPlace_; }
+
 private:
     std::string displayName_;
+    std::optional<ArrowInPlace> inPlace_;
 };
 
 // The id kRetainedProperty holds on the root window: the retained generation's window, unless
 // someone else wrote it. None when it holds none.
 Window RetainedGeneration(Display* display);
+
+// The root names `mark` as the retained generation, and the mark is still there: the
+// generation's cursors are the ones in place, and no one has freed them.
+bool GenerationInPlace(Display* display, Window mark);
+
+// The root's pointer devices have cursors that generations set: a window manager runs, or the
+// mark says so.
+bool RootHasDeviceCursors(Display* display, Window mark);
+// The mark says so from now on.
+void NoteRootDeviceCursors(Display* display, Window mark);
 
 }  // namespace x11

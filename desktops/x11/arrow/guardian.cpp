@@ -4,9 +4,11 @@
 #include <csignal>
 #include <initializer_list>
 #include <memory>
+#include <new>
 #include <string>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -54,30 +56,45 @@ void SetSignals() {
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
 }
 
-[[noreturn]] void Watch(int channel, const std::string& displayName) {
+// The channel carries nothing: its end of file is MOXEL's end, however it came. Only then is the
+// state read.
+[[noreturn]] void Watch(int channel, const std::string& displayName, std::atomic<char>& state) {
     ::prctl(PR_SET_NAME, "moxel-guardian", 0, 0, 0);
     SetSignals();
     KeepOnly(channel);
     [[maybe_unused]] int ignored = ::chdir("/");
 
-    char last = kOriginal;
     for (;;) {
-        char states[64];
-        const ssize_t n = ::read(kChannelFd, states, sizeof states);
+        char unused[16];
+        const ssize_t n = ::read(kChannelFd, unused, sizeof unused);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;  // MOXEL's end closed, however it ended
-        for (ssize_t i = 0; i < n; ++i)
-            if (states[i] == kChanged || states[i] == kOriginal) last = states[i];
+        if (n <= 0) break;
     }
-    if (last == kChanged) ArrowReplacer(displayName).restoreOriginal();
+    if (state.load(std::memory_order_acquire) == kChanged)
+        ArrowReplacer(displayName).restoreOriginal();
     ::_exit(0);
+}
+
+// One page shared with the guardian across the fork, holding the state alone.
+std::atomic<char>* MapState() {
+    static_assert(std::atomic<char>::is_always_lock_free, "shared between processes");
+    void* page = ::mmap(nullptr, sizeof(std::atomic<char>), PROT_READ | PROT_WRITE,
+                        MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (page == MAP_FAILED) return nullptr;
+    return new (page) std::atomic<char>(kOriginal);
 }
 
 }  // namespace
 
-// A socket pair rather than a pipe: written with MSG_NOSIGNAL, a guardian that is gone costs
-// MOXEL nothing, where a pipe would raise SIGPIPE in it.
+void Guardian::Unmap::operator()(std::atomic<char>* state) const {
+    ::munmap(state, sizeof *state);
+}
+
+// A socket pair rather than a pipe: the guardian's end is what tells it that MOXEL has ended, and
+// no write to it, ever, could raise SIGPIPE in MOXEL.
 std::unique_ptr<Guardian> Guardian::Start(std::string displayName) {
+    SharedState state(MapState());
+    if (!state) return nullptr;
     int ends[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return nullptr;
     const pid_t pid = ::fork();
@@ -88,11 +105,11 @@ std::unique_ptr<Guardian> Guardian::Start(std::string displayName) {
     }
     if (pid == 0) {
         ::close(ends[0]);
-        Watch(ends[1], displayName);
+        Watch(ends[1], displayName, *state);
     }
     ::close(ends[1]);
     ::shutdown(ends[0], SHUT_RD);
-    return std::unique_ptr<Guardian>(new Guardian(ends[0], pid));
+    return std::unique_ptr<Guardian>(new Guardian(ends[0], pid, std::move(state)));
 }
 
 // MOXEL's SIGCHLD is left as it is (its other children may be waited for), and nothing blocks
@@ -103,15 +120,9 @@ Guardian::~Guardian() {
     ::waitpid(pid_, nullptr, WNOHANG);
 }
 
-void Guardian::arrowChanged() { tell(kChanged); }
+// Read by the guardian only once our end of the channel has closed, after all we did.
+void Guardian::arrowChanged() { state_->store(kChanged, std::memory_order_release); }
 
-void Guardian::arrowOriginal() { tell(kOriginal); }
-
-void Guardian::tell(char state) {
-    ssize_t n = 0;
-    do {
-        n = ::send(channel_, &state, 1, MSG_NOSIGNAL);
-    } while (n < 0 && errno == EINTR);
-}
+void Guardian::arrowOriginal() { state_->store(kOriginal, std::memory_order_release); }
 
 }  // namespace x11

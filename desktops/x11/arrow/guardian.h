@@ -3,6 +3,7 @@
 // server beyond MOXEL's end.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -25,17 +26,26 @@ public:
     Guardian(const Guardian&) = delete;
     Guardian& operator=(const Guardian&) = delete;
 
+    // What the guardian is told never waits for it: the state is written in place, and the
+    // guardian reads only the last one, once MOXEL has ended. A guardian that is stopped, slow or
+    // gone costs MOXEL nothing.
     void arrowChanged();   // the arrow in place is ours: restore it if we die
     void arrowOriginal();  // the theme's arrow is back: nothing to do if we die
 
     pid_t pid() const { return pid_; }
 
 private:
-    Guardian(int channel, pid_t pid) : channel_(channel), pid_(pid) {}
-    void tell(char state);
+    struct Unmap {
+        void operator()(std::atomic<char>* state) const;
+    };
+    using SharedState = std::unique_ptr<std::atomic<char>, Unmap>;
+
+    Guardian(int channel, pid_t pid, SharedState state)
+        : channel_(channel), pid_(pid), state_(std::move(state)) {}
 
     int channel_;
     pid_t pid_;
+    SharedState state_;
 };
 
 }  // namespace x11

@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "first_map.h"
-#include "wm_state.h"
+#include "window_manager.h"
 
 namespace x11 {
 

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "window_manager.h"
 #include "xproperty.h"
 
 namespace x11 {
@@ -22,12 +23,6 @@ std::vector<Atom> States(Display* display, Window window) {
 }
 
 }  // namespace
-
-bool WindowManagerRuns(Display* display) {
-    return ReadSingle(display, DefaultRootWindow(display), AtomOf(display, "_NET_SUPPORTING_WM_CHECK"),
-                      XA_WINDOW)
-        .has_value();
-}
 
 void SetWmState(Display* display, Window window, const char* state, bool on) {
     Atom netWmState = AtomOf(display, "_NET_WM_STATE");

@@ -10,7 +10,4 @@ namespace x11 {
 // since no one else will.
 void SetWmState(Display* display, Window window, const char* state, bool on);
 
-// An EWMH window manager runs: it has announced itself with a check window on the root.
-bool WindowManagerRuns(Display* display);
-
 }  // namespace x11

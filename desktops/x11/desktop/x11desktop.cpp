@@ -57,14 +57,24 @@ void ClassMenus(void*) {
 }  // namespace
 
 X11Desktop::X11Desktop(std::string displayName, std::unique_ptr<Guardian> guardian)
-    : guardian_(std::move(guardian)), replacer_(std::move(displayName)),
-      initialShape_(ThemeArrowShape(fl_display)) {
+    : guardian_(std::move(guardian)), replacer_(displayName),
+      watch_(ArrowWatch::Start(displayName)), initialShape_(ThemeArrowShape(fl_display)) {
     signalFd_ = WatchEndSignals();
     if (signalFd_ >= 0) Fl::add_fd(signalFd_, FL_READ, OnEndSignal);
+    if (watch_) Fl::add_fd(watch_->fd(), FL_READ, OnArrowInView, this);
 }
 
 X11Desktop::~X11Desktop() {
     if (signalFd_ >= 0) Fl::remove_fd(signalFd_);
+    if (watch_) Fl::remove_fd(watch_->fd());
+}
+
+// A watch whose connection is lost has nothing more to do; the program goes on without it.
+void X11Desktop::OnArrowInView(int fd, void* data) {
+    auto* desktop = static_cast<X11Desktop*>(data);
+    if (desktop->watch_->handle()) return;
+    Fl::remove_fd(fd);
+    desktop->watch_.reset();
 }
 
 bool X11Desktop::ending() { return EndSignalArrived(); }
@@ -202,11 +212,14 @@ void X11Desktop::arrowRedrawn(std::span<const BYTE> shape) {
             oursMayBeInPlace_ = false;
             if (guardian_) guardian_->arrowOriginal();
         }
+        if (watch_) watch_->follow(replacer_.inPlace());
         return;
     }
     // Told before the change, so that the guardian restores however soon after it we are killed.
     if (guardian_) guardian_->arrowChanged();
-    switch (replacer_.apply(shape)) {
+    const ArrowChange change = replacer_.apply(shape);
+    if (watch_) watch_->follow(replacer_.inPlace());
+    switch (change) {
     case ArrowChange::Made: oursMayBeInPlace_ = true; return;
     case ArrowChange::Uncertain: oursMayBeInPlace_ = true; break;  // the guardian restores
     case ArrowChange::NotMade:  // the arrow is what it was, and so is what the guardian knows

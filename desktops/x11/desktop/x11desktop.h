@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "arrow_replace.h"
+#include "arrow_watch.h"
 #include "desktop.h"
 #include "guardian.h"
 #include "icon_window.h"
@@ -50,9 +51,11 @@ private:
     bool takesDropsNow(HWND hwnd);
     void dropped(HWND hwnd, const std::string& uriList);
     bool ending();
+    static void OnArrowInView(int fd, void* desktop);
 
     std::unique_ptr<Guardian> guardian_;
     ArrowReplacer replacer_;
+    std::unique_ptr<ArrowWatch> watch_;  // arrows that come into view after a change
     std::vector<BYTE> initialShape_;
     bool oursMayBeInPlace_ = false;  // cursors of ours may be in place: the guardian restores
     layer::User* user_ = nullptr;    // while the program waits for its user

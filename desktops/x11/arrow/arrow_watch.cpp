@@ -1,0 +1,111 @@
+#include "arrow_watch.h"
+
+#include <X11/extensions/Xfixes.h>
+
+#include "root_cursor.h"
+#include "xerror_trap.h"
+
+namespace x11 {
+
+namespace {
+
+// Enough for any desktop; past it the oldest knowledge goes, and costs a few requests at most.
+constexpr std::size_t kUnreachedKept = 1024;
+
+void NoteLost(Display*, void* lost) { *static_cast<bool*>(lost) = true; }
+
+bool ShowsOurs(const XFixesCursorImage& shown, const ArrowInPlace& ours) {
+    if (shown.width != ours.width || shown.height != ours.height || shown.xhot != ours.xhot ||
+        shown.yhot != ours.yhot)
+        return false;
+    // Xlib hands each 32-bit pixel over in an unsigned long.
+    for (std::size_t i = 0; i < ours.argb.size(); ++i)
+        if (static_cast<std::uint32_t>(shown.pixels[i]) != ours.argb[i]) return false;
+    return true;
+}
+
+// The serial of the cursor in view now; 0 when it cannot be read.
+unsigned long SerialShown(Display* display) {
+    XFreeHandle<XFixesCursorImage> shown(XFixesGetCursorImage(display));
+    return shown ? shown->cursor_serial : 0;
+}
+
+}  // namespace
+
+std::unique_ptr<ArrowWatch> ArrowWatch::Start(const std::string& displayName) {
+    DisplayHandle display = OpenDisplay(displayName);
+    int eventBase = 0, errorBase = 0;
+    if (!display || !CanChangeArrow(display.get()) ||
+        !XFixesQueryExtension(display.get(), &eventBase, &errorBase))
+        return nullptr;
+    return std::unique_ptr<ArrowWatch>(new ArrowWatch(std::move(display), eventBase));
+}
+
+ArrowWatch::ArrowWatch(DisplayHandle display, int eventBase)
+    : display_(std::move(display)), eventBase_(eventBase) {
+    Display* dpy = display_.get();
+    XSetIOErrorExitHandler(dpy, NoteLost, &lost_);
+    for (std::size_t i = 0; i < std::size(kArrowNames); ++i)
+        names_[i] = XInternAtom(dpy, kArrowNames[i], False);
+    XFixesSelectCursorInput(dpy, DefaultRootWindow(dpy), XFixesDisplayCursorNotifyMask);
+    XFlush(dpy);
+}
+
+ArrowWatch::~ArrowWatch() = default;
+
+int ArrowWatch::fd() const { return ConnectionNumber(display_.get()); }
+
+void ArrowWatch::follow(const std::optional<ArrowInPlace>& inPlace) {
+    following_ = inPlace;
+    unreached_.clear();
+}
+
+bool ArrowWatch::handle() {
+    Display* dpy = display_.get();
+    // Replies read meanwhile may have queued events too: the queue is emptied, not the socket.
+    while (!lost_ && XPending(dpy) > 0) {
+        XEvent event;
+        XNextEvent(dpy, &event);
+        if (event.type != eventBase_ + XFixesCursorNotify || !following_) continue;
+        const auto& notify = reinterpret_cast<const XFixesCursorNotifyEvent&>(event);
+        if (notify.subtype != XFixesDisplayCursorNotify) continue;
+        for (std::size_t i = 0; i < std::size(names_); ++i) {
+            if (notify.cursor_name != names_[i]) continue;
+            arrowInView(notify.cursor_serial, i);
+            break;
+        }
+    }
+    return !lost_;
+}
+
+// Each step is taken only when the one before did not bring our arrow into view, so that our
+// own change, told back to us in turn, ends it: nothing here can go round.
+void ArrowWatch::arrowInView(unsigned long serial, std::size_t name) {
+    if (unreached_.contains(serial)) return;
+    Display* dpy = display_.get();
+    ErrorTrap trap(dpy);
+    {
+        XFreeHandle<XFixesCursorImage> shown(XFixesGetCursorImage(dpy));
+        // Out of view since, it will be told again when it comes back; what shows now is told
+        // after this.
+        if (!shown || shown->cursor_serial != serial || ShowsOurs(*shown, *following_)) return;
+    }
+    // Our cursors are used only while their generation is the one in place: once another has
+    // freed them, their ids may be someone else's.
+    if (!GenerationInPlace(dpy, following_->mark)) {
+        following_.reset();
+        return;
+    }
+    XFixesChangeCursorByName(dpy, following_->cursors[name], kArrowNames[name]);
+    if (SerialShown(dpy) != serial) return;
+    // Unchanged: a cursor set for a pointer device, which names do not reach; the root's is the
+    // one most windows show, where a window manager may have set it anew.
+    const bool devices = RootHasDeviceCursors(dpy, following_->mark);
+    DefineRootCursor(dpy, following_->cursors[0], devices);
+    if (devices) NoteRootDeviceCursors(dpy, following_->mark);
+    if (SerialShown(dpy) != serial) return;
+    if (unreached_.size() >= kUnreachedKept) unreached_.clear();
+    unreached_.insert(serial);
+}
+
+}  // namespace x11
