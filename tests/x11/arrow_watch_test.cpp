@@ -38,20 +38,6 @@ using xtest::CursorImage;
 
 constexpr auto kBound = 5s;
 
-cursorart::Art Ring() {
-    cursorart::Art art;
-    art.rows.assign(32, std::string(32, '.'));
-    for (int i = 2; i < 14; ++i)
-        art.rows[2][i] = art.rows[13][i] = art.rows[i][2] = art.rows[i][13] = '#';
-    art.hotX = art.hotY = 7;
-    return art;
-}
-
-bool ShowsRing(const std::optional<CursorImage>& image) {
-    const auto art = image ? xtest::ToArt(*image) : std::nullopt;
-    return art && *art == Ring();
-}
-
 // Lets the watch handle what arrives while `read` is retried, until what it reads is wanted.
 using Reading = std::optional<CursorImage>;
 Reading ReadWatched(x11::ArrowWatch& watch, const std::function<Reading()>& read,
@@ -107,7 +93,7 @@ protected:
 
     // The ring in place, and the watch following it.
     void applyRing() {
-        ASSERT_EQ(replacer_.apply(cursorart::ToShape(Ring())), x11::ArrowChange::Made);
+        ASSERT_EQ(replacer_.apply(cursorart::ToShape(xtest::RingArt())), x11::ArrowChange::Made);
         ASSERT_TRUE(replacer_.inPlace());
         watch_->follow(replacer_.inPlace());
     }
@@ -133,8 +119,8 @@ TEST_P(ALaterClient, ShowsOursOnceItsArrowIsInViewAndNothingGoesRound) {
     xtest::Probe later(display(), GetParam().cursorName, GetParam().fontCursor);
     ASSERT_TRUE(later.ok()) << later.error();
 
-    auto seen = ReadWatched(*watch_, [&] { return later.read(); }, ShowsRing);
-    EXPECT_TRUE(ShowsRing(seen)) << xtest::Describe(seen);
+    auto seen = ReadWatched(*watch_, [&] { return later.read(); }, xtest::ShowsRing);
+    EXPECT_TRUE(xtest::ShowsRing(seen)) << xtest::Describe(seen);
     // With the pointer still, no cursor comes into view unless someone changes one.
     EXPECT_EQ(CursorsIntoView(*watch_, display(), 300ms), 0);
 
@@ -146,7 +132,7 @@ TEST_P(ALaterClient, ShowsOursOnceItsArrowIsInViewAndNothingGoesRound) {
     const auto own = afterwards.read();
     auto kept = ReadWatched(*watch_, [&] { return afterwards.read(); },
                             [&](const auto&) { return false; }, 300ms);
-    EXPECT_TRUE(kept && !ShowsRing(kept) && kept == own) << xtest::Describe(kept);
+    EXPECT_TRUE(kept && !xtest::ShowsRing(kept) && kept == own) << xtest::Describe(kept);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ALaterClient,
@@ -164,12 +150,12 @@ TEST_F(WatchOnServer, ARootCursorAWindowManagerSetsAnewShowsOurs) {
     if (HasFatalFailure()) return;
     xtest::Viewer viewer(display());
     auto readRoot = [&] { return viewer.readAt(1000, 740, 0); };
-    ASSERT_TRUE(ShowsRing(readRoot())) << xtest::Describe(readRoot());
+    ASSERT_TRUE(xtest::ShowsRing(readRoot())) << xtest::Describe(readRoot());
 
     // Restarted, it sets the root's cursor for the device again, where no name reaches.
     ASSERT_TRUE(manager.setRootCursor());
-    auto seen = ReadWatched(*watch_, readRoot, ShowsRing);
-    EXPECT_TRUE(ShowsRing(seen)) << xtest::Describe(seen);
+    auto seen = ReadWatched(*watch_, readRoot, xtest::ShowsRing);
+    EXPECT_TRUE(xtest::ShowsRing(seen)) << xtest::Describe(seen);
     EXPECT_EQ(CursorsIntoView(*watch_, display(), 300ms), 0);
 }
 

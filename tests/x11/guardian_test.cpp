@@ -32,20 +32,6 @@ using namespace std::chrono_literals;
 
 constexpr auto kBound = 10s;
 
-cursorart::Art Ring() {
-    cursorart::Art art;
-    art.rows.assign(32, std::string(32, '.'));
-    for (int i = 2; i < 14; ++i)
-        art.rows[2][i] = art.rows[13][i] = art.rows[i][2] = art.rows[i][13] = '#';
-    art.hotX = art.hotY = 7;
-    return art;
-}
-
-bool ShowsRing(const xtest::CursorImage& image) {
-    auto art = xtest::ToArt(image);
-    return art && *art == Ring();
-}
-
 // What MOXEL does, in order, before it ends; and what may happen to its guardian meanwhile.
 enum class Step {
     Apply,
@@ -121,7 +107,7 @@ private:
             bool done = true;
             switch (step) {
                 case Step::Apply:
-                    done = replacer.apply(cursorart::ToShape(Ring())) == x11::ArrowChange::Made;
+                    done = replacer.apply(cursorart::ToShape(xtest::RingArt())) == x11::ArrowChange::Made;
                     break;
                 case Step::Changed: guardian->arrowChanged(); break;
                 case Step::Original: guardian->arrowOriginal(); break;
@@ -256,8 +242,8 @@ TEST_F(GuardianOnServer, RestoresWhenMoxelIsKilledWithItsArrowInPlace) {
     ASSERT_EQ(moxel.results(), "++");
     const pid_t guardian = moxel.guardian();
     ASSERT_GT(guardian, 0);
-    auto seen = probe_->readUntil(ShowsRing, kBound);
-    ASSERT_TRUE(seen && ShowsRing(*seen)) << xtest::Describe(seen);
+    auto seen = probe_->readUntil(xtest::ShowsRing, kBound);
+    ASSERT_TRUE(seen && xtest::ShowsRing(*seen)) << xtest::Describe(seen);
 
     // Named apart from MOXEL, holding nothing but its end of the channel, deaf to the terminal.
     EXPECT_TRUE(WaitFor([&] { return Comm(guardian) == "moxel-guardian"; }, kBound))
@@ -278,7 +264,7 @@ TEST_F(GuardianOnServer, RestoresWhenMoxelIsKilledWithItsArrowInPlace) {
 TEST_F(GuardianOnServer, LeavesTheArrowAloneWhenToldItWasPutBack) {
     StandIn moxel(display(), {Step::Apply, Step::Changed, Step::Original}, End::Killed);
     ASSERT_EQ(moxel.results(), "+++");
-    ASSERT_TRUE(probe_->readUntil(ShowsRing, kBound));
+    ASSERT_TRUE(probe_->readUntil(xtest::ShowsRing, kBound));
     xtest::DisplayPtr dpy = xtest::OpenDisplay(display());
     ASSERT_TRUE(dpy);
     const Window generation = x11::RetainedGeneration(dpy.get());
@@ -287,14 +273,14 @@ TEST_F(GuardianOnServer, LeavesTheArrowAloneWhenToldItWasPutBack) {
     EXPECT_EQ(moxel.end(), 128 + SIGKILL);
     EXPECT_EQ(GuardianEnds(moxel.guardian()), 0);
     auto seen = probe_->read();
-    EXPECT_TRUE(seen && ShowsRing(*seen)) << xtest::Describe(seen);
+    EXPECT_TRUE(seen && xtest::ShowsRing(*seen)) << xtest::Describe(seen);
     EXPECT_EQ(x11::RetainedGeneration(dpy.get()), generation) << "no new generation";
 }
 
 TEST_F(GuardianOnServer, RestoresWhenMoxelExitsWithItsArrowInPlace) {
     StandIn moxel(display(), {Step::Apply, Step::Changed}, End::Exits);
     ASSERT_EQ(moxel.results(), "++");
-    ASSERT_TRUE(probe_->readUntil(ShowsRing, kBound));
+    ASSERT_TRUE(probe_->readUntil(xtest::ShowsRing, kBound));
     EXPECT_EQ(moxel.end(), 0);
     auto restored =
         probe_->readUntil([&](const auto& image) { return ShowsOriginal(image); }, kBound);
@@ -332,7 +318,7 @@ TEST_F(GuardianOnServer, AStoppedGuardianHoldsMoxelUpNeverAndGoingOnActsOnTheLas
     // Stopped, it restores nothing: its own service is all that is lost.
     EXPECT_FALSE(GuardianEnds(guardian, 300ms));
     auto seen = probe_->read();
-    EXPECT_TRUE(seen && ShowsRing(*seen)) << xtest::Describe(seen);
+    EXPECT_TRUE(seen && xtest::ShowsRing(*seen)) << xtest::Describe(seen);
 
     ASSERT_EQ(::kill(guardian, SIGCONT), 0);
     auto restored =

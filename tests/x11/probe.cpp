@@ -88,6 +88,20 @@ std::optional<cursorart::Art> ToArt(const CursorImage& image) {
     return art;
 }
 
+cursorart::Art RingArt() {
+    cursorart::Art art;
+    art.rows.assign(32, std::string(32, '.'));
+    for (int i = 2; i < 14; ++i)
+        art.rows[2][i] = art.rows[13][i] = art.rows[i][2] = art.rows[i][13] = '#';
+    art.hotX = art.hotY = 7;
+    return art;
+}
+
+bool ShowsRing(const std::optional<CursorImage>& image) {
+    const auto art = image ? ToArt(*image) : std::nullopt;
+    return art && *art == RingArt();
+}
+
 std::string Describe(const CursorImage& image) {
     std::string text = std::to_string(image.width) + "x" + std::to_string(image.height) + " hot (" +
                        std::to_string(image.xhot) + "," + std::to_string(image.yhot) + ") name \"" +

@@ -26,6 +26,12 @@ struct CursorImage {
 // transparent '.'; nothing otherwise.
 std::optional<cursorart::Art> ToArt(const CursorImage& image);
 // Size, hot spot, name, and the art or a checksum, for failure messages.
+// A hollow square of 12 pixels, hot spot in its middle: an arrow no theme has, for tests that
+// put an arrow in place and look for it.
+cursorart::Art RingArt();
+// The image shows the ring exactly, as X shows it; nothing shows nothing.
+bool ShowsRing(const std::optional<CursorImage>& image);
+
 std::string Describe(const CursorImage& image);
 std::string Describe(const std::optional<CursorImage>& image);  // "no image" for nothing
 // So that gtest prints an image as Describe does rather than as bytes.
