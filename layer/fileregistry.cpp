@@ -4,13 +4,67 @@
 #include <limits>
 #include <fcntl.h>
 #include <sys/stat.h>
+#ifdef _WIN32
+#include <io.h>
+
+#include <string>
+#else
 #include <unistd.h>
+#endif
 
 namespace layer {
 
 namespace {
+
 constexpr HFILE kFirstHandle = 5;  // 0 to 4 belong to the standard devices
+
+#ifdef _WIN32
+// Names are UTF-8 inside MOXEL; Windows opens them by their UTF-16 name. Nothing, when the
+// name is not UTF-8.
+bool Utf16Name(const char* utf8, std::wstring& name) {
+    const auto* s = reinterpret_cast<const unsigned char*>(utf8);
+    while (*s != 0) {
+        unsigned long c = *s++;
+        const int more = c < 0x80            ? 0
+                         : (c & 0xE0) == 0xC0 ? 1
+                         : (c & 0xF0) == 0xE0 ? 2
+                         : (c & 0xF8) == 0xF0 ? 3
+                                              : -1;
+        if (more < 0) return false;
+        if (more > 0) c &= 0x3Fu >> more;
+        for (int i = 0; i < more; ++i, ++s) {
+            if ((*s & 0xC0) != 0x80) return false;
+            c = (c << 6) | (*s & 0x3Fu);
+        }
+        constexpr unsigned long kLeast[] = {0, 0x80, 0x800, 0x10000};
+        if (c < kLeast[more] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
+        if (c >= 0x10000) {
+            c -= 0x10000;
+            name += static_cast<wchar_t>(0xD800 + (c >> 10));
+            name += static_cast<wchar_t>(0xDC00 + (c & 0x3FF));
+        } else {
+            name += static_cast<wchar_t>(c);
+        }
+    }
+    return true;
 }
+
+// Binary, or the C library would stop at the first 0x1A byte; not inherited by programs the
+// user's file might start.
+int OpenForReading(const char* path) {
+    std::wstring name;
+    if (!Utf16Name(path, name)) return -1;
+    return ::_wopen(name.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+}
+#else
+// O_NONBLOCK keeps a FIFO without a writer from holding the open; anything but a regular file
+// is then turned away.
+int OpenForReading(const char* path) {
+    return ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+}
+#endif
+
+}  // namespace
 
 FileRegistry::~FileRegistry() {
     for (auto& [handle, fd] : descriptors_) ::close(fd);
@@ -18,9 +72,7 @@ FileRegistry::~FileRegistry() {
 
 HFILE FileRegistry::openForReading(const char* path) {
     if (path == nullptr) return HFILE_ERROR;
-    // O_NONBLOCK keeps a FIFO without a writer from holding the open; anything but a regular
-    // file is then turned away.
-    int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    int fd = OpenForReading(path);
     if (fd < 0) return HFILE_ERROR;
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#ifndef _WIN32
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include "system.h"
 
@@ -40,6 +42,9 @@ int Platform::runInstance(bool pretendPrevious) {
 }
 
 int Platform::runInstanceApart() {
+#ifdef _WIN32
+    return -1;  // Windows has no fork to copy the machine with
+#else
     std::fflush(nullptr);  // what is written so far is written once, not again by the copy
     pid_t child = ::fork();
     if (child < 0) return -1;
@@ -52,6 +57,7 @@ int Platform::runInstanceApart() {
     while (::waitpid(child, &status, 0) < 0)
         if (errno != EINTR) return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+#endif
 }
 
 }  // namespace layer
