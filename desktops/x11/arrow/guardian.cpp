@@ -1,13 +1,13 @@
 #include "guardian.h"
 
-#include <cerrno>
 #include <csignal>
-#include <initializer_list>
 #include <memory>
 #include <new>
 #include <string>
+#include <utility>
 
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -19,76 +19,61 @@ namespace x11 {
 
 namespace {
 
-using guardian::kChannelFd;
-using guardian::kStateFd;
-
 // moxel-guardian lies beside moxel, in the build tree as installed: were it moved (to a libexec
 // directory, say), this is the path to change, relative to moxel's own directory.
 constexpr const char* kGuardianBesideMoxel = "";
 
-// Descriptors put out of the way of the ones the guardian starts with; the place for the report
-// of a failed exec, closed by the exec itself.
+// Descriptors put out of the way of the ones the guardian starts with, while they are set up.
 constexpr int kAside = 10;
-constexpr int kReportFd = kStateFd + 1;
 
-// Ctrl-C at MOXEL's terminal, the terminal closing, and our end going away must leave the
-// guardian to do its work; any other signal ends it as it would end any process. Ignored signals
-// stay ignored across the exec, from its first instruction on.
-void SetSignals() {
-    struct sigaction dfl {};
-    dfl.sa_handler = SIG_DFL;
-    sigemptyset(&dfl.sa_mask);
-    for (int sig = 1; sig < NSIG; ++sig) ::sigaction(sig, &dfl, nullptr);
-    struct sigaction ignore = dfl;
-    ignore.sa_handler = SIG_IGN;
-    for (int sig : {SIGINT, SIGHUP, SIGPIPE}) ::sigaction(sig, &ignore, nullptr);
-    sigset_t none;
-    sigemptyset(&none);
-    ::sigprocmask(SIG_SETMASK, &none, nullptr);
-}
-
-// Nothing of MOXEL's stays open in the guardian: not its X connection, not the other end of the
-// channel (which would keep the end of file from ever coming). The standard descriptors lead to
-// /dev/null rather than being closed, so that a connection opened later cannot land on one.
-// Only what is async-signal-safe: this runs between fork and exec.
-bool KeepOnly(int channel, int state, int report) {
-    channel = ::fcntl(channel, F_DUPFD_CLOEXEC, kAside);
-    state = ::fcntl(state, F_DUPFD_CLOEXEC, kAside);
-    report = ::fcntl(report, F_DUPFD_CLOEXEC, kAside);
-    if (channel < 0 || state < 0 || report < 0) return false;
-    // Aside too: one that landed on a standard descriptor would lose its place to itself.
-    const int null = ::fcntl(::open("/dev/null", O_RDWR), F_DUPFD_CLOEXEC, kAside);
-    if (null < 0) return false;
-    for (int fd = 0; fd < kChannelFd; ++fd)
-        if (::dup2(null, fd) != fd) return false;
-    if (::dup2(channel, kChannelFd) != kChannelFd || ::dup2(state, kStateFd) != kStateFd ||
-        ::dup3(report, kReportFd, O_CLOEXEC) != kReportFd)
-        return false;
-    if (::close_range(kReportFd + 1, ~0U, 0) != 0) {
-        const long last = ::sysconf(_SC_OPEN_MAX);
-        for (long fd = kReportFd + 1; fd < last; ++fd) ::close(static_cast<int>(fd));
+struct Descriptor {
+    int fd = -1;
+    ~Descriptor() {
+        if (fd >= 0) ::close(fd);
     }
-    return true;
-}
+};
 
-[[noreturn]] void BecomeGuardian(const char* program, char* const argv[], int channel, int state,
-                                 int report) {
-    SetSignals();
-    if (KeepOnly(channel, state, report) && ::chdir("/") == 0) ::execv(program, argv);
-    const int error = errno != 0 ? errno : ENOEXEC;
-    [[maybe_unused]] ssize_t n = ::write(kReportFd, &error, sizeof error);
-    ::_exit(127);
-}
-
-// The exec closes the report's end: the end of file says it succeeded, an errno that it failed.
-// Only the exec is waited for, never the guardian's work.
-bool Started(int report) {
-    int error = 0;
-    ssize_t n;
-    while ((n = ::read(report, &error, sizeof error)) < 0 && errno == EINTR) {
+// What the guardian starts with: its channel and its state, and the standard descriptors leading
+// to /dev/null rather than closed, so that a connection it opens later cannot land on one.
+// Nothing else of MOXEL's stays open there: not its X connection, not the other end of the channel
+// (which would keep the end of file from ever coming).
+struct Actions {
+    posix_spawn_file_actions_t actions;
+    bool ok = false;
+    Actions(int channel, int state) {
+        if (::posix_spawn_file_actions_init(&actions) != 0) return;
+        ok = ::posix_spawn_file_actions_adddup2(&actions, channel, guardian::kChannelFd) == 0 &&
+             ::posix_spawn_file_actions_adddup2(&actions, state, guardian::kStateFd) == 0 &&
+             ::posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDWR, 0) == 0 &&
+             ::posix_spawn_file_actions_adddup2(&actions, 0, 1) == 0 &&
+             ::posix_spawn_file_actions_adddup2(&actions, 0, 2) == 0 &&
+             ::posix_spawn_file_actions_addclosefrom_np(&actions, guardian::kStateFd + 1) == 0 &&
+             ::posix_spawn_file_actions_addchdir_np(&actions, "/") == 0;
     }
-    return n == 0;
-}
+    ~Actions() { ::posix_spawn_file_actions_destroy(&actions); }
+    Actions(const Actions&) = delete;
+    Actions& operator=(const Actions&) = delete;
+};
+
+// Every signal as it is for any new process, none blocked. The guardian itself ignores those it
+// must outlive.
+struct Attributes {
+    posix_spawnattr_t attributes;
+    bool ok = false;
+    Attributes() {
+        if (::posix_spawnattr_init(&attributes) != 0) return;
+        sigset_t all, none;
+        sigfillset(&all);
+        sigemptyset(&none);
+        ok = ::posix_spawnattr_setsigdefault(&attributes, &all) == 0 &&
+             ::posix_spawnattr_setsigmask(&attributes, &none) == 0 &&
+             ::posix_spawnattr_setflags(&attributes,
+                                        POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK) == 0;
+    }
+    ~Attributes() { ::posix_spawnattr_destroy(&attributes); }
+    Attributes(const Attributes&) = delete;
+    Attributes& operator=(const Attributes&) = delete;
+};
 
 // One page shared with the guardian, holding the state alone; the guardian maps the same file.
 struct StateFile {
@@ -134,44 +119,33 @@ std::unique_ptr<Guardian> Guardian::Start(std::string displayName) {
 }
 
 // A socket pair rather than a pipe: the guardian's end is what tells it that MOXEL has ended, and
-// no write to it, ever, could raise SIGPIPE in MOXEL.
+// no write to it, ever, could raise SIGPIPE in MOXEL. posix_spawn returns once the program runs,
+// or with the reason it cannot; the guardian's work is never waited for.
 std::unique_ptr<Guardian> Guardian::Start(std::string displayName, const std::string& program) {
     if (program.empty()) return nullptr;
     StateFile file = MapState();
     SharedState state(file.state);
     if (!state) return nullptr;
-    struct CloseOnReturn {
-        int fd;
-        ~CloseOnReturn() { ::close(fd); }
-    } closeState{file.fd};
+    Descriptor stateFile{file.fd};
     int ends[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return nullptr;
-    int report[2];
-    if (::pipe2(report, O_CLOEXEC) != 0) {
-        ::close(ends[0]);
-        ::close(ends[1]);
-        return nullptr;
-    }
-    // Made before the fork: the child only calls what is safe between fork and exec.
+    Descriptor ours{ends[0]}, theirs{ends[1]};
+    // Apart from the numbers they go to, so that setting one up cannot overwrite the other.
+    Descriptor channelAside{::fcntl(theirs.fd, F_DUPFD_CLOEXEC, kAside)};
+    Descriptor stateAside{::fcntl(stateFile.fd, F_DUPFD_CLOEXEC, kAside)};
+    if (channelAside.fd < 0 || stateAside.fd < 0) return nullptr;
+    Actions actions(channelAside.fd, stateAside.fd);
+    Attributes attributes;
+    if (!actions.ok || !attributes.ok) return nullptr;
     std::string name = guardian::kGuardianName;
     char* argv[] = {name.data(), displayName.data(), nullptr};
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::close(ends[0]);
-        ::close(report[0]);
-        BecomeGuardian(program.c_str(), argv, ends[1], file.fd, report[1]);
-    }
-    ::close(ends[1]);
-    ::close(report[1]);
-    const bool started = pid > 0 && Started(report[0]);
-    ::close(report[0]);
-    if (!started) {
-        ::close(ends[0]);
-        if (pid > 0) ::waitpid(pid, nullptr, 0);
+    pid_t pid = -1;
+    if (::posix_spawn(&pid, program.c_str(), &actions.actions, &attributes.attributes, argv,
+                      environ) != 0)
         return nullptr;
-    }
-    ::shutdown(ends[0], SHUT_RD);
-    return std::unique_ptr<Guardian>(new Guardian(ends[0], pid, std::move(state)));
+    ::shutdown(ours.fd, SHUT_RD);
+    const int channel = std::exchange(ours.fd, -1);
+    return std::unique_ptr<Guardian>(new Guardian(channel, pid, std::move(state)));
 }
 
 // MOXEL's SIGCHLD is left as it is (its other children may be waited for), and nothing blocks

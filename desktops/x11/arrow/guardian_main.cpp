@@ -3,6 +3,7 @@
 // the program beside it that links the X libraries and puts the theme's arrow back.
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -31,7 +32,14 @@ bool Beside(const char* name, char* path, unsigned long size) {
 
 int main(int argc, char** argv) {
     if (argc != 2) return 2;
+    // Ctrl-C at moxel's terminal and the terminal closing are moxel's to handle; its guardian
+    // outlives them, as it outlives moxel's end of the channel.
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    for (int sig : {SIGINT, SIGHUP, SIGPIPE}) ::sigaction(sig, &ignore, nullptr);
     void* page = ::mmap(nullptr, sizeof(std::atomic<char>), PROT_READ, MAP_SHARED, kStateFd, 0);
+    // Closed only now, with the signals set: what it holds from here on is its channel alone.
     ::close(kStateFd);
     if (page == MAP_FAILED) return 1;
     const auto* state = static_cast<const std::atomic<char>*>(page);

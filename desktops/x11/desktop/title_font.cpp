@@ -6,12 +6,10 @@ namespace x11 {
 
 namespace {
 
-// Near what Windows 3.x shows under an icon, then "fixed", which every X server has. Each font
-// the server lacks costs one round trip.
-constexpr const char* kTitleFonts[] = {
-    "-*-helvetica-medium-r-normal--11-*-*-*-p-*-iso8859-1",
-    "fixed",
-};
+// A bitmap font every X server has. Not a proportional one like Windows 3.x's: where the server
+// has one only as an outline, it renders it at once, which was seen to take 2.5 to 3.2 ms on Xvfb,
+// a third of the start.
+constexpr const char* kTitleFonts[] = {"fixed"};
 
 bool IsPlainAscii(char c) { return c >= 0x20 && c < 0x7F; }
 

@@ -15,7 +15,7 @@ struct TextExtent {
 
 class CoreTitleFont {
 public:
-    // The first of the fonts a title is shown in that the server has; null when it has none.
+    // The font a title is shown in; null when the server lacks it.
     static std::unique_ptr<CoreTitleFont> Load(Display* display);
 
     ~CoreTitleFont();
