@@ -116,7 +116,10 @@ TEST_F(MoxelAtRest, ItsGuardianWaitsWithoutTheXLibraries) {
                   .string(),
               "moxel-guardian");
     EXPECT_FALSE(MapsLibrary(guardian, "libX11"));
+#if !defined(__SANITIZE_ADDRESS__)
+    // The sanitizers' runtime brings the C++ library into every program; a plain build has none.
     EXPECT_FALSE(MapsLibrary(guardian, "libstdc++"));
+#endif
     // moxel's own maps show what the check looks for.
     EXPECT_TRUE(MapsLibrary(moxel->pid(), "libX11"));
 }
