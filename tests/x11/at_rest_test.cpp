@@ -13,6 +13,7 @@
 #include "moxel_session.h"
 #include "named_cases.h"
 #include "title_font.h"
+#include "toolkit_atoms.h"
 #include "xdnd_source.h"
 #include "xserver.h"
 
@@ -159,5 +160,38 @@ INSTANTIATE_TEST_SUITE_P(
                     TitleCase{"tab", "a\tb", false},
                     TitleCase{"delete", "a\x7F", false}),
     named_cases::ByName{});
+
+// What FLTK asks for one name at a time as it opens the display and names a window is answered
+// from Xlib's own cache, with no request to the server, once the names went in one batch.
+struct AtomCase {
+    const char* name;
+};
+
+class ToolkitAtoms : public testing::TestWithParam<AtomCase> {};
+
+TEST_P(ToolkitAtoms, AreAnsweredWithoutARequestOnceInterned) {
+    xtest::XServer server;
+    ASSERT_TRUE(server.ok()) << server.error();
+    xtest::DisplayPtr display = xtest::OpenDisplay(server.display());
+    ASSERT_TRUE(display);
+    xtest::DisplayPtr other = xtest::OpenDisplay(server.display());
+    ASSERT_TRUE(other);
+    // Without the batch, the same name is a request of its own: the check can tell.
+    const unsigned long before = NextRequest(other.get());
+    const Atom fresh = XInternAtom(other.get(), GetParam().name, False);
+    EXPECT_GT(NextRequest(other.get()), before);
+
+    x11::InternToolkitAtoms(display.get());
+    const unsigned long next = NextRequest(display.get());
+    EXPECT_EQ(XInternAtom(display.get(), GetParam().name, False), fresh);
+    EXPECT_EQ(NextRequest(display.get()), next);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, ToolkitAtoms,
+                         testing::Values(AtomCase{"WM_DELETE_WINDOW"}, AtomCase{"XdndAware"},
+                                         AtomCase{"text/uri-list"}, AtomCase{"_NET_WM_NAME"},
+                                         AtomCase{"_NET_ACTIVE_WINDOW"},
+                                         AtomCase{"WM_LOCALE_NAME"}),
+                         named_cases::ByName{});
 
 }  // namespace

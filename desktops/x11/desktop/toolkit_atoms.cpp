@@ -7,7 +7,7 @@ namespace x11 {
 
 namespace {
 
-// FLTK 1.3's, in the order it asks.
+// FLTK 1.3's, in the order it asks; then the one Xlib asks for when FLTK names a new window.
 constexpr const char* kToolkitAtoms[] = {
     "WM_DELETE_WINDOW",
     "WM_PROTOCOLS",
@@ -47,6 +47,7 @@ constexpr const char* kToolkitAtoms[] = {
     "_NET_WORKAREA",
     "_NET_WM_ICON",
     "_NET_ACTIVE_WINDOW",
+    "WM_LOCALE_NAME",
 };
 
 }  // namespace
