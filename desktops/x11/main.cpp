@@ -13,6 +13,7 @@
 #include "guardian.h"
 #include "instance.h"
 #include "platform.h"
+#include "toolkit_atoms.h"
 #include "x11desktop.h"
 #include "xerror_report.h"
 
@@ -53,6 +54,7 @@ int main(int argc, char** argv) {
     // moxel, and a drag source that vanishes mid-drop is not moxel's fault.
     x11::ReportXErrors("moxel");
     XSetIOErrorHandler(OnDisplayLost);
+    x11::InternToolkitAtoms(display);
     fl_open_display(display);
     // Every window of ours, FLTK's dialogs among them, is known to the desktop as moxel's.
     Fl_Window::default_xclass("moxel");

@@ -327,6 +327,27 @@ TEST_F(GuardianOnServer, AStoppedGuardianHoldsMoxelUpNeverAndGoingOnActsOnTheLas
     EXPECT_EQ(GuardianEnds(guardian), 0);
 }
 
+// moxel says so in a box when there is no guardian; a program that cannot be run is none, and
+// leaves no child behind.
+TEST(Guardian, NoneStartsFromAProgramThatCannotBeRun) {
+    const std::string missing = x11::GuardianProgram() + "-missing";
+    ASSERT_TRUE(x11::Guardian::Start("", missing) == nullptr);
+    const std::string notAProgram = "/dev/null";
+    EXPECT_TRUE(x11::Guardian::Start("", notAProgram) == nullptr);
+    EXPECT_TRUE(x11::Guardian::Start("", "") == nullptr);
+    errno = 0;
+    EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);
+    EXPECT_EQ(errno, ECHILD);
+}
+
+// Found beside the program that starts it, as moxel-guardian lies beside moxel.
+TEST(Guardian, TheProgramLiesBesideTheOneRunning) {
+    const std::filesystem::path program = x11::GuardianProgram();
+    EXPECT_EQ(program.filename(), "moxel-guardian");
+    EXPECT_EQ(program.parent_path(), std::filesystem::read_symlink("/proc/self/exe").parent_path());
+    EXPECT_EQ(::access(program.c_str(), X_OK), 0) << program;
+}
+
 TEST(Guardian, TellingAGuardianThatIsGoneCostsNothing) {
     // Killed before it is told anything: what MOXEL tells it later reaches no one.
     std::unique_ptr<x11::Guardian> guardian = x11::Guardian::Start("");

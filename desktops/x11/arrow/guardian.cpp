@@ -1,115 +1,151 @@
 #include "guardian.h"
 
-#include <cerrno>
 #include <csignal>
-#include <initializer_list>
 #include <memory>
 #include <new>
 #include <string>
+#include <utility>
 
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/mman.h>
-#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "arrow_replace.h"
+#include "guardian_protocol.h"
 
 namespace x11 {
 
 namespace {
 
-constexpr char kChanged = 'C';
-constexpr char kOriginal = 'O';
-constexpr int kChannelFd = 3;
+// moxel-guardian lies beside moxel, in the build tree as installed: were it moved (to a libexec
+// directory, say), this is the path to change, relative to moxel's own directory.
+constexpr const char* kGuardianBesideMoxel = "";
 
-// Nothing of MOXEL's stays open here: not its X connection, not the other end of the channel
-// (which would keep the end of file from ever coming). The standard descriptors lead to
-// /dev/null rather than being closed, so that a connection opened later cannot land on one.
-void KeepOnly(int channel) {
-    if (channel != kChannelFd) {
-        ::dup2(channel, kChannelFd);
-        ::close(channel);
+// Descriptors put out of the way of the ones the guardian starts with, while they are set up.
+constexpr int kAside = 10;
+
+struct Descriptor {
+    int fd = -1;
+    ~Descriptor() {
+        if (fd >= 0) ::close(fd);
     }
-    const int null = ::open("/dev/null", O_RDWR);
-    for (int fd = 0; fd < kChannelFd; ++fd)
-        if (null >= 0 && null != fd) ::dup2(null, fd);
-    if (::close_range(kChannelFd + 1, ~0U, 0) != 0) {
-        const long last = ::sysconf(_SC_OPEN_MAX);
-        for (long fd = kChannelFd + 1; fd < last; ++fd) ::close(static_cast<int>(fd));
+};
+
+// What the guardian starts with: its channel and its state, and the standard descriptors leading
+// to /dev/null rather than closed, so that a connection it opens later cannot land on one.
+// Nothing else of MOXEL's stays open there: not its X connection, not the other end of the channel
+// (which would keep the end of file from ever coming).
+struct Actions {
+    posix_spawn_file_actions_t actions;
+    bool ok = false;
+    Actions(int channel, int state) {
+        if (::posix_spawn_file_actions_init(&actions) != 0) return;
+        ok = ::posix_spawn_file_actions_adddup2(&actions, channel, guardian::kChannelFd) == 0 &&
+             ::posix_spawn_file_actions_adddup2(&actions, state, guardian::kStateFd) == 0 &&
+             ::posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDWR, 0) == 0 &&
+             ::posix_spawn_file_actions_adddup2(&actions, 0, 1) == 0 &&
+             ::posix_spawn_file_actions_adddup2(&actions, 0, 2) == 0 &&
+             ::posix_spawn_file_actions_addclosefrom_np(&actions, guardian::kStateFd + 1) == 0 &&
+             ::posix_spawn_file_actions_addchdir_np(&actions, "/") == 0;
     }
-}
+    ~Actions() { ::posix_spawn_file_actions_destroy(&actions); }
+    Actions(const Actions&) = delete;
+    Actions& operator=(const Actions&) = delete;
+};
 
-// Ctrl-C at MOXEL's terminal, the terminal closing, and our end going away must leave the
-// guardian to do its work; any other signal ends it as it would end any process.
-void SetSignals() {
-    struct sigaction dfl {};
-    dfl.sa_handler = SIG_DFL;
-    sigemptyset(&dfl.sa_mask);
-    for (int sig = 1; sig < NSIG; ++sig) ::sigaction(sig, &dfl, nullptr);
-    struct sigaction ignore = dfl;
-    ignore.sa_handler = SIG_IGN;
-    for (int sig : {SIGINT, SIGHUP, SIGPIPE}) ::sigaction(sig, &ignore, nullptr);
-    sigset_t none;
-    sigemptyset(&none);
-    ::sigprocmask(SIG_SETMASK, &none, nullptr);
-}
-
-// The channel carries nothing: its end of file is MOXEL's end, however it came. Only then is the
-// state read.
-[[noreturn]] void Watch(int channel, const std::string& displayName, std::atomic<char>& state) {
-    ::prctl(PR_SET_NAME, "moxel-guardian", 0, 0, 0);
-    SetSignals();
-    KeepOnly(channel);
-    [[maybe_unused]] int ignored = ::chdir("/");
-
-    for (;;) {
-        char unused[16];
-        const ssize_t n = ::read(kChannelFd, unused, sizeof unused);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
+// Every signal as it is for any new process, none blocked. The guardian itself ignores those it
+// must outlive.
+struct Attributes {
+    posix_spawnattr_t attributes;
+    bool ok = false;
+    Attributes() {
+        if (::posix_spawnattr_init(&attributes) != 0) return;
+        sigset_t all, none;
+        sigfillset(&all);
+        sigemptyset(&none);
+        ok = ::posix_spawnattr_setsigdefault(&attributes, &all) == 0 &&
+             ::posix_spawnattr_setsigmask(&attributes, &none) == 0 &&
+             ::posix_spawnattr_setflags(&attributes,
+                                        POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK) == 0;
     }
-    if (state.load(std::memory_order_acquire) == kChanged)
-        ArrowReplacer(displayName).restoreOriginal();
-    ::_exit(0);
-}
+    ~Attributes() { ::posix_spawnattr_destroy(&attributes); }
+    Attributes(const Attributes&) = delete;
+    Attributes& operator=(const Attributes&) = delete;
+};
 
-// One page shared with the guardian across the fork, holding the state alone.
-std::atomic<char>* MapState() {
+// One page shared with the guardian, holding the state alone; the guardian maps the same file.
+struct StateFile {
+    int fd = -1;
+    std::atomic<char>* state = nullptr;
+};
+
+StateFile MapState() {
     static_assert(std::atomic<char>::is_always_lock_free, "shared between processes");
-    void* page = ::mmap(nullptr, sizeof(std::atomic<char>), PROT_READ | PROT_WRITE,
-                        MAP_SHARED | MAP_ANONYMOUS, -1, 0);
-    if (page == MAP_FAILED) return nullptr;
-    return new (page) std::atomic<char>(kOriginal);
+    StateFile file;
+    file.fd = ::memfd_create("moxel-guardian-state", MFD_CLOEXEC);
+    if (file.fd < 0) return file;
+    void* page = MAP_FAILED;
+    if (::ftruncate(file.fd, sizeof(std::atomic<char>)) == 0)
+        page = ::mmap(nullptr, sizeof(std::atomic<char>), PROT_READ | PROT_WRITE, MAP_SHARED,
+                      file.fd, 0);
+    if (page == MAP_FAILED) {
+        ::close(file.fd);
+        file.fd = -1;
+        return file;
+    }
+    file.state = new (page) std::atomic<char>(guardian::kOriginal);
+    return file;
 }
 
 }  // namespace
+
+std::string GuardianProgram() {
+    char self[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0) return {};
+    std::string path(self, static_cast<std::size_t>(n));
+    path.erase(path.rfind('/') + 1);
+    return path + kGuardianBesideMoxel + guardian::kGuardianName;
+}
 
 void Guardian::Unmap::operator()(std::atomic<char>* state) const {
     ::munmap(state, sizeof *state);
 }
 
-// A socket pair rather than a pipe: the guardian's end is what tells it that MOXEL has ended, and
-// no write to it, ever, could raise SIGPIPE in MOXEL.
 std::unique_ptr<Guardian> Guardian::Start(std::string displayName) {
-    SharedState state(MapState());
+    return Start(std::move(displayName), GuardianProgram());
+}
+
+// A socket pair rather than a pipe: the guardian's end is what tells it that MOXEL has ended, and
+// no write to it, ever, could raise SIGPIPE in MOXEL. posix_spawn returns once the program runs,
+// or with the reason it cannot; the guardian's work is never waited for.
+std::unique_ptr<Guardian> Guardian::Start(std::string displayName, const std::string& program) {
+    if (program.empty()) return nullptr;
+    StateFile file = MapState();
+    SharedState state(file.state);
     if (!state) return nullptr;
+    Descriptor stateFile{file.fd};
     int ends[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return nullptr;
-    const pid_t pid = ::fork();
-    if (pid < 0) {
-        ::close(ends[0]);
-        ::close(ends[1]);
+    Descriptor ours{ends[0]}, theirs{ends[1]};
+    // Apart from the numbers they go to, so that setting one up cannot overwrite the other.
+    Descriptor channelAside{::fcntl(theirs.fd, F_DUPFD_CLOEXEC, kAside)};
+    Descriptor stateAside{::fcntl(stateFile.fd, F_DUPFD_CLOEXEC, kAside)};
+    if (channelAside.fd < 0 || stateAside.fd < 0) return nullptr;
+    Actions actions(channelAside.fd, stateAside.fd);
+    Attributes attributes;
+    if (!actions.ok || !attributes.ok) return nullptr;
+    std::string name = guardian::kGuardianName;
+    char* argv[] = {name.data(), displayName.data(), nullptr};
+    pid_t pid = -1;
+    if (::posix_spawn(&pid, program.c_str(), &actions.actions, &attributes.attributes, argv,
+                      environ) != 0)
         return nullptr;
-    }
-    if (pid == 0) {
-        ::close(ends[0]);
-        Watch(ends[1], displayName, *state);
-    }
-    ::close(ends[1]);
-    ::shutdown(ends[0], SHUT_RD);
-    return std::unique_ptr<Guardian>(new Guardian(ends[0], pid, std::move(state)));
+    ::shutdown(ours.fd, SHUT_RD);
+    const int channel = std::exchange(ours.fd, -1);
+    return std::unique_ptr<Guardian>(new Guardian(channel, pid, std::move(state)));
 }
 
 // MOXEL's SIGCHLD is left as it is (its other children may be waited for), and nothing blocks
@@ -121,8 +157,8 @@ Guardian::~Guardian() {
 }
 
 // Read by the guardian only once our end of the channel has closed, after all we did.
-void Guardian::arrowChanged() { state_->store(kChanged, std::memory_order_release); }
+void Guardian::arrowChanged() { state_->store(guardian::kChanged, std::memory_order_release); }
 
-void Guardian::arrowOriginal() { state_->store(kOriginal, std::memory_order_release); }
+void Guardian::arrowOriginal() { state_->store(guardian::kOriginal, std::memory_order_release); }
 
 }  // namespace x11

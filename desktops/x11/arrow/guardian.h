@@ -1,6 +1,9 @@
 // A process started with MOXEL that puts the theme's arrow back when MOXEL ends while its arrow is
 // in place (SIGKILL, a crash): nothing else can, since cursors put in place are retained by the
 // server beyond MOXEL's end.
+//
+// The guardian is a program of its own, moxel-guardian, that links no X library: it waits, small,
+// for MOXEL's end, and only when it has to restore does it become moxel-restore, which does.
 #pragma once
 
 #include <atomic>
@@ -11,13 +14,17 @@
 
 namespace x11 {
 
+// Where moxel-guardian is, found from where the running program is: the one place that knows
+// how the programs lie beside each other.
+std::string GuardianProgram();
+
 class Guardian {
 public:
-    // Forks the guardian, named "moxel-guardian" so that ending "moxel" by name does not end it.
-    // Start it before any X connection or thread exists: the child goes on with a copy of this
-    // process and opens its own connection only when it has to restore. Null when it cannot be
-    // started.
+    // Starts GuardianProgram() (or `program`) for the display, named "moxel-guardian" so that
+    // ending "moxel" by name does not end it. Start it before any X connection or thread exists.
+    // Null when it cannot be started, the program missing among other reasons.
     static std::unique_ptr<Guardian> Start(std::string displayName);
+    static std::unique_ptr<Guardian> Start(std::string displayName, const std::string& program);
 
     // Our end closes; the guardian acts on the last state it was told and ends. It is not waited
     // for: if it has already ended it is reaped here, otherwise it outlives us and is reaped by

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "first_map.h"
+#include "title_font.h"
 #include "wm_state.h"
 
 namespace x11 {
@@ -52,6 +53,7 @@ IconWindow::IconWindow(const layer::IconResource* icon, std::string title, IconA
         auto owned = std::make_unique<Fl_RGB_Image>(rgb.data(), icon->width, icon->height, 3);
         image_.reset(static_cast<Fl_RGB_Image*>(owned->copy()));
     }
+    titleFont_ = CoreTitleFont::Load(fl_display);
     border(0);
     color(kDesktop);
     label(title_.c_str());
@@ -61,10 +63,20 @@ IconWindow::IconWindow(const layer::IconResource* icon, std::string title, IconA
 
 IconWindow::~IconWindow() { Fl::remove_timeout(OnClickTimeout, this); }
 
-void IconWindow::layoutForTitle() {
+// In the server's font when it has the glyphs; otherwise FLTK's, which loads a font library.
+bool IconWindow::titleInCoreFont() const { return titleFont_ && titleFont_->shows(title_); }
+
+TextExtent IconWindow::titleExtent() const {
+    if (titleInCoreFont()) return titleFont_->measure(title_);
     fl_font(FL_HELVETICA, kTitleFontSize);
     int textW = 0, textH = 0;
     fl_measure(title_.c_str(), textW, textH, 0);
+    return {textW, textH - fl_descent(), fl_descent()};
+}
+
+void IconWindow::layoutForTitle() {
+    const TextExtent text = titleExtent();
+    const int textW = text.width, textH = text.ascent + text.descent;
     int width = std::max(kIconSize, textW + 2 * kMargin) + 2 * kMargin;
     size(width, kMargin + kIconSize + kMargin + textH + kMargin);
 }
@@ -103,14 +115,17 @@ void IconWindow::draw() {
     fl_color(color());
     fl_rectf(0, 0, w(), h());
     if (image_) image_->draw((w() - kIconSize) / 2, kMargin);
-    fl_font(FL_HELVETICA, kTitleFontSize);
-    int textW = 0, textH = 0;
-    fl_measure(title_.c_str(), textW, textH, 0);
+    const TextExtent text = titleExtent();
+    const int textW = text.width, textH = text.ascent + text.descent;
     int boxY = kMargin + kIconSize + kMargin / 2;
     fl_color(FL_WHITE);
     fl_rectf((w() - textW) / 2 - 2, boxY, textW + 4, textH + 2);
     fl_color(FL_BLACK);
-    fl_draw(title_.c_str(), (w() - textW) / 2, boxY + textH - fl_descent() + 1);
+    const int baseline = boxY + text.ascent + 1;
+    if (titleInCoreFont())
+        titleFont_->draw(fl_window, fl_gc, (w() - textW) / 2, baseline, title_);
+    else
+        fl_draw(title_.c_str(), (w() - textW) / 2, baseline);
 }
 
 // At once where the pointer is, so that the icon follows it even when the pointer moves no more

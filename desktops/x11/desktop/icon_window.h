@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "resources.h"
+#include "title_font.h"
 
 namespace x11 {
 
@@ -41,11 +42,14 @@ public:
 
 private:
     static void OnClickTimeout(void* self);
+    bool titleInCoreFont() const;
+    TextExtent titleExtent() const;
     void layoutForTitle();
     void hangFrom(int pointerX, int pointerY);
     void mapped();
 
     std::unique_ptr<Fl_RGB_Image> image_;
+    std::unique_ptr<CoreTitleFont> titleFont_;
     std::string title_;
     IconActions actions_;
     bool pressed_ = false;

@@ -1,0 +1,61 @@
+// moxel-guardian DISPLAY: started by moxel with its channel and its state (guardian_protocol.h).
+// It waits for moxel's end, small; if moxel's arrow was in place then, it becomes moxel-restore,
+// the program beside it that links the X libraries and puts the theme's arrow back.
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include "guardian_protocol.h"
+
+namespace {
+
+using namespace x11::guardian;
+
+// The program beside this one, in `path` (of `size` bytes); false when there is no room.
+bool Beside(const char* name, char* path, unsigned long size) {
+    const ssize_t n = ::readlink("/proc/self/exe", path, size);
+    if (n <= 0 || static_cast<unsigned long>(n) >= size) return false;
+    unsigned long dir = static_cast<unsigned long>(n);
+    while (dir > 0 && path[dir - 1] != '/') --dir;
+    unsigned long i = 0;
+    for (; name[i] != '\0'; ++i)
+        if (dir + i + 1 >= size) return false;
+        else path[dir + i] = name[i];
+    path[dir + i] = '\0';
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) return 2;
+    // Ctrl-C at moxel's terminal and the terminal closing are moxel's to handle; its guardian
+    // outlives them, as it outlives moxel's end of the channel.
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    for (int sig : {SIGINT, SIGHUP, SIGPIPE}) ::sigaction(sig, &ignore, nullptr);
+    void* page = ::mmap(nullptr, sizeof(std::atomic<char>), PROT_READ, MAP_SHARED, kStateFd, 0);
+    // Closed only now, with the signals set: what it holds from here on is its channel alone.
+    ::close(kStateFd);
+    if (page == MAP_FAILED) return 1;
+    const auto* state = static_cast<const std::atomic<char>*>(page);
+
+    for (;;) {
+        char unused[16];
+        const ssize_t n = ::read(kChannelFd, unused, sizeof unused);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+    }
+    if (state->load(std::memory_order_acquire) != kChanged) return 0;
+
+    ::close(kChannelFd);
+    char restore[4096];
+    if (!Beside(kRestoreName, restore, sizeof restore)) return 1;
+    char* restoreArgv[] = {restore, argv[1], nullptr};
+    ::execv(restore, restoreArgv);
+    return 1;
+}
