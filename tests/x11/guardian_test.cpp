@@ -340,6 +340,35 @@ TEST(Guardian, NoneStartsFromAProgramThatCannotBeRun) {
     EXPECT_EQ(errno, ECHILD);
 }
 
+// Ctrl-C or a closing terminal while the guardian still loads must not end it: it starts with
+// those signals blocked, and nothing else, until it ignores them.
+TEST(Guardian, StartsWithTheSignalsItOutlivesBlocked) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                      ("moxel-guardian-mask-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::filesystem::path program = dir / "mask", report = dir / "report";
+    {
+        std::ofstream script(program);
+        script << "#!/bin/sh\nexec grep '^SigBlk:' /proc/self/status > \"$1\"\n";
+    }
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    // The display's name is the guardian's one argument; here it names the report.
+    std::unique_ptr<x11::Guardian> guardian = x11::Guardian::Start(report.string(), program);
+    ASSERT_TRUE(guardian);
+    int status = 0;
+    ASSERT_EQ(::waitpid(guardian->pid(), &status, 0), guardian->pid());
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    std::ifstream in(report);
+    std::string label, mask;
+    in >> label >> mask;
+    const unsigned long long blocked = std::stoull(mask, nullptr, 16);
+    const unsigned long long outlived =
+        (1ULL << (SIGINT - 1)) | (1ULL << (SIGHUP - 1)) | (1ULL << (SIGPIPE - 1));
+    EXPECT_EQ(blocked, outlived) << mask;
+    guardian.reset();
+    std::filesystem::remove_all(dir);
+}
+
 // Found beside the program that starts it, as moxel-guardian lies beside moxel.
 TEST(Guardian, TheProgramLiesBesideTheOneRunning) {
     const std::filesystem::path program = x11::GuardianProgram();

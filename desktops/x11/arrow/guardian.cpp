@@ -55,18 +55,19 @@ struct Actions {
     Actions& operator=(const Actions&) = delete;
 };
 
-// Every signal as it is for any new process, none blocked. The guardian itself ignores those it
-// must outlive.
+// Every signal as it is for any new process; those the guardian outlives blocked until it
+// ignores them.
 struct Attributes {
     posix_spawnattr_t attributes;
     bool ok = false;
     Attributes() {
         if (::posix_spawnattr_init(&attributes) != 0) return;
-        sigset_t all, none;
+        sigset_t all, outlived;
         sigfillset(&all);
-        sigemptyset(&none);
+        sigemptyset(&outlived);
+        for (int sig : guardian::kOutlivedSignals) sigaddset(&outlived, sig);
         ok = ::posix_spawnattr_setsigdefault(&attributes, &all) == 0 &&
-             ::posix_spawnattr_setsigmask(&attributes, &none) == 0 &&
+             ::posix_spawnattr_setsigmask(&attributes, &outlived) == 0 &&
              ::posix_spawnattr_setflags(&attributes,
                                         POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK) == 0;
     }

@@ -32,12 +32,16 @@ bool Beside(const char* name, char* path, unsigned long size) {
 
 int main(int argc, char** argv) {
     if (argc != 2) return 2;
-    // Ctrl-C at moxel's terminal and the terminal closing are moxel's to handle; its guardian
-    // outlives them, as it outlives moxel's end of the channel.
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
-    for (int sig : {SIGINT, SIGHUP, SIGPIPE}) ::sigaction(sig, &ignore, nullptr);
+    sigset_t outlived;
+    sigemptyset(&outlived);
+    for (int sig : kOutlivedSignals) {
+        ::sigaction(sig, &ignore, nullptr);
+        sigaddset(&outlived, sig);
+    }
+    ::sigprocmask(SIG_UNBLOCK, &outlived, nullptr);
     void* page = ::mmap(nullptr, sizeof(std::atomic<char>), PROT_READ, MAP_SHARED, kStateFd, 0);
     // Closed only now, with the signals set: what it holds from here on is its channel alone.
     ::close(kStateFd);
