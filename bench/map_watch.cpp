@@ -1,5 +1,6 @@
 #include "map_watch.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <vector>
 
@@ -28,14 +29,15 @@ std::optional<MapWatch::Mapped> MapWatch::waitFor(const std::string& title,
                                                   Clock::time_point deadline) {
     if (!dpy_) return std::nullopt;
     Display* dpy = dpy_.get();
+    // Windows mapped and not (yet) titled so: a program may name its window after mapping it.
     std::vector<Mapped> maps;
     for (;;) {
         if (XPending(dpy) == 0) {
-            const auto left =
-                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+            auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
             if (left.count() <= 0) return std::nullopt;
+            if (!maps.empty()) left = std::min(left, std::chrono::milliseconds(5));
             pollfd p{ConnectionNumber(dpy), POLLIN, 0};
-            if (::poll(&p, 1, static_cast<int>(left.count()) + 1) < 0 && errno != EINTR)
+            if (::poll(&p, 1, static_cast<int>(left.count())) < 0 && errno != EINTR)
                 return std::nullopt;
         }
         const Clock::time_point now = Clock::now();
@@ -52,7 +54,6 @@ std::optional<MapWatch::Mapped> MapWatch::waitFor(const std::string& title,
             x11::XFreeHandle<char> name(raw);
             if (!trap.failed() && named && name && title == name.get()) return map;
         }
-        maps.clear();
     }
 }
 

@@ -25,8 +25,8 @@ public:
         Window window = None;
         Clock::time_point at;  // when the server's MapNotify was there to read
     };
-    // The first window titled `title` mapped from now until `deadline`; its title is read after
-    // the time is taken.
+    // The first window mapped from now until `deadline` that is titled `title`, by then or a
+    // moment later; its title is read after the time is taken.
     std::optional<Mapped> waitFor(const std::string& title, Clock::time_point deadline);
 
 private:

@@ -14,7 +14,7 @@
 #include "memory.h"
 #include "moxel_session.h"
 #include "request_names.h"
-#include "spawn.h"
+#include "spawned.h"
 #include "timed_drop.h"
 #include "xdnd_source.h"
 #include "x_proxy.h"
@@ -174,21 +174,25 @@ bool MeasureStarts(Desk& desk, Results& r, std::string& why) {
             if (!source || !Drop(desk, *source, 1, 0ms, why)) return false;
             const pid_t pid = started->moxel->pid();
             const auto memory = SettledMemoryOf(pid);
-            const std::vector<pid_t> children = ChildrenOf(pid);
-            if (children.size() != 1) {
-                why = "moxel has " + std::to_string(children.size()) +
-                      " child processes, where its guardian should be the one";
+            // The guardian is moxel's child, whatever its name; none makes its figures missing.
+            std::optional<Memory> guardian;
+            for (const pid_t child : ChildrenOf(pid)) {
+                const auto m = SettledMemoryOf(child);
+                if (!m) continue;
+                if (!guardian) guardian = Memory{0, 0};
+                guardian->rssKiB += m->rssKiB;
+                guardian->privateDirtyKiB += m->privateDirtyKiB;
+            }
+            if (!memory) {
+                why = "moxel's memory could not be read";
                 return false;
             }
-            const auto guardian = SettledMemoryOf(children.front());
-            if (!memory || !guardian) {
-                why = "the memory of moxel or of its guardian could not be read";
-                return false;
+            if (guardian) {
+                guardianRss.push_back(static_cast<double>(guardian->rssKiB));
+                guardianDirty.push_back(static_cast<double>(guardian->privateDirtyKiB));
             }
             rss.push_back(static_cast<double>(memory->rssKiB));
             dirty.push_back(static_cast<double>(memory->privateDirtyKiB));
-            guardianRss.push_back(static_cast<double>(guardian->rssKiB));
-            guardianDirty.push_back(static_cast<double>(guardian->privateDirtyKiB));
             r.fltkShared = r.fltkShared && Maps(pid, "libfltk");
             r.stdcxxShared = r.stdcxxShared && Maps(pid, "libstdc++");
         }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <initializer_list>
 #include <sstream>
 #include <vector>
 
@@ -50,41 +51,47 @@ struct Target {
     bool met;
 };
 
-double UriEnterMedian(const Results& r, int uris) {
+Spread UriEnter(const Results& r, int uris) {
     for (const auto& row : r.byUris)
-        if (row.uris == uris) return row.enter.median;
-    return 0;
+        if (row.uris == uris) return row.enter;
+    return {};
 }
+
+// Met only where measured.
+bool AtMost(const Spread& s, double value, double limit) { return s.count > 0 && value <= limit; }
 
 std::vector<Target> Targets(const Results& r) {
     const double ratio = r.enterToArrow.median / r.xsetrootExit.median;
-    const double more = UriEnterMedian(r, 1000) - UriEnterMedian(r, 1);
+    const Spread one = UriEnter(r, 1), thousand = UriEnter(r, 1000);
+    const double more = thousand.median - one.median;
     return {
         {"XdndEnter → arrow, median", Fixed(r.enterToArrow.median, 2) + " ms", "≤ 1.0 ms",
-         r.enterToArrow.median <= 1.0},
+         AtMost(r.enterToArrow, r.enterToArrow.median, 1.0)},
         {"XdndEnter → arrow, p90", Fixed(r.enterToArrow.p90, 2) + " ms", "≤ 1.3 ms",
-         r.enterToArrow.p90 <= 1.3},
+         AtMost(r.enterToArrow, r.enterToArrow.p90, 1.3)},
         {"XdndEnter → arrow ÷ xsetroot start → exit (" + Fixed(r.xsetrootExit.median, 2) + " ms)",
-         Fixed(ratio, 2), "≤ 0.30", ratio <= 0.3},
+         Fixed(ratio, 2), "≤ 0.30", AtMost(r.xsetrootExit, ratio, 0.3)},
         {"XdndDrop → arrow, median, after a " + std::to_string(r.hoverMs) + " ms hover",
-         Fixed(r.dropToArrow.median, 2) + " ms", "≤ 0.3 ms", r.dropToArrow.median <= 0.3},
+         Fixed(r.dropToArrow.median, 2) + " ms", "≤ 0.3 ms",
+         AtMost(r.dropToArrow, r.dropToArrow.median, 0.3)},
         {"round trips on the arrow connection per drop, most of " +
              std::to_string(r.countedDrops),
-         Fixed(r.arrowRoundTripsMax, 0), "0", r.arrowRoundTripsMax == 0},
+         Fixed(r.arrowRoundTripsMax, 0), "0", AtMost(r.arrowRoundTrips, r.arrowRoundTripsMax, 0)},
         {"1000 URIs less 1 URI, XdndEnter → arrow medians", Fixed(more, 2) + " ms", "≤ 0.25 ms",
-         more <= 0.25},
+         one.count > 0 && AtMost(thousand, more, 0.25)},
         {"moxel resident at rest (Rss)", MiB(r.moxelRss.median), "≤ 6.0 MiB",
-         r.moxelRss.median <= 6.0 * 1024},
+         AtMost(r.moxelRss, r.moxelRss.median, 6.0 * 1024)},
         {"moxel private dirty at rest", MiB(r.moxelDirty.median), "≤ 0.7 MiB",
-         r.moxelDirty.median <= 0.7 * 1024},
+         AtMost(r.moxelDirty, r.moxelDirty.median, 0.7 * 1024)},
         {"FLTK and libstdc++ mapped from their shared objects",
          std::string(r.fltkShared ? "FLTK yes" : "FLTK no") + ", " +
              (r.stdcxxShared ? "libstdc++ yes" : "libstdc++ no"),
          "both", r.fltkShared && r.stdcxxShared},
-        {"guardian resident at rest (Rss)", MiB(r.guardianRss.median), "≤ 1.2 MiB",
-         r.guardianRss.median <= 1.2 * 1024},
+        {"guardian resident at rest (Rss)",
+         r.guardianRss.count ? MiB(r.guardianRss.median) : "no guardian found", "≤ 1.2 MiB",
+         AtMost(r.guardianRss, r.guardianRss.median, 1.2 * 1024)},
         {"spawn → icon mapped, median", Fixed(r.startToMapped.median, 2) + " ms", "≤ 8 ms",
-         r.startToMapped.median <= 8},
+         AtMost(r.startToMapped, r.startToMapped.median, 8)},
     };
 }
 
@@ -100,23 +107,31 @@ std::string TargetTable(const Results& r) {
 }  // namespace
 
 std::string ShortTable(const Results& r, const Machine& m) {
+    const std::vector<Target> t = Targets(r);
+    const auto met = [&](std::initializer_list<std::size_t> which) {
+        bool all = true;
+        for (std::size_t i : which) all = all && t[i].met;
+        return all ? "met" : "**not met**";
+    };
     std::ostringstream out;
     out << "Measured " << m.date << " by `bench/run.sh` on one Xvfb (" << m.cpu << ", "
-        << m.buildType << "); medians, p10–p90 in brackets; all of it in "
-        << "[bench/RESULTS.md](bench/RESULTS.md).\n\n"
-        << "| | moxel | xsetroot |\n|---|---|---|\n"
-        << "| XdndEnter → arrow | " << Ms(r.enterToArrow) << " | start → exit "
-        << Ms(r.xsetrootExit) << " |\n"
-        << "| XdndDrop → arrow, after a hover | " << Ms(r.dropToArrow) << " | |\n"
-        << "| spawn → icon mapped | " << Ms(r.startToMapped) << " | |\n"
-        << "| resident, private dirty | " << MiB(r.moxelRss.median) << ", "
-        << MiB(r.moxelDirty.median) << "; guardian " << MiB(r.guardianRss.median) << " | "
-        << MiB(r.xsetrootRss.median) << ", " << MiB(r.xsetrootDirty.median) << " at its exit |\n"
-        << "| round trips per drop on the arrow connection | " << Fixed(r.arrowRoundTrips.median, 0)
-        << " | |\n";
-    int met = 0, all = 0;
-    for (const Target& t : Targets(r)) met += t.met, ++all;
-    out << "\nTargets met: " << met << " of " << all << ".\n";
+        << m.buildType << "); medians, p10–p90 in brackets.\n\n"
+        << "| | moxel | target | |\n|---|---|---|---|\n"
+        << "| XdndEnter → arrow | " << Ms(r.enterToArrow) << " | ≤ 1.0 ms (p90 ≤ 1.3), ≤ 0.3 × "
+        << "xsetroot's start → exit, " << Fixed(r.xsetrootExit.median, 2) << " ms | "
+        << met({0, 1, 2}) << " |\n"
+        << "| XdndDrop → arrow, after a " << r.hoverMs << " ms hover | " << Ms(r.dropToArrow)
+        << " | ≤ 0.3 ms | " << met({3}) << " |\n"
+        << "| round trips per drop on the arrow connection | " << t[4].measured << " | 0 | "
+        << met({4}) << " |\n"
+        << "| 1000 URIs in a drop, beyond one | " << t[5].measured << " | ≤ 0.25 ms | "
+        << met({5}) << " |\n"
+        << "| resident, private dirty at rest | " << t[6].measured << ", " << t[7].measured
+        << " | ≤ 6.0 MiB, ≤ 0.7 MiB, linked dynamically | " << met({6, 7, 8}) << " |\n"
+        << "| its guardian, resident | " << t[9].measured << " | ≤ 1.2 MiB | " << met({9})
+        << " |\n"
+        << "| spawn → icon mapped | " << Ms(r.startToMapped) << " | ≤ 8 ms | " << met({10})
+        << " |\n";
     return out.str();
 }
 
@@ -163,7 +178,8 @@ std::string ResultsPage(const Results& r, const Machine& m) {
         << "| | Rss | Private_Dirty |\n|---|---|---|\n"
         << "| moxel at rest, after a drop (" << r.memoryStarts << " starts) | " << KiB(r.moxelRss)
         << " | " << KiB(r.moxelDirty) << " |\n"
-        << "| its guardian at rest | " << KiB(r.guardianRss) << " | " << KiB(r.guardianDirty)
+        << "| its guardian at rest (moxel's child processes; found after " << r.guardianRss.count
+        << " of " << r.memoryStarts << " starts) | " << KiB(r.guardianRss) << " | " << KiB(r.guardianDirty)
         << " |\n"
         << "| xsetroot at its exit (" << r.memoryStarts << " runs; its peak VmHWM "
         << KiB(r.xsetrootPeak) << ") | " << KiB(r.xsetrootRss) << " | " << KiB(r.xsetrootDirty)

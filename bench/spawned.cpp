@@ -1,4 +1,4 @@
-#include "spawn.h"
+#include "spawned.h"
 
 #include <csignal>
 #include <cstring>
