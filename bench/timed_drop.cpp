@@ -46,9 +46,10 @@ std::optional<DropTimes> TimeDrop(DragSource& source, CursorProbe& probe, const 
             why = "poll failed";
             return std::nullopt;
         }
+        // The probe first: what reaches it while the source is busy is stamped later, not earlier.
+        probe.handle(Clock::now());
         const Clock::time_point now = Clock::now();
         source.handle(now);
-        probe.handle(now);
         if (source.failed()) {
             why = source.error();
             return std::nullopt;
