@@ -278,12 +278,12 @@ bool CountRoundTrips(Desk& desk, Results& r, std::string& why) {
         if (!Drop(desk, *source, 1, hover, why)) return false;
         std::this_thread::sleep_for(kBetweenCounted);
         double arrowTrips = 0, arrowRequests = 0, otherTrips = 0;
-        // A connection that changed cursors by name during the drop is an arrow connection.
+        // A connection that changed other clients' cursors during the drop is an arrow connection.
         for (const auto& after : proxy.counts()) {
             const auto was = before.find(after.connection);
             const CountingProxy::Counts b = was != before.end() ? was->second : CountingProxy::Counts{};
             const double trips = static_cast<double>(after.roundTrips - b.roundTrips);
-            if (after.changesByName > b.changesByName) {
+            if (after.cursorChanges > b.cursorChanges) {
                 arrowTrips += trips;
                 arrowRequests += static_cast<double>(after.requests - b.requests);
                 r.arrowErrors += after.errors - b.errors;

@@ -20,7 +20,7 @@ namespace {
 
 constexpr int kFirstDisplay = 100, kLastDisplay = 400;
 constexpr std::size_t kBacklog = 4 << 20;  // stop reading a side while this much waits for the other
-constexpr int kXFixesChangeCursorByName = 27;
+constexpr int kXFixesChangeCursor = 26, kXFixesChangeCursorByName = 27;
 constexpr int kReply = 1, kError = 0, kGenericEvent = 35;
 
 std::size_t Pad4(std::size_t n) { return (n + 3) & ~std::size_t{3}; }
@@ -101,9 +101,9 @@ void CountingProxy::Shared::countFromClient(Connection& c) {
             ++c.counts.requests;
             const int major = static_cast<unsigned char>(b[at]);
             c.lastRequest = major < 128 ? major : major * 256 + static_cast<unsigned char>(b[at + 1]);
-            if (static_cast<unsigned char>(b[at]) == xfixes &&
-                static_cast<unsigned char>(b[at + 1]) == kXFixesChangeCursorByName)
-                ++c.counts.changesByName;
+            const int minor = static_cast<unsigned char>(b[at + 1]);
+            if (major == xfixes && (minor == kXFixesChangeCursor || minor == kXFixesChangeCursorByName))
+                ++c.counts.cursorChanges;
         }
         at += size;
     }

@@ -19,8 +19,9 @@ namespace bench {
 
 class CountingProxy {
 public:
-    // `serverDisplay` is the local server's ":N"; `changeByNameOpcode` the XFIXES major opcode on
-    // it, so that a connection's XFixesChangeCursorByName requests are told apart.
+    // `serverDisplay` is the local server's ":N"; `xfixesOpcode` the XFIXES major opcode on it, so
+    // that a connection's changes of other clients' cursors (XFixesChangeCursorByName and
+    // XFixesChangeCursor) are told apart.
     CountingProxy(const std::string& serverDisplay, int xfixesOpcode);
     ~CountingProxy();
     CountingProxy(const CountingProxy&) = delete;
@@ -32,7 +33,7 @@ public:
 
     struct Counts {
         int connection = 0;  // numbered from 1 as they come
-        std::uint64_t requests = 0, replies = 0, roundTrips = 0, errors = 0, changesByName = 0;
+        std::uint64_t requests = 0, replies = 0, roundTrips = 0, errors = 0, cursorChanges = 0;
         bool closed = false;
         // The round trips by the request waited for: its major opcode, and for an extension's
         // request (major 128 and up) its minor one, as major * 256 + minor; -1 for the setup.

@@ -68,7 +68,7 @@ TEST_F(ThroughProxy, AClientReachesTheServerAndItsSetupIsARoundTrip) {
 struct Exchange {
     std::string name;
     std::function<void(Display*)> act;
-    std::uint64_t requests, replies, roundTrips, errors = 0, changesByName = 0;
+    std::uint64_t requests, replies, roundTrips, errors = 0, cursorChanges = 0;
     std::function<void(Display*)> prepare = [](Display*) {};  // before the counts are taken
 };
 
@@ -97,7 +97,7 @@ TEST_P(CountedExchange, IsCountedAsTheClientMadeIt) {
     EXPECT_EQ(after.roundTrips - before.roundTrips, e.roundTrips);
     EXPECT_EQ(after.errors - before.errors, e.errors);
     EXPECT_EQ(errorsSeen, static_cast<int>(e.errors));
-    EXPECT_EQ(after.changesByName - before.changesByName, e.changesByName);
+    EXPECT_EQ(after.cursorChanges - before.cursorChanges, e.cursorChanges);
 }
 
 void ChangeRootProperty(Display* dpy, const std::vector<unsigned char>& data) {
@@ -142,6 +142,21 @@ INSTANTIATE_TEST_SUITE_P(
                      XSync(d, False);
                  },
                  2, 1, 1, 0, 1,
+                 [](Display* d) { madeCursor = XCreateFontCursor(d, 68); }},
+        Exchange{"a change of one cursor into another, then a sync",
+                 [](Display* d) {
+                     XFixesChangeCursor(d, madeCursor, madeCursor);
+                     XSync(d, False);
+                 },
+                 2, 1, 1, 0, 1,
+                 [](Display* d) { madeCursor = XCreateFontCursor(d, 68); }},
+        Exchange{"a cursor's name asked for is no change",
+                 [](Display* d) {
+                     XFixesSetCursorName(d, madeCursor, "bench_named");
+                     Atom atom = None;
+                     XFree(const_cast<char*>(XFixesGetCursorName(d, madeCursor, &atom)));
+                 },
+                 2, 1, 1, 0, 0,
                  [](Display* d) { madeCursor = XCreateFontCursor(d, 68); }}),
     named_cases::ByName{});
 
