@@ -36,9 +36,6 @@ constexpr int kClientCounts[] = {3, 50, 200};
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
-// Each drop is of the other sample, so that every one changes the arrow.
-int turn = 0;
-const char* NextSample() { return kSamples[turn++ % 2]; }
 
 // `count` URIs, the sample's cursor file last: the one that counts. The others name files that
 // are not there, with a space in each name, as a file manager would encode it.
@@ -97,7 +94,8 @@ bool EndMoxel(Desk& desk, Spawned& moxel, std::string& why) {
 // One drop of the next sample in a list of `uris`.
 std::optional<DropTimes> Drop(Desk& desk, DragSource& source, int uris,
                               std::chrono::milliseconds hover, std::string& why) {
-    const std::string sample = NextSample();
+    // Each drop is of the other sample, so that every one changes the arrow.
+    const std::string sample = kSamples[desk.drops++ % 2];
     const auto t = TimeDrop(source, *desk.probe, DropList(uris, sample), xtest::SampleArt(sample),
                             hover, why);
     if (!t) why = "a drop of " + std::to_string(uris) + " URIs: " + why;

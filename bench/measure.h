@@ -19,6 +19,7 @@ struct Desk {
     std::unique_ptr<CursorProbe> probe;
     std::unique_ptr<MapWatch> maps;
     std::optional<xtest::CursorImage> original;
+    int drops = 0;  // made so far, on any moxel
     std::string error;
 
     Desk();
