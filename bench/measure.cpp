@@ -221,14 +221,25 @@ bool MeasureDrops(Desk& desk, Results& r, std::string& why) {
     r.hoverDrops = r.runs;
     r.prefetched = hovered.early;
 
+    // The counts taken in turn, so that a busy moment of the machine falls on all of them alike.
+    std::vector<Series> quickBy(std::size(kUriCounts)), hoveredBy(std::size(kUriCounts));
+    for (int i = 0; i <= r.runs; ++i)
+        for (std::size_t k = 0; k < std::size(kUriCounts); ++k) {
+            for (auto [hoverOf, series] : {std::pair{0ms, &quickBy[k]}, {hover, &hoveredBy[k]}}) {
+                const auto t = Drop(desk, *source, kUriCounts[k], hoverOf, why);
+                if (!t) return false;
+                // The first of each is not counted.
+                if (i > 0) {
+                    series->enter.push_back(t->enterMs);
+                    series->drop.push_back(t->dropMs);
+                }
+                std::this_thread::sleep_for(kBetweenDrops);
+            }
+        }
+    for (std::size_t k = 0; k < std::size(kUriCounts); ++k)
+        r.byUris.push_back({kUriCounts[k], Summarize(quickBy[k].enter), Summarize(hoveredBy[k].drop)});
+
     const int fewer = std::max(11, r.runs / 3);
-    for (int uris : kUriCounts) {
-        Series q, h;
-        if (!DropSeries(desk, *source, uris, 0ms, fewer, q, why) ||
-            !DropSeries(desk, *source, uris, hover, fewer, h, why))
-            return false;
-        r.byUris.push_back({uris, Summarize(q.enter), Summarize(h.drop)});
-    }
     std::vector<std::unique_ptr<IdleClients>> others;
     int connected = 0;
     for (int clients : kClientCounts) {
