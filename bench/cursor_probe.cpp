@@ -56,8 +56,8 @@ CursorProbe::CursorProbe(const std::string& display) : dpy_(xtest::OpenDisplay(d
     XFixesSelectCursorInput(dpy, DefaultRootWindow(dpy), XFixesDisplayCursorNotifyMask);
     // A corner of the screen that no window covers, for xsetroot's cursor on the root.
     const int w = DisplayWidth(dpy, 0), h = DisplayHeight(dpy, 0);
-    for (auto [x, y] : std::array<std::pair<int, int>, 4>{{{w - 4, 4}, {w - 4, h - 4}, {4, 4},
-                                                          {w / 2, 4}}}) {
+    for (auto [x, y] :
+         std::array<std::pair<int, int>, 4>{{{w - 4, 4}, {w - 4, h - 4}, {4, 4}, {w / 2, 4}}}) {
         XWarpPointer(dpy, None, DefaultRootWindow(dpy), 0, 0, 0, 0, x, y);
         Window rootReturn = None, child = None;
         int rx, ry, wx, wy;
@@ -102,7 +102,8 @@ void CursorProbe::handle(Clock::time_point now) {
         XNextEvent(dpy, &event);
         if (event.type != eventBase_ + XFixesCursorNotify) continue;
         const auto& notify = reinterpret_cast<const XFixesCursorNotifyEvent&>(event);
-        if (notify.subtype == XFixesDisplayCursorNotify) notes_.push_back({notify.cursor_serial, now});
+        if (notify.subtype == XFixesDisplayCursorNotify)
+            notes_.push_back({notify.cursor_serial, now});
     }
 }
 

@@ -30,9 +30,9 @@ DragSource::DragSource(const std::string& display, Window target)
         return;
     }
     Display* dpy = dpy_.get();
-    const char* names[] = {"XdndAware",      "XdndEnter",     "XdndPosition",  "XdndStatus",
-                           "XdndDrop",       "XdndFinished",  "XdndLeave",     "XdndSelection",
-                           "XdndActionCopy", "text/uri-list", "TARGETS",       "BENCH_TIMESTAMP"};
+    const char* names[] = {"XdndAware",      "XdndEnter",     "XdndPosition", "XdndStatus",
+                           "XdndDrop",       "XdndFinished",  "XdndLeave",    "XdndSelection",
+                           "XdndActionCopy", "text/uri-list", "TARGETS",      "BENCH_TIMESTAMP"};
     Atom atoms[std::size(names)];
     XInternAtoms(dpy, const_cast<char**>(names), static_cast<int>(std::size(names)), False, atoms);
     aware_ = atoms[0], enter_ = atoms[1], position_ = atoms[2], status_ = atoms[3];
@@ -44,10 +44,10 @@ DragSource::DragSource(const std::string& display, Window target)
     XWindowAttributes attributes{};
     Window child = None;
     int x = 0, y = 0;
-    const bool found = XGetWindowAttributes(dpy, target, &attributes) &&
-                       XTranslateCoordinates(dpy, target, DefaultRootWindow(dpy),
-                                             attributes.width / 2, attributes.height / 2, &x, &y,
-                                             &child);
+    const bool found =
+        XGetWindowAttributes(dpy, target, &attributes) &&
+        XTranslateCoordinates(dpy, target, DefaultRootWindow(dpy), attributes.width / 2,
+                              attributes.height / 2, &x, &y, &child);
     if (trap.failed() || !found) {
         error_ = "no window " + Hex(target);
         return;

@@ -28,21 +28,21 @@ using namespace std::chrono_literals;
 
 const char* const kSamples[] = {"crosshair", "hand"};
 constexpr int kMemoryStarts = 5;
-constexpr int kCountedDrops = 8;          // through the proxy, half of them with the hover
-constexpr auto kBetweenDrops = 20ms;      // for what moxel does after a change
-constexpr auto kBetweenCounted = 100ms;   // all that a drop caused is counted before the next
+constexpr int kCountedDrops = 8;         // through the proxy, half of them with the hover
+constexpr auto kBetweenDrops = 20ms;     // for what moxel does after a change
+constexpr auto kBetweenCounted = 100ms;  // all that a drop caused is counted before the next
 constexpr int kUriCounts[] = {1, 10, 1000, 10000};
 constexpr int kClientCounts[] = {3, 50, 200};
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
 
 // `count` URIs, the sample's cursor file last: the one that counts. The others name files that
 // are not there, with a space in each name, as a file manager would encode it.
 std::string DropList(int count, const std::string& sample) {
     std::vector<std::string> uris;
     for (int i = 0; i + 1 < count; ++i)
-        uris.push_back(xtest::FileUri(xtest::SamplePath("not dropped " + std::to_string(i) + ".cur")));
+        uris.push_back(
+            xtest::FileUri(xtest::SamplePath("not dropped " + std::to_string(i) + ".cur")));
     uris.push_back(xtest::FileUri(xtest::SamplePath(sample + ".cur")));
     return UriList(uris);
 }
@@ -96,8 +96,8 @@ std::optional<DropTimes> Drop(Desk& desk, DragSource& source, int uris,
                               std::chrono::milliseconds hover, std::string& why) {
     // Each drop is of the other sample, so that every one changes the arrow.
     const std::string sample = kSamples[desk.drops++ % 2];
-    const auto t = TimeDrop(source, *desk.probe, DropList(uris, sample), xtest::SampleArt(sample),
-                            hover, why);
+    const auto t =
+        TimeDrop(source, *desk.probe, DropList(uris, sample), xtest::SampleArt(sample), hover, why);
     if (!t) why = "a drop of " + std::to_string(uris) + " URIs: " + why;
     return t;
 }
@@ -237,7 +237,8 @@ bool MeasureDrops(Desk& desk, Results& r, std::string& why) {
             }
         }
     for (std::size_t k = 0; k < std::size(kUriCounts); ++k)
-        r.byUris.push_back({kUriCounts[k], Summarize(quickBy[k].enter), Summarize(hoveredBy[k].drop)});
+        r.byUris.push_back(
+            {kUriCounts[k], Summarize(quickBy[k].enter), Summarize(hoveredBy[k].drop)});
 
     const int fewer = std::max(11, r.runs / 3);
     std::vector<std::unique_ptr<IdleClients>> others;
@@ -290,7 +291,8 @@ bool CountRoundTrips(Desk& desk, Results& r, std::string& why) {
         // A connection that changed other clients' cursors during the drop is an arrow connection.
         for (const auto& after : proxy.counts()) {
             const auto was = before.find(after.connection);
-            const CountingProxy::Counts b = was != before.end() ? was->second : CountingProxy::Counts{};
+            const CountingProxy::Counts b =
+                was != before.end() ? was->second : CountingProxy::Counts{};
             const double trips = static_cast<double>(after.roundTrips - b.roundTrips);
             if (after.cursorChanges > b.cursorChanges) {
                 arrowTrips += trips;

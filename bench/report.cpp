@@ -74,8 +74,7 @@ std::vector<Target> Targets(const Results& r) {
         {"XdndDrop → arrow, median, after a " + std::to_string(r.hoverMs) + " ms hover",
          Fixed(r.dropToArrow.median, 2) + " ms", "≤ 0.3 ms",
          AtMost(r.dropToArrow, r.dropToArrow.median, 0.3)},
-        {"round trips on the arrow connection per drop, most of " +
-             std::to_string(r.countedDrops),
+        {"round trips on the arrow connection per drop, most of " + std::to_string(r.countedDrops),
          Fixed(r.arrowRoundTripsMax, 0), "0", AtMost(r.arrowRoundTrips, r.arrowRoundTripsMax, 0)},
         {"1000 URIs less 1 URI, XdndEnter → arrow medians", Fixed(more, 2) + " ms", "≤ 0.25 ms",
          one.count > 0 && AtMost(thousand, more, 0.25)},
@@ -124,12 +123,11 @@ std::string ShortTable(const Results& r, const Machine& m) {
         << " | ≤ 0.3 ms | " << met({3}) << " |\n"
         << "| round trips per drop on the arrow connection | " << t[4].measured << " | 0 | "
         << met({4}) << " |\n"
-        << "| 1000 URIs in a drop, beyond one | " << t[5].measured << " | ≤ 0.25 ms | "
-        << met({5}) << " |\n"
+        << "| 1000 URIs in a drop, beyond one | " << t[5].measured << " | ≤ 0.25 ms | " << met({5})
+        << " |\n"
         << "| resident, private dirty at rest | " << t[6].measured << ", " << t[7].measured
         << " | ≤ 6.0 MiB, ≤ 0.7 MiB, linked dynamically | " << met({6, 7, 8}) << " |\n"
-        << "| its guardian, resident | " << t[9].measured << " | ≤ 1.2 MiB | " << met({9})
-        << " |\n"
+        << "| its guardian, resident | " << t[9].measured << " | ≤ 1.2 MiB | " << met({9}) << " |\n"
         << "| spawn → icon mapped | " << Ms(r.startToMapped) << " | ≤ 8 ms | " << met({10})
         << " |\n";
     return out.str();
@@ -155,8 +153,8 @@ std::string ResultsPage(const Results& r, const Machine& m) {
         << "## Times\n\n"
         << "| | moxel | xsetroot |\n|---|---|---|\n"
         << "| XdndEnter written → the arrow's notification | " << Ms(r.enterToArrow) << " | |\n"
-        << "| XdndDrop written → the arrow's notification, after a " << r.hoverMs
-        << " ms hover | " << Ms(r.dropToArrow) << " | |\n"
+        << "| XdndDrop written → the arrow's notification, after a " << r.hoverMs << " ms hover | "
+        << Ms(r.dropToArrow) << " | |\n"
         << "| spawn → exit | | " << Ms(r.xsetrootExit) << " |\n"
         << "| spawn → the root's new cursor notified (" << r.xsetrootNotifiedRuns << " of "
         << r.runs << " runs) | | " << Ms(r.xsetrootNotified) << " |\n"
@@ -179,8 +177,8 @@ std::string ResultsPage(const Results& r, const Machine& m) {
         << "| moxel at rest, after a drop (" << r.memoryStarts << " starts) | " << KiB(r.moxelRss)
         << " | " << KiB(r.moxelDirty) << " |\n"
         << "| its guardian at rest (moxel's child processes; found after " << r.guardianRss.count
-        << " of " << r.memoryStarts << " starts) | " << KiB(r.guardianRss) << " | " << KiB(r.guardianDirty)
-        << " |\n"
+        << " of " << r.memoryStarts << " starts) | " << KiB(r.guardianRss) << " | "
+        << KiB(r.guardianDirty) << " |\n"
         << "| xsetroot at its exit (" << r.memoryStarts << " runs; its peak VmHWM "
         << KiB(r.xsetrootPeak) << ") | " << KiB(r.xsetrootRss) << " | " << KiB(r.xsetrootDirty)
         << " |\n\n"
@@ -193,8 +191,7 @@ std::string ResultsPage(const Results& r, const Machine& m) {
         << Fixed(r.arrowRoundTripsMax, 0) << " |\n"
         << "| requests on the arrow connection | " << Count(r.arrowRequests) << " |\n"
         << "| round trips on moxel's other connections | " << Count(r.otherRoundTrips) << " |\n"
-        << "| arrow connections opened per drop | " << Fixed(r.arrowConnectionsOpened, 2)
-        << " |\n"
+        << "| arrow connections opened per drop | " << Fixed(r.arrowConnectionsOpened, 2) << " |\n"
         << "| X errors on the arrow connection, all drops | " << r.arrowErrors << " |\n\n"
         << ByRequest("The arrow connection's round trips per drop, by the request waited for",
                      r.arrowRoundTripsBy, 2)
@@ -239,8 +236,10 @@ std::string ResultsPage(const Results& r, const Machine& m) {
            "client had sent, with nothing sent since (a sync, a property read, an atom, an "
            "extension's query), and the connection's setup. Replies to requests sent in one "
            "batch count once. An error is counted on its own, not as a round trip: a request "
-           "without a reply may fail while the client waits for nothing. The arrow connection of a drop is the one that changed "
-           "other clients' cursors during it (XFixesChangeCursorByName, XFixesChangeCursor); a drop's counts run from just before "
+           "without a reply may fail while the client waits for nothing. The arrow connection of a "
+           "drop is the one that changed "
+           "other clients' cursors during it (XFixesChangeCursorByName, XFixesChangeCursor); a "
+           "drop's counts run from just before "
            "its XdndEnter to 100 ms after its arrow was seen, so what it caused later is "
            "counted too. The first drop after the start is not counted.\n"
         << "- After each moxel has been measured it is ended with SIGTERM, and the probe must "

@@ -12,12 +12,12 @@
 namespace bench {
 
 struct Results {
-    int runs = 0;      // timed drops and starts of each kind
-    int hoverMs = 0;   // how long the source hovers before XdndDrop, where it does
+    int runs = 0;     // timed drops and starts of each kind
+    int hoverMs = 0;  // how long the source hovers before XdndDrop, where it does
 
     // One URI, no other client.
-    Spread enterToArrow;  // XdndDrop at once on XdndStatus
-    Spread dropToArrow;   // XdndDrop after the hover
+    Spread enterToArrow;                 // XdndDrop at once on XdndStatus
+    Spread dropToArrow;                  // XdndDrop after the hover
     int hoverDrops = 0, prefetched = 0;  // of those, the drops whose data was asked for early
 
     struct UriRow {
@@ -34,7 +34,7 @@ struct Results {
     Spread startToMapped;  // moxel spawned to its icon mapped
     int memoryStarts = 0;
     Spread moxelRss, moxelDirty, guardianRss, guardianDirty;  // KiB, at rest after a drop
-    bool fltkShared = false, stdcxxShared = false;  // mapped from their shared objects
+    bool fltkShared = false, stdcxxShared = false;            // mapped from their shared objects
 
     // Through the counting proxy.
     int countedDrops = 0;

@@ -42,7 +42,8 @@ std::optional<DropTimes> TimeDrop(DragSource& source, CursorProbe& probe, const 
         auto left = std::chrono::ceil<std::chrono::milliseconds>(wake - Clock::now());
         if (source.pending() || probe.pending()) left = 0ms;
         pollfd fds[] = {{source.fd(), POLLIN, 0}, {probe.fd(), POLLIN, 0}};
-        if (::poll(fds, 2, static_cast<int>(std::max<long>(left.count(), 0))) < 0 && errno != EINTR) {
+        if (::poll(fds, 2, static_cast<int>(std::max<long>(left.count(), 0))) < 0 &&
+            errno != EINTR) {
             why = "poll failed";
             return std::nullopt;
         }
@@ -74,9 +75,10 @@ std::optional<DropTimes> TimeDrop(DragSource& source, CursorProbe& probe, const 
         }
         if (Clock::now() >= deadline) {
             why = source.finished() ? "the arrow did not become the dropped cursor within 10 s"
-                  : !source.dropSent() ? "no accepting XdndStatus within 10 s"
-                  : "no XdndFinished within 10 s of XdndDrop (the data asked for " +
-                        std::to_string(source.dataRequests()) + " times)";
+                  : !source.dropSent()
+                      ? "no accepting XdndStatus within 10 s"
+                      : "no XdndFinished within 10 s of XdndDrop (the data asked for " +
+                            std::to_string(source.dataRequests()) + " times)";
             return std::nullopt;
         }
     }

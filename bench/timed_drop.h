@@ -14,8 +14,8 @@
 namespace bench {
 
 struct DropTimes {
-    double enterMs = 0;  // XdndEnter written to the arrow's notification
-    double dropMs = 0;   // XdndDrop written to the arrow's notification
+    double enterMs = 0;           // XdndEnter written to the arrow's notification
+    double dropMs = 0;            // XdndDrop written to the arrow's notification
     bool dataBeforeDrop = false;  // the target asked for the data before XdndDrop
 };
 

@@ -19,7 +19,8 @@ namespace bench {
 namespace {
 
 constexpr int kFirstDisplay = 100, kLastDisplay = 400;
-constexpr std::size_t kBacklog = 4 << 20;  // stop reading a side while this much waits for the other
+constexpr std::size_t kBacklog = 4
+                                 << 20;  // stop reading a side while this much waits for the other
 constexpr int kXFixesChangeCursor = 26, kXFixesChangeCursorByName = 27;
 constexpr int kReply = 1, kError = 0, kGenericEvent = 35;
 
@@ -48,7 +49,9 @@ struct Connection {
 };
 
 std::uint32_t Get16(const std::string& b, std::size_t at, bool big) {
-    const auto u = [&](std::size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + i])); };
+    const auto u = [&](std::size_t i) {
+        return static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + i]));
+    };
     return big ? (u(0) << 8 | u(1)) : (u(1) << 8 | u(0));
 }
 
@@ -100,9 +103,11 @@ void CountingProxy::Shared::countFromClient(Connection& c) {
         } else {
             ++c.counts.requests;
             const int major = static_cast<unsigned char>(b[at]);
-            c.lastRequest = major < 128 ? major : major * 256 + static_cast<unsigned char>(b[at + 1]);
+            c.lastRequest =
+                major < 128 ? major : major * 256 + static_cast<unsigned char>(b[at + 1]);
             const int minor = static_cast<unsigned char>(b[at + 1]);
-            if (major == xfixes && (minor == kXFixesChangeCursor || minor == kXFixesChangeCursorByName))
+            if (major == xfixes &&
+                (minor == kXFixesChangeCursor || minor == kXFixesChangeCursorByName))
                 ++c.counts.cursorChanges;
         }
         at += size;
@@ -213,8 +218,12 @@ void CountingProxy::Shared::run(std::stop_token stop) {
             open.push_back(&c);
             const short toServer = c.toServer.empty() ? 0 : POLLOUT;
             const short toClient = c.toClient.empty() ? 0 : POLLOUT;
-            fds.push_back({c.client.fd, static_cast<short>((c.toServer.size() < kBacklog ? POLLIN : 0) | toClient), 0});
-            fds.push_back({c.server.fd, static_cast<short>((c.toClient.size() < kBacklog ? POLLIN : 0) | toServer), 0});
+            fds.push_back(
+                {c.client.fd,
+                 static_cast<short>((c.toServer.size() < kBacklog ? POLLIN : 0) | toClient), 0});
+            fds.push_back(
+                {c.server.fd,
+                 static_cast<short>((c.toClient.size() < kBacklog ? POLLIN : 0) | toServer), 0});
         }
         if (::poll(fds.data(), fds.size(), -1) < 0 && errno != EINTR) return;
         if (fds[0].revents) return;
@@ -233,7 +242,8 @@ void CountingProxy::Shared::run(std::stop_token stop) {
                 alive = ReadInto(c.server.fd, c.toClient, c.fromServer) && alive;
                 countFromServer(c);
             }
-            alive = WriteFrom(c.server.fd, c.toServer) && WriteFrom(c.client.fd, c.toClient) && alive;
+            alive =
+                WriteFrom(c.server.fd, c.toServer) && WriteFrom(c.client.fd, c.toClient) && alive;
             if (!alive) {
                 std::lock_guard lock(mutex);
                 c.done = c.counts.closed = true;

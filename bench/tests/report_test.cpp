@@ -26,16 +26,19 @@ protected:
 };
 
 TEST_F(Markers, TheTextBetweenThemIsReplacedAndTheRestKept) {
-    write("# Title\n\n## Performance\n<!-- bench:begin -->\nold table\nold line\n"
-          "<!-- bench:end -->\n\n## Next\ntext\n");
+    write(
+        "# Title\n\n## Performance\n<!-- bench:begin -->\nold table\nold line\n"
+        "<!-- bench:end -->\n\n## Next\ntext\n");
     std::string why;
     ASSERT_TRUE(bench::ReplaceBetweenMarkers(page.string(), "| new | table |\n", why)) << why;
-    EXPECT_EQ(Read(page), "# Title\n\n## Performance\n<!-- bench:begin -->\n| new | table |\n"
-                          "<!-- bench:end -->\n\n## Next\ntext\n");
+    EXPECT_EQ(Read(page),
+              "# Title\n\n## Performance\n<!-- bench:begin -->\n| new | table |\n"
+              "<!-- bench:end -->\n\n## Next\ntext\n");
     // Again: the markers are still there, and the table is replaced, not added.
     ASSERT_TRUE(bench::ReplaceBetweenMarkers(page.string(), "second\n", why)) << why;
-    EXPECT_EQ(Read(page), "# Title\n\n## Performance\n<!-- bench:begin -->\nsecond\n"
-                          "<!-- bench:end -->\n\n## Next\ntext\n");
+    EXPECT_EQ(Read(page),
+              "# Title\n\n## Performance\n<!-- bench:begin -->\nsecond\n"
+              "<!-- bench:end -->\n\n## Next\ntext\n");
 }
 
 TEST_F(Markers, APageWithoutThemIsLeftAsItWas) {

@@ -30,21 +30,25 @@ TEST_P(SpreadOf, IsTheMedianAndTheNearestRanks) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SpreadOf,
-    testing::Values(
-        SpreadCase{"one value is every figure", {4.5}, 4.5, 4.5, 4.5},
-        SpreadCase{"an odd count has its middle value", {3, 1, 2}, 2, 1, 3},
-        SpreadCase{"an even count has the mean of its middle two", {4, 1, 3, 2}, 2.5, 1, 4},
-        // Ranks ceil(1) = 1 and ceil(9) = 9 of ten.
-        SpreadCase{"ten values, unsorted", {10, 9, 8, 7, 6, 5, 4, 3, 2, 1}, 5.5, 1, 9},
-        // Ranks ceil(3.1) = 4 and ceil(27.9) = 28 of 31.
-        SpreadCase{"thirty-one values", [] {
-                       std::vector<double> v;
-                       for (int i = 31; i >= 1; --i) v.push_back(i);
-                       return v;
-                   }(),
-                   16, 4, 28},
-        SpreadCase{"an outlier moves neither percentile", {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 500},
-                   1, 1, 1}),
+    testing::Values(SpreadCase{"one value is every figure", {4.5}, 4.5, 4.5, 4.5},
+                    SpreadCase{"an odd count has its middle value", {3, 1, 2}, 2, 1, 3},
+                    SpreadCase{
+                        "an even count has the mean of its middle two", {4, 1, 3, 2}, 2.5, 1, 4},
+                    // Ranks ceil(1) = 1 and ceil(9) = 9 of ten.
+                    SpreadCase{"ten values, unsorted", {10, 9, 8, 7, 6, 5, 4, 3, 2, 1}, 5.5, 1, 9},
+                    // Ranks ceil(3.1) = 4 and ceil(27.9) = 28 of 31.
+                    SpreadCase{"thirty-one values",
+                               [] {
+                                   std::vector<double> v;
+                                   for (int i = 31; i >= 1; --i) v.push_back(i);
+                                   return v;
+                               }(),
+                               16, 4, 28},
+                    SpreadCase{"an outlier moves neither percentile",
+                               {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 500},
+                               1,
+                               1,
+                               1}),
     named_cases::ByName{});
 
 TEST(Spread, OfNothingCountsNothing) {

@@ -27,10 +27,10 @@ using named_cases::PrintTo;
 using namespace std::chrono_literals;
 
 enum class Change {
-    AfterTheData,        // asks for the data at XdndDrop, changes the arrow once it has it
-    PrefetchedAtDrop,    // asks for the data at XdndPosition, changes the arrow at XdndDrop
-    AtPosition,          // changes the arrow at XdndPosition, before any drop
-    Never,               // refuses the drop
+    AfterTheData,      // asks for the data at XdndDrop, changes the arrow once it has it
+    PrefetchedAtDrop,  // asks for the data at XdndPosition, changes the arrow at XdndDrop
+    AtPosition,        // changes the arrow at XdndPosition, before any drop
+    Never,             // refuses the drop
 };
 
 // The art as a cursor of the stand-in's, named left_ptr, so that a change by name finds it.
@@ -41,8 +41,9 @@ Cursor ArtCursor(Display* dpy, const cursorart::Art& art) {
     for (int y = 0; y < art.height(); ++y)
         for (int x = 0; x < art.width(); ++x) {
             const char c = art.rows[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)];
-            image->pixels[y * art.width() + x] =
-                c == '.' ? 0u : c == 'O' ? 0xFFFFFFFFu : 0xFF000000u;
+            image->pixels[y * art.width() + x] = c == '.'   ? 0u
+                                                 : c == 'O' ? 0xFFFFFFFFu
+                                                            : 0xFF000000u;
         }
     const Cursor cursor = XcursorImageLoadCursor(dpy, image);
     XcursorImageDestroy(image);
@@ -76,7 +77,8 @@ void Send(Display* dpy, Window to, const char* type, long l0, long l1, long l4 =
     XFixesQueryExtension(dpy, &eventBase, &errorBase);
     XFixesQueryVersion(dpy, &major, &minor);
     const Cursor cursor = ArtCursor(dpy, xtest::SampleArt("crosshair"));
-    const Window window = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 100, 100, 50, 50, 0, 0, 0);
+    const Window window =
+        XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 100, 100, 50, 50, 0, 0, 0);
     const Atom aware = XInternAtom(dpy, "XdndAware", False), version = 5;
     XChangeProperty(dpy, window, aware, XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(&version), 1);
@@ -103,7 +105,8 @@ void Send(Display* dpy, Window to, const char* type, long l0, long l1, long l4 =
             haveData = true;
             if (!dropped) continue;
             putInPlace();
-            Send(dpy, source, "XdndFinished", static_cast<long>(window), 1, static_cast<long>(copy));
+            Send(dpy, source, "XdndFinished", static_cast<long>(window), 1,
+                 static_cast<long>(copy));
             KeepTheArrow();
         }
         if (event.type != ClientMessage) continue;
@@ -182,8 +185,10 @@ TEST_P(TimedDrop, EndsAtTheNotificationOfTheArrowOrFailsSayingWhy) {
         {xtest::FileUri("/nowhere/first.cur"), xtest::FileUri(xtest::SamplePath("crosshair.cur"))});
     std::string why;
     const auto began = std::chrono::steady_clock::now();
-    const auto times = bench::TimeDrop(source, probe, list, xtest::SampleArt("crosshair"), c.hover, why);
-    const double bound = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
+    const auto times =
+        bench::TimeDrop(source, probe, list, xtest::SampleArt("crosshair"), c.hover, why);
+    const double bound =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
     if (!c.fails.empty()) {
         EXPECT_FALSE(times);
         EXPECT_NE(why.find(c.fails), std::string::npos) << why;
@@ -205,8 +210,7 @@ INSTANTIATE_TEST_SUITE_P(
         DropCase{"the data asked for at the drop", Change::AfterTheData, 0ms, ""},
         DropCase{"the data asked for at the drop, after a hover", Change::AfterTheData, 50ms, ""},
         DropCase{"the data asked for during the hover", Change::PrefetchedAtDrop, 50ms, ""},
-        DropCase{"the arrow changed before the drop", Change::AtPosition, 20ms,
-                 "before XdndDrop"},
+        DropCase{"the arrow changed before the drop", Change::AtPosition, 20ms, "before XdndDrop"},
         DropCase{"a refused drop", Change::Never, 0ms, "refused the drop"}),
     named_cases::ByName{});
 

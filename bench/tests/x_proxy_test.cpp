@@ -38,13 +38,15 @@ class ThroughProxy : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(server.ok()) << server.error();
-        proxy = std::make_unique<bench::CountingProxy>(server.display(), XFixesOpcode(server.display()));
+        proxy = std::make_unique<bench::CountingProxy>(server.display(),
+                                                       XFixesOpcode(server.display()));
         ASSERT_TRUE(proxy->ok()) << proxy->error();
     }
     // The counts of connection `n` (from 1), as the proxy has them now.
     bench::CountingProxy::Counts counts(int n) {
         const auto all = proxy->counts();
-        return n >= 1 && n <= static_cast<int>(all.size()) ? all[n - 1] : bench::CountingProxy::Counts{};
+        return n >= 1 && n <= static_cast<int>(all.size()) ? all[n - 1]
+                                                           : bench::CountingProxy::Counts{};
     }
 
     xtest::XServer server;
@@ -141,23 +143,20 @@ INSTANTIATE_TEST_SUITE_P(
                      XFixesChangeCursorByName(d, madeCursor, "bench_no_such_name");
                      XSync(d, False);
                  },
-                 2, 1, 1, 0, 1,
-                 [](Display* d) { madeCursor = XCreateFontCursor(d, 68); }},
+                 2, 1, 1, 0, 1, [](Display* d) { madeCursor = XCreateFontCursor(d, 68); }},
         Exchange{"a change of one cursor into another, then a sync",
                  [](Display* d) {
                      XFixesChangeCursor(d, madeCursor, madeCursor);
                      XSync(d, False);
                  },
-                 2, 1, 1, 0, 1,
-                 [](Display* d) { madeCursor = XCreateFontCursor(d, 68); }},
+                 2, 1, 1, 0, 1, [](Display* d) { madeCursor = XCreateFontCursor(d, 68); }},
         Exchange{"a cursor's name asked for is no change",
                  [](Display* d) {
                      XFixesSetCursorName(d, madeCursor, "bench_named");
                      Atom atom = None;
                      XFree(const_cast<char*>(XFixesGetCursorName(d, madeCursor, &atom)));
                  },
-                 2, 1, 1, 0, 0,
-                 [](Display* d) { madeCursor = XCreateFontCursor(d, 68); }}),
+                 2, 1, 1, 0, 0, [](Display* d) { madeCursor = XCreateFontCursor(d, 68); }}),
     named_cases::ByName{});
 
 TEST_F(ThroughProxy, EachConnectionIsCountedOnItsOwnAndItsCloseIsSeen) {
