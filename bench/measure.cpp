@@ -58,7 +58,9 @@ std::optional<Started> StartMoxel(Desk& desk, const std::string& display, std::s
     desk.maps->forget();
     const std::vector<std::string> env = xtest::SessionEnvironment(display);
     const Clock::time_point start = Clock::now();
-    auto moxel = std::make_unique<Spawned>(std::vector<std::string>{MOXEL_X11}, env);
+    // In a process group of its own, which its guardian shares however it is started.
+    auto moxel = std::make_unique<Spawned>(std::vector<std::string>{MOXEL_X11}, env,
+                                           Spawned::Group::OwnGroup);
     if (!moxel->started()) {
         why = "moxel could not be started";
         return std::nullopt;
@@ -172,9 +174,9 @@ bool MeasureStarts(Desk& desk, Results& r, std::string& why) {
             if (!source || !Drop(desk, *source, 1, 0ms, why)) return false;
             const pid_t pid = started->moxel->pid();
             const auto memory = SettledMemoryOf(pid);
-            // The guardian is moxel's child, whatever its name; none makes its figures missing.
+            // The guardian is moxel's helper, whatever its name; none makes its figures missing.
             std::optional<Memory> guardian;
-            for (const pid_t child : ChildrenOf(pid)) {
+            for (const pid_t child : Helpers(pid)) {
                 const auto m = SettledMemoryOf(child);
                 if (!m) continue;
                 if (!guardian) guardian = Memory{0, 0};

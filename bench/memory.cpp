@@ -44,23 +44,26 @@ std::optional<Memory> SettledMemoryOf(pid_t pid) {
     return last;
 }
 
-std::vector<pid_t> ChildrenOf(pid_t parent) {
-    std::vector<pid_t> children;
+std::vector<pid_t> Helpers(pid_t pid) {
+    std::vector<pid_t> children, group;
     std::error_code ignored;
     for (const auto& entry : std::filesystem::directory_iterator("/proc", ignored)) {
         std::ifstream in(entry.path() / "stat");
         std::string stat;
         if (!std::getline(in, stat)) continue;
-        // "PID (COMM) STATE PPID ...", where COMM may hold anything, parentheses too.
+        // "PID (COMM) STATE PPID PGRP ...", where COMM may hold anything, parentheses too.
         const auto close = stat.rfind(')');
         if (close == std::string::npos) continue;
         std::istringstream rest(stat.substr(close + 1));
         std::string state;
-        pid_t ppid = 0;
-        rest >> state >> ppid;
-        if (ppid == parent) children.push_back(static_cast<pid_t>(std::atol(stat.c_str())));
+        pid_t ppid = 0, pgrp = 0;
+        rest >> state >> ppid >> pgrp;
+        const auto id = static_cast<pid_t>(std::atol(stat.c_str()));
+        if (id == pid) continue;
+        if (ppid == pid) children.push_back(id);
+        if (pgrp == pid) group.push_back(id);
     }
-    return children;
+    return children.empty() ? group : children;
 }
 
 bool Maps(pid_t pid, const std::string& part) {

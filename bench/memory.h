@@ -19,8 +19,9 @@ std::optional<Memory> MemoryOf(pid_t pid);
 // Once Rss has stayed the same over three reads 100 ms apart (or after 3 s).
 std::optional<Memory> SettledMemoryOf(pid_t pid);
 
-// The processes whose parent is `parent`.
-std::vector<pid_t> ChildrenOf(pid_t parent);
+// The processes a program started to help it: its children, or where it has none, the others of
+// the process group it leads (a helper started through a fork of a fork is no child of it).
+std::vector<pid_t> Helpers(pid_t pid);
 
 // The shared objects mapped into the process whose file name contains `part` ("libfltk").
 bool Maps(pid_t pid, const std::string& part);

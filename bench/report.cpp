@@ -176,9 +176,8 @@ std::string ResultsPage(const Results& r, const Machine& m) {
         << "| | Rss | Private_Dirty |\n|---|---|---|\n"
         << "| moxel at rest, after a drop (" << r.memoryStarts << " starts) | " << KiB(r.moxelRss)
         << " | " << KiB(r.moxelDirty) << " |\n"
-        << "| its guardian at rest (moxel's child processes; found after " << r.guardianRss.count
-        << " of " << r.memoryStarts << " starts) | " << KiB(r.guardianRss) << " | "
-        << KiB(r.guardianDirty) << " |\n"
+        << "| its guardian at rest (found after " << r.guardianRss.count << " of " << r.memoryStarts
+        << " starts) | " << KiB(r.guardianRss) << " | " << KiB(r.guardianDirty) << " |\n"
         << "| xsetroot at its exit (" << r.memoryStarts << " runs; its peak VmHWM "
         << KiB(r.xsetrootPeak) << ") | " << KiB(r.xsetrootRss) << " | " << KiB(r.xsetrootDirty)
         << " |\n\n"
@@ -225,7 +224,8 @@ std::string ResultsPage(const Results& r, const Machine& m) {
            "root, notes the root's cursor changing. moxel is spawned the same way, and timed to "
            "the MapNotify of its icon as another client sees it.\n"
         << "- **Memory**: Rss and Private_Dirty from /proc/PID/smaps_rollup of moxel and of its "
-           "child process (its guardian, found by its parent, whatever it is named), once Rss "
+           "guardian: moxel's child processes, whatever they are named (where it has none, the "
+           "others of its process group: moxel is started in one of its own), once Rss "
            "has stayed the same for 0.3 s after a drop. xsetroot's is read at its exit stop "
            "under ptrace, before its pages go. Rss counts the shared libraries' resident pages; "
            "Private_Dirty counts only what the process wrote itself.\n"

@@ -40,7 +40,8 @@ std::vector<char*> Pointers(std::vector<std::string>& strings) {
 
 }  // namespace
 
-Spawned::Spawned(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
+Spawned::Spawned(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                 Group group) {
     std::vector<std::string> args = argv, vars = Environment(env);
     std::vector<char*> argp = Pointers(args), envp = Pointers(vars);
     posix_spawn_file_actions_t actions;
@@ -48,12 +49,19 @@ Spawned::Spawned(const std::vector<std::string>& argv, const std::vector<std::st
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    if (group == Group::OwnGroup) {
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+        posix_spawnattr_setpgroup(&attributes, 0);
+    }
     pid_t pid = -1;
-    if (::posix_spawnp(&pid, argp[0], &actions, nullptr, argp.data(), envp.data()) == 0) {
+    if (::posix_spawnp(&pid, argp[0], &actions, &attributes, argp.data(), envp.data()) == 0) {
         pid_ = pid;
         pidfd_ = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
     }
     posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
 }
 
 Spawned::~Spawned() {

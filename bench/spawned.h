@@ -13,8 +13,11 @@ namespace bench {
 
 class Spawned {
 public:
-    // `env` entries ("NAME=value") are set on top of ours. Check started().
-    Spawned(const std::vector<std::string>& argv, const std::vector<std::string>& env);
+    enum class Group { Ours, OwnGroup };
+    // `env` entries ("NAME=value") are set on top of ours; OwnGroup makes it lead a process group
+    // of its own. Check started().
+    Spawned(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+            Group group = Group::Ours);
     // Killed (SIGKILL) and reaped if it still runs.
     ~Spawned();
     Spawned(const Spawned&) = delete;
