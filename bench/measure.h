@@ -1,0 +1,40 @@
+// The benchmark's measurements, each on the one private X server, with one probe for all.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "cursor_probe.h"
+#include "map_watch.h"
+#include "probe.h"
+#include "results.h"
+#include "xserver.h"
+
+namespace bench {
+
+// The server, the clients that watch it, and the arrow as it was before any moxel ran.
+struct Desk {
+    xtest::XServer server;
+    std::unique_ptr<CursorProbe> probe;
+    std::unique_ptr<MapWatch> maps;
+    std::optional<xtest::CursorImage> original;
+    int drops = 0;  // made so far, on any moxel
+    std::string error;
+
+    Desk();
+    bool ok() const { return error.empty(); }
+};
+
+// Each fills its part of `r`; false, with `why`, when something it needs did not happen.
+// moxel started `r.runs` times, after one start that is not counted: spawn to its icon mapped;
+// the memory of the first few at rest after a drop, and of their guardians.
+bool MeasureStarts(Desk& desk, Results& r, std::string& why);
+// One moxel given drops: one URI, then many, then with other clients connected.
+bool MeasureDrops(Desk& desk, Results& r, std::string& why);
+// One moxel through the counting proxy: round trips at its start and per drop.
+bool CountRoundTrips(Desk& desk, Results& r, std::string& why);
+// xsetroot setting the root's cursor from the same samples, timed and its memory read.
+bool MeasureXsetroot(Desk& desk, Results& r, std::string& why);
+
+}  // namespace bench
