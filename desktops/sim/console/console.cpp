@@ -8,6 +8,7 @@
 
 #include "console_words.h"
 #include "cursorart.h"
+#include "utf8_path.h"
 
 namespace sim {
 
@@ -29,8 +30,8 @@ std::string Shown(const std::string& text) {
 // Dropped files reach a program with their full paths, as a file manager gives them.
 std::string FullPath(const std::string& path) {
     std::error_code ec;
-    auto full = std::filesystem::absolute(path, ec);
-    return ec ? path : full.lexically_normal().string();
+    auto full = std::filesystem::absolute(layer::PathOfUtf8(path), ec);
+    return ec ? path : layer::Utf8OfPath(full.lexically_normal());
 }
 
 bool IsDialogAnswer(const std::string& action) {
