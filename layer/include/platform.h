@@ -32,7 +32,14 @@ public:
     // in a process of its own, on a copy of the machine that ends with it, so that nothing it
     // does to the program's data reaches the instances already running. Returns its exit code
     // (its low eight bits), or -1 when it could not be started.
+    //
+    // The copy is made by fork(). Windows has none, and the program's data and the machine live
+    // in this process: no sound copy can be made there, so on Windows this runs nothing and
+    // returns -1 (CanRunInstanceApart says so beforehand). A second instance that sees a first
+    // one runs there in this process with runInstance(true), as the console's
+    // --previous-instance starts it.
     int runInstanceApart();
+    static bool CanRunInstanceApart();
 
     // The user's side, for whoever plays the user: the desktop is handed it while it waits.
     User& user();

@@ -211,6 +211,11 @@ Console::Outcome Console::runSecondInstance(const Words& words) {
         error("run takes nothing more");
         return Outcome::Done;
     }
+    if (!layer::Platform::CanRunInstanceApart()) {
+        error("run cannot start a second instance on Windows, where no copy of the machine can be "
+              "made for it; moxel-sim --previous-instance starts one as if another were running");
+        return Outcome::Done;
+    }
     out_.flush();
     apart_ = true;
     int code = platform_.runInstanceApart();

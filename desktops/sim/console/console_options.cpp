@@ -30,7 +30,7 @@ const char kConsoleUsage[] =
     "  drop PATH...             drop files on the icon (a path with spaces in double quotes)\n"
     "  arrow                    draw the arrow in the cursor text art\n"
     "  arrow hex                the arrow's shape data in hex\n"
-    "  run                      start a second instance of the program\n"
+    "  run                      start a second instance of the program (not on Windows)\n"
     "  quit                     choose Close and end\n"
     "When the Open dialog is shown, the next line answers it:\n"
     "  choose PATH | cancel | fail CODE\n"
