@@ -25,7 +25,7 @@ moxel_wine_stop() {
 # moxel_wine_unmanaged: Wine's X11 driver leaves its windows to no window manager (Managed=N).
 # Where none runs, a window then shows at once instead of after waiting for one.
 moxel_wine_unmanaged() {
-    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 && wineserver -w
+    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
 }
 
 # moxel_xvfb_start [openbox]: a private Xvfb on a free display, with Openbox when asked; sets
@@ -36,8 +36,13 @@ moxel_xvfb_start() {
     mkfifo "$fifo"
     Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
     MOXEL_XVFB_PIDS=$!
-    read -r display <"$fifo"
+    read -r display <"$fifo" || true
     rm -f "$fifo"
+    if [ -z "$display" ]; then
+        echo "Xvfb did not start" >&2
+        MOXEL_XVFB_PIDS=
+        return 1
+    fi
     export DISPLAY=:$display
     if [ "${1:-}" = openbox ]; then
         openbox >/dev/null 2>&1 &
