@@ -34,10 +34,10 @@ public:
     // (its low eight bits), or -1 when it could not be started.
     //
     // The copy is made by fork(). Windows has none, and the program's data and the machine live
-    // in this process: no sound copy can be made there, so on Windows this runs nothing and
-    // returns -1 (CanRunInstanceApart says so beforehand). A second instance that sees a first
-    // one runs there in this process with runInstance(true), as the console's
-    // --previous-instance starts it.
+    // in this process, where no copy of them can be made: on Windows this runs nothing and
+    // returns -1 (CanRunInstanceApart says so beforehand). There the copy must be made by whoever
+    // can make the machine again: moxel-sim starts itself anew and repeats the actions so far
+    // (sim::Console::runApartWith).
     int runInstanceApart();
     static bool CanRunInstanceApart();
 

@@ -30,7 +30,7 @@ const char kConsoleUsage[] =
     "  drop PATH...             drop files on the icon (a path with spaces in double quotes)\n"
     "  arrow                    draw the arrow in the cursor text art\n"
     "  arrow hex                the arrow's shape data in hex\n"
-    "  run                      start a second instance of the program (not on Windows)\n"
+    "  run                      start a second instance of the program\n"
     "  quit                     choose Close and end\n"
     "When the Open dialog is shown, the next line answers it:\n"
     "  choose PATH | cancel | fail CODE\n"
@@ -107,6 +107,14 @@ std::optional<ConsoleOptions> ParseConsoleOptions(std::span<const std::string> a
         }
         if (arg == "--previous-instance") {
             options.previousInstance = true;
+            continue;
+        }
+        if (arg == kReplayOption) {
+            if (i + 1 == args.size()) {
+                error = std::string(kReplayOption) + " needs the file of the actions to repeat";
+                return std::nullopt;
+            }
+            options.replayPath = args[++i];
             continue;
         }
         const ValueOption* option = nullptr;
