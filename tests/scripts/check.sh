@@ -5,9 +5,8 @@
 # The folder holds the sample cursors (hand-colour.cur among them), "with space.cur" (the beam
 # again), and a few files that are not cursors: notes.txt (not a .CUR name), short.cur (10 bytes),
 # notes.cur (text by a cursor's name), folder/ (a directory).
-# Lines of SCRIPT starting with "#: " give moxel-sim's options, "#= N" the exit status expected
-# (0 when none is given), and "#- windows: REASON" why a Windows build skips it (status 77), or
-# "#- native: REASON" why every other build does. In the output, the folder's path reads $DIR.
+# Lines of SCRIPT starting with "#: " give moxel-sim's options, and "#= N" the exit status
+# expected (0 when none is given). In the output, the folder's path reads $DIR.
 #
 # MOXEL_EMULATOR, when set, runs moxel-sim (Wine, for a Windows build). Its line ends are taken as
 # \n, and the paths it shows as Windows writes them (Z:\tmp\...\name) are read back as $DIR/name:
@@ -26,13 +25,6 @@ cp "$samples/beam.cur" "$work/with space.cur"
 for _ in $(seq 20); do echo "not a cursor, though named like one"; done >"$work/notes.cur"
 mkdir "$work/folder"
 cp "$script" "$work/script.moxel"
-
-if [ -n "${MOXEL_EMULATOR:-}" ]; then build=windows; else build=native; fi
-skipped=$(sed -n "s/^#- $build: //p" "$script")
-if [ -n "$skipped" ]; then
-    echo "skipped in a $build build: $skipped"
-    exit 77
-fi
 
 options=$(sed -n 's/^#: //p' "$script")
 status=$(sed -n 's/^#= //p' "$script")
