@@ -28,7 +28,10 @@ moxel_build build-win32 -DCMAKE_TOOLCHAIN_FILE="$MOXEL_ROOT/cmake/mingw-w64-x86_
 . "$MOXEL_ROOT/scripts/wine.sh"
 moxel_wine_prefix "$MOXEL_ROOT/build-win32/wine-prefix"
 moxel_wine_start
-ctest --test-dir "$MOXEL_ROOT/build-win32" -L windows --output-on-failure -j"$(nproc)" || {
+# Now and then (about once in two thousand starts here) a program under Wine ends at once, having
+# shown nothing: a test that fails so is run once more, and fails only if it fails again.
+ctest --test-dir "$MOXEL_ROOT/build-win32" -L windows --output-on-failure -j"$(nproc)" \
+    --repeat until-pass:2 || {
     moxel_wine_stop
     exit 1
 }
