@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds MOXEL twice, plainly and with AddressSanitizer and UndefinedBehaviorSanitizer, and runs
 # the whole test suite on both. The X11 tests start X servers of their own (Xvfb). A third build,
-# optimised, with Clang and without X or FLTK, runs the tests that need neither. A fourth, with
-# Clang and libFuzzer, runs each fuzz harness for a few seconds from its seeds.
+# optimised, with Clang and without X or FLTK, runs the tests that need neither. A fourth, for
+# Windows with MinGW-w64, runs its tests under Wine. A fifth, with Clang and libFuzzer, runs each
+# fuzz harness for a few seconds from its seeds.
 set -euo pipefail
 . "$(dirname "$0")/scripts/setup.sh"
 moxel_install_packages
@@ -21,6 +22,20 @@ echo "== Clang, Release, the simulated desktop alone (no X, no FLTK)"
 moxel_build build-sim-clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Release -DMOXEL_X11=OFF \
     -DCMAKE_DISABLE_FIND_PACKAGE_X11=ON -DCMAKE_DISABLE_FIND_PACKAGE_FLTK=ON
 ctest --test-dir "$MOXEL_ROOT/build-sim-clang" --output-on-failure -j"$(nproc)"
+
+echo "== Windows, cross-built with MinGW-w64, under Wine"
+moxel_build build-win32 -DCMAKE_TOOLCHAIN_FILE="$MOXEL_ROOT/cmake/mingw-w64-x86_64.cmake"
+. "$MOXEL_ROOT/scripts/wine.sh"
+moxel_wine_prefix "$MOXEL_ROOT/build-win32/wine-prefix"
+moxel_wine_start
+# Now and then (about once in two thousand starts here) a program under Wine ends at once, having
+# shown nothing: a test that fails so is run once more, and fails only if it fails again.
+ctest --test-dir "$MOXEL_ROOT/build-win32" -L windows --output-on-failure -j"$(nproc)" \
+    --repeat until-pass:2 || {
+    moxel_wine_stop
+    exit 1
+}
+moxel_wine_stop
 
 echo "== libFuzzer harnesses, a few seconds each"
 moxel_build build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DMOXEL_FUZZ=ON -DBUILD_TESTING=OFF -DMOXEL_X11=OFF \

@@ -52,6 +52,9 @@ public:
     // Every pixel as straight red, green, blue and alpha, 8 bits each, top row first.
     bool finish(std::vector<std::uint8_t>& rgba, std::string& error) {
         image_.format = PNG_FORMAT_RGBA;
+        // 16-bit samples are encoded as 8-bit ones are, not linear light: rounded to 8 bits as
+        // they stand, as PNG means them (and as the decoder over zlib reads them).
+        image_.flags |= PNG_IMAGE_FLAG_16BIT_sRGB;
         rgba.assign(PNG_IMAGE_SIZE(image_), 0);
         if (png_image_finish_read(&image_, nullptr, rgba.data(), 0, nullptr) == 0)
             return failed("the PNG does not decode: ", error);

@@ -1,4 +1,5 @@
-// PNG images, as cursor editors now store a cursor's pictures, read through libpng.
+// PNG images, as cursor editors now store a cursor's pictures: read through libpng where it is
+// there, and otherwise by our own decoder over zlib (png_inflate.h), which reads them alike.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# run.sh BUILD SECONDS [HARNESS...]: runs each harness (all four when none is named) of the fuzz
+# run.sh BUILD SECONDS [HARNESS...]: runs each harness (all of them when none is named) of the fuzz
 # build in BUILD for SECONDS, from the seeds in fuzz/corpus/HARNESS. What it finds on the way goes
 # to a corpus folder of its own under BUILD (fuzz-corpus/HARNESS), kept for the next run; the seeds
 # in the tree are only read. A finding stops the run: its input is written to BUILD as
@@ -9,7 +9,7 @@ build=$(realpath "$1") seconds=$2
 shift 2
 here=$(cd "$(dirname "$0")" && pwd)
 harnesses=("$@")
-[ ${#harnesses[@]} -gt 0 ] || harnesses=(fuzz_cursorfile fuzz_urilist fuzz_console fuzz_cursorart)
+[ ${#harnesses[@]} -gt 0 ] || harnesses=(fuzz_cursorfile fuzz_urilist fuzz_console fuzz_cursorart fuzz_pnginflate)
 
 for harness in "${harnesses[@]}"; do
     corpus=$build/fuzz-corpus/$harness

@@ -5,9 +5,13 @@
 #include <system_error>
 
 #include "system.h"
+#include "utf8_path.h"
 
+using layer::FileNameOffset;
 using layer::OpenDialogAnswer;
+using layer::PathOfUtf8;
 using layer::Sys;
+using layer::Utf8OfPath;
 
 namespace {
 
@@ -31,7 +35,7 @@ std::vector<std::pair<std::string, std::string>> ParseFilter(LPCSTR filter) {
 const char* Refusal(const std::string& path, DWORD flags) {
     namespace fs = std::filesystem;
     std::error_code ec;
-    fs::path p(path);
+    const fs::path p = PathOfUtf8(path);
     if (path.empty()) return "";
     if (fs::is_directory(p, ec)) return "";  // the dialog moves into a directory
     fs::path parent = p.parent_path();
@@ -72,8 +76,8 @@ BOOL WINAPI GetOpenFileName(OPENFILENAME FAR* lpofn) {
         // The dialog hands back a full path, whatever the user typed.
         std::error_code ec;
         if (!answer.path.empty()) {
-            auto full = std::filesystem::absolute(answer.path, ec);
-            if (!ec) answer.path = full.lexically_normal().string();
+            auto full = std::filesystem::absolute(PathOfUtf8(answer.path), ec);
+            if (!ec) answer.path = Utf8OfPath(full.lexically_normal());
         }
         const char* refusal = Refusal(answer.path, lpofn->Flags);
         if (refusal != nullptr) {
@@ -86,8 +90,7 @@ BOOL WINAPI GetOpenFileName(OPENFILENAME FAR* lpofn) {
         if (answer.path.size() + 1 > lpofn->nMaxFile) return Fail(FNERR_BUFFERTOOSMALL);
 
         std::memcpy(lpofn->lpstrFile, answer.path.c_str(), answer.path.size() + 1);
-        std::size_t slash = answer.path.find_last_of('/');
-        std::size_t nameAt = slash == std::string::npos ? 0 : slash + 1;
+        const std::size_t nameAt = FileNameOffset(answer.path);
         std::size_t dot = answer.path.find_last_of('.');
         lpofn->nFileOffset = static_cast<UINT>(nameAt);
         lpofn->nFileExtension = static_cast<UINT>(

@@ -41,6 +41,14 @@ int Platform::runInstance(bool pretendPrevious) {
     return code;
 }
 
+bool Platform::CanRunInstanceApart() {
+#ifdef _WIN32
+    return false;
+#else
+    return true;
+#endif
+}
+
 int Platform::runInstanceApart() {
 #ifdef _WIN32
     return -1;  // Windows has no fork to copy the machine with

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <charconv>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,13 +28,20 @@ int Fail(const std::string& file, const std::string& problem) {
     return 1;
 }
 
+// Files are bytes: Windows' C library would otherwise turn line ends around and stop at 0x1A.
+#ifdef _WIN32
+constexpr int kBinary = O_BINARY;
+#else
+constexpr int kBinary = 0;
+#endif
+
 const char kUsage[] =
     "usage: mkcur ART OUT\n"
     "       mkcur IMAGE OUT.cur [--hotspot X Y]\n";
 
 // Up to one byte more than `most`, so that a longer file shows itself without being read whole.
 std::optional<std::string> ReadAll(const std::string& path, std::size_t most, std::string& error) {
-    int fd = ::open(path.c_str(), O_RDONLY);
+    int fd = ::open(path.c_str(), O_RDONLY | kBinary);
     if (fd < 0) {
         error = std::strerror(errno);
         return std::nullopt;
@@ -67,7 +75,7 @@ bool WriteAll(int fd, const std::vector<std::uint8_t>& bytes) {
 // The bytes go to a name beside `path` first, so that `path` is either whole or untouched.
 bool WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes, std::string& error) {
     const std::string temp = path + ".mkcur-" + std::to_string(::getpid());
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | kBinary, 0666);
     if (fd < 0) {
         error = std::strerror(errno);
         return false;
@@ -78,8 +86,11 @@ bool WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes, 
         error = std::strerror(errno);
         ok = false;
     }
-    if (ok && ::rename(temp.c_str(), path.c_str()) != 0) {
-        error = std::strerror(errno);
+    // std::filesystem's rename replaces `path` on Windows too, where the C library's refuses to.
+    std::error_code renamed;
+    if (ok) std::filesystem::rename(temp, path, renamed);
+    if (ok && renamed) {
+        error = renamed.message();
         ok = false;
     }
     if (!ok) ::unlink(temp.c_str());

@@ -7,6 +7,9 @@
 
 #include "console.h"
 #include "console_options.h"
+#ifdef _WIN32
+#include "second_instance_win32.h"
+#endif
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -21,16 +24,19 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    // The copy that runs a second instance reads the actions to repeat, not the user's.
+    const std::string& inputPath =
+        options->replayPath.empty() ? options->scriptPath : options->replayPath;
     std::ifstream script;
-    if (!options->scriptPath.empty()) {
-        script.open(options->scriptPath);
+    if (!inputPath.empty()) {
+        script.open(inputPath);
         if (!script) {
-            std::cerr << "moxel-sim: cannot read the script " << options->scriptPath << "\n";
+            std::cerr << "moxel-sim: cannot read the script " << inputPath << "\n";
             return 2;
         }
     }
-    std::istream& in = options->scriptPath.empty() ? std::cin : script;
-    bool interactive = options->scriptPath.empty() && ::isatty(STDIN_FILENO);
+    std::istream& in = inputPath.empty() ? std::cin : script;
+    bool interactive = inputPath.empty() && ::isatty(STDIN_FILENO);
 
     sim::SimDesktop desktop;
     std::string problem;
@@ -40,5 +46,11 @@ int main(int argc, char** argv) {
         return 2;
     }
     sim::Console console(desktop, *platform, in, std::cout, interactive);
+    if (!options->replayPath.empty()) console.replayThenRunSecondInstance(options->previousInstance);
+#ifdef _WIN32
+    console.runApartWith([&args](const std::vector<std::string>& actions) {
+        return sim::RunSecondInstanceInACopy(args, actions);
+    });
+#endif
     return console.run(options->previousInstance);
 }

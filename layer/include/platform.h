@@ -32,7 +32,14 @@ public:
     // in a process of its own, on a copy of the machine that ends with it, so that nothing it
     // does to the program's data reaches the instances already running. Returns its exit code
     // (its low eight bits), or -1 when it could not be started.
+    //
+    // The copy is made by fork(). Windows has none, and the program's data and the machine live
+    // in this process, where no copy of them can be made: on Windows this runs nothing and
+    // returns -1 (CanRunInstanceApart says so beforehand). There the copy must be made by whoever
+    // can make the machine again: moxel-sim starts itself anew and repeats the actions so far
+    // (sim::Console::runApartWith).
     int runInstanceApart();
+    static bool CanRunInstanceApart();
 
     // The user's side, for whoever plays the user: the desktop is handed it while it waits.
     User& user();

@@ -11,6 +11,7 @@
 #include "named_cases.h"
 #include "test_machine.h"
 #include "temp_dir.h"
+#include "utf8_path.h"
 
 namespace {
 
@@ -242,7 +243,7 @@ TEST_P(OpenDialogFullPathTest, WhateverTheUserTypedAFullPathComesBack) {
     Answer(OpenDialogAnswer::Kind::Chosen, typed);
     EXPECT_EQ(GetOpenFileName(&ofn), TRUE);
     EXPECT_EQ(std::string(file), expected);
-    EXPECT_STREQ(file + ofn.nFileOffset, std::filesystem::path(expected).filename().c_str());
+    EXPECT_STREQ(file + ofn.nFileOffset, std::filesystem::path(expected).filename().string().c_str());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -321,5 +322,63 @@ INSTANTIATE_TEST_SUITE_P(
                     StructSizeCase{"OneByteShort", static_cast<DWORD>(sizeof(OPENFILENAME) - 1)},
                     StructSizeCase{"FourBytesOver", static_cast<DWORD>(sizeof(OPENFILENAME) + 4)}),
     named_cases::ByName());
+
+// ---- Where the file name begins ----
+
+struct SeparatorCase {
+    const char* name;
+    const char* path;
+    std::size_t offset;  // where the name begins on this platform
+};
+
+class FileNameOffsetTest : public testing::TestWithParam<SeparatorCase> {};
+
+TEST_P(FileNameOffsetTest, FollowsThePlatformsLastSeparator) {
+    EXPECT_EQ(layer::FileNameOffset(GetParam().path), GetParam().offset);
+}
+
+#ifdef _WIN32
+// Both separate the file name on Windows.
+INSTANTIATE_TEST_SUITE_P(
+    Paths, FileNameOffsetTest,
+    testing::Values(SeparatorCase{"Backslashes", "C:\\cursors\\cross.cur", 11},
+                    SeparatorCase{"Slashes", "C:/cursors/cross.cur", 11},
+                    SeparatorCase{"SlashAfterBackslash", "C:\\cursors/sub/cross.cur", 15},
+                    SeparatorCase{"BackslashAfterSlash", "C:/cursors\\sub\\cross.cur", 15},
+                    SeparatorCase{"NameAlone", "cross.cur", 0},
+                    SeparatorCase{"FolderEndingInASeparator", "C:\\cursors\\", 11}),
+    named_cases::ByName());
+#else
+// On POSIX "\\" is a character of names like any other.
+INSTANTIATE_TEST_SUITE_P(
+    Paths, FileNameOffsetTest,
+    testing::Values(SeparatorCase{"Slashes", "/cursors/cross.cur", 9},
+                    SeparatorCase{"BackslashInTheName", "/cursors/back\\slash.cur", 9},
+                    SeparatorCase{"BackslashesAlone", "back\\slash\\cross.cur", 0},
+                    SeparatorCase{"NameAlone", "cross.cur", 0},
+                    SeparatorCase{"FolderEndingInASlash", "/cursors/", 9}),
+    named_cases::ByName());
+#endif
+
+// The offset the program reads its file name at, for a file chosen in the dialog.
+TEST_F(OpenDialogTest, TheFileOffsetFollowsThePlatformsSeparators) {
+    dir.dir("sub");
+#ifdef _WIN32
+    // Typed with both separators: the name is after the last of either.
+    const std::string chosen = Full(dir.file("sub\\picked.cur", std::vector<std::uint8_t>(326, 0x11)));
+    const std::string typed = (dir.path().string() + "/sub\\picked.cur");
+    const std::string name = "picked.cur";
+#else
+    // A name holding a backslash is one name.
+    const std::string chosen = Full(dir.file("sub/back\\slash.cur", std::vector<std::uint8_t>(326, 0x11)));
+    const std::string typed = chosen;
+    const std::string name = "back\\slash.cur";
+#endif
+    Answer(OpenDialogAnswer::Kind::Chosen, typed);
+    ASSERT_EQ(GetOpenFileName(&ofn), TRUE);
+    EXPECT_EQ(std::string(file), chosen);
+    EXPECT_STREQ(file + ofn.nFileOffset, name.c_str());
+    EXPECT_STREQ(file + ofn.nFileExtension, "cur");
+}
 
 }  // namespace

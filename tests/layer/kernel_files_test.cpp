@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -15,6 +17,7 @@
 #include "named_cases.h"
 #include "test_machine.h"
 #include "temp_dir.h"
+#include "utf8_path.h"
 
 namespace {
 
@@ -235,7 +238,12 @@ TEST_P(LopenRefusedTest, GivesErrorWithoutBlocking) {
     switch (GetParam().kind) {
     case NotAFile::Missing: path = (dir.path() / "missing.cur").string(); break;
     case NotAFile::Directory: path = dir.dir("folder.cur"); break;
-    case NotAFile::Fifo: path = dir.fifo("pipe.cur"); break;
+    case NotAFile::Fifo:
+#ifdef _WIN32
+        GTEST_SKIP() << "Windows has no FIFO in its file system";
+#endif
+        path = dir.fifo("pipe.cur");
+        break;
     case NotAFile::Empty: path = ""; break;
     case NotAFile::Null: break;
     }
@@ -243,12 +251,14 @@ TEST_P(LopenRefusedTest, GivesErrorWithoutBlocking) {
 
     auto opened = std::async(std::launch::async, [name] { return _lopen(name, OF_READ); });
     bool blocked = opened.wait_for(std::chrono::seconds(3)) == std::future_status::timeout;
+#ifndef _WIN32
     if (blocked) {
         int writer = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
         ASSERT_TRUE(opened.wait_for(std::chrono::seconds(5)) == std::future_status::ready)
             << "_lopen is stuck";
         if (writer >= 0) ::close(writer);
     }
+#endif
     HFILE hf = opened.get();
     EXPECT_FALSE(blocked) << "_lopen waited on " << GetParam().name;
     EXPECT_EQ(hf, HFILE_ERROR);
@@ -305,5 +315,74 @@ TEST(LcloseTest, ClosedOrNeverOpenedHandleGivesError) {
     for (HFILE never : {static_cast<HFILE>(0), static_cast<HFILE>(77), HFILE_ERROR})
         EXPECT_EQ(_lclose(never), HFILE_ERROR) << "handle " << never;
 }
+
+// ---- What the host's file system must not change ----
+
+// Windows' C library stops a file opened as text at its first 0x1A byte: a cursor's masks hold
+// any byte, so every byte must be read, on every platform.
+TEST(LreadBinaryTest, ReadsAFileHolding0x1ABytesWhole) {
+    Machine machine;
+    TempDir dir;
+    std::vector<std::uint8_t> bytes(326, 0x1A);
+    for (std::size_t i = 0; i < bytes.size(); i += 3) bytes[i] = static_cast<std::uint8_t>(i);
+    bytes[10] = '\r';
+    bytes[11] = '\n';
+    HFILE hf = _lopen(dir.file("eof-bytes.cur", bytes).c_str(), OF_READ);
+    ASSERT_NE(hf, HFILE_ERROR);
+    std::vector<BYTE> buffer(400, 0xCC);
+    EXPECT_EQ(_lread(hf, buffer.data(), 400), 326u);
+    EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), buffer.begin()));
+    EXPECT_EQ(_lclose(hf), 0);
+}
+
+struct NameCase {
+    const char* name;
+    const char* fileName;  // UTF-8
+};
+
+class LopenNameTest : public testing::TestWithParam<NameCase> {};
+
+// Names are UTF-8 inside MOXEL; the host must open them by the same name, whatever its own
+// encoding of names (UTF-16 on Windows).
+TEST_P(LopenNameTest, OpensAFileByItsUtf8Name) {
+    Machine machine;
+    TempDir dir;
+    const std::vector<std::uint8_t> bytes = Counting(326);
+    const std::string path = dir.file(GetParam().fileName, bytes);
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / layer::PathOfUtf8(GetParam().fileName)));
+    HFILE hf = _lopen(path.c_str(), OF_READ);
+    ASSERT_NE(hf, HFILE_ERROR) << path;
+    std::vector<BYTE> buffer(326);
+    EXPECT_EQ(_lread(hf, buffer.data(), 326), 326u);
+    EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), buffer.begin()));
+    EXPECT_EQ(_lclose(hf), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, LopenNameTest,
+    testing::Values(NameCase{"Ascii", "plain.cur"}, NameCase{"Latin", "H\u00e4nde.cur"},
+                    NameCase{"Greek", "\u03b2\u03ad\u03bb\u03bf\u03c2.cur"},
+                    NameCase{"BeyondTheBasicPlane", "\U0001F5B1.cur"}),
+    named_cases::ByName());
+
+#ifdef _WIN32
+// What is not UTF-8 names no file: it is refused, not guessed at.
+TEST(LopenNameTest, RefusesANameThatIsNotUtf8) {
+    Machine machine;
+    TempDir dir;
+    dir.file("H\u00e4nde.cur", Counting(326));
+    const char* refused[] = {
+        "H\xE4nde.cur",          // Latin-1
+        "H\xC3nde.cur",          // a lead byte without its follower
+        "H\xC3\xA4\xA4nde.cur",  // a follower without its lead
+        "H\xC0\xA4nde.cur",     // an overlong form
+        "\xED\xA0\x80.cur",      // a surrogate
+    };
+    for (const char* name : refused) {
+        const std::string full = dir.path().string() + "\\" + name;
+        EXPECT_EQ(_lopen(full.c_str(), OF_READ), HFILE_ERROR) << name;
+    }
+}
+#endif
 
 }  // namespace

@@ -118,6 +118,23 @@ TEST_F(MoxelTest, WritesEveryByteOfADistinctFileInPlace) {
     EXPECT_EQ(shape.size(), initial_.size());
 }
 
+// A cursor's masks hold any byte, 0x1A among them (which stops a text read on Windows), and its
+// name any letter: both reach the arrow as they are.
+TEST_F(MoxelTest, AppliesAFileHolding0x1ABytesByANameBeyondAscii) {
+    auto file = fixtures::DistinctMaskFile(0x011A, 0x021A);
+    for (std::size_t i = 70; i < file.size(); i += 5) file[i] = 0x1A;
+    moxel(0, dir_.file("Fl\u00e4che \u00e4\u00f6\u00fc.cur", file).c_str());
+    EXPECT_TRUE(boxes().empty());
+    auto shape = arrow();
+    EXPECT_EQ(shape[0], 0x1A);
+    EXPECT_EQ(shape[2], 0x1A);
+    for (int r = 0; r < 32; ++r)
+        for (int b = 0; b < 4; ++b) {
+            EXPECT_EQ(shape[12 + 4 * r + b], file[198 + 4 * (31 - r) + b]) << r << "," << b;
+            EXPECT_EQ(shape[140 + 4 * r + b], file[70 + 4 * (31 - r) + b]) << r << "," << b;
+        }
+}
+
 TEST_F(MoxelTest, ChecksTheNameBeforeOpening) {
     struct Case { const char* name; bool passes; } cases[] = {
         {"a.cur", true}, {"a.Cur", true}, {"A.CUR", true}, {"a.cUr", true},
@@ -151,8 +168,11 @@ TEST_F(MoxelTest, WhatCannotBeOpenedSaysSoWithoutWaiting) {
         (dir_.path() / "no-such.cur").string(),
         (dir_.path() / "no-dir" / "x.cur").string(),
         dir_.dir("x.cur"),
-        dir_.fifo("pipe.cur"),  // a FIFO without a writer would hold a blocking open forever
     };
+#ifndef _WIN32
+    // A FIFO without a writer would hold a blocking open forever (Windows has no FIFO).
+    paths.push_back(dir_.fifo("pipe.cur"));
+#endif
     for (const std::string& path : paths) {
         machine_.desktop.clearEvents();
         moxel(0, path.c_str());

@@ -11,6 +11,7 @@
 
 #include "expected_lines.h"
 #include "moxel.h"
+#include "platform.h"
 #include "scenario.h"
 
 namespace {
@@ -49,6 +50,9 @@ std::vector<SeenLine> ReadSeen(const std::string& path) {
 }
 
 TEST(ProgramSecondInstance, RunApartLeavesTheFirstAsItWas) {
+    if (!layer::Platform::CanRunInstanceApart())
+        GTEST_SKIP() << "no instance can be run apart here (Windows has no fork); "
+                        "RunApartIsRefusedWhereItCannotBe holds instead";
     Scenario s;
     std::string seenPath = (s.dir.path() / "seen.txt").string();
     s.machine.desktop.onEvent([seenPath](const sim::Event& e) {
@@ -97,6 +101,25 @@ TEST(ProgramSecondInstance, RunApartLeavesTheFirstAsItWas) {
     EXPECT_EQ(apartBoxes, Strings{kAlready});
     EXPECT_EQ(ownBoxes, Strings{});
     EXPECT_EQ(s.boxes(), Strings{});
+}
+
+// Where no copy of the machine can be made, nothing runs, and the first instance goes on as it was.
+TEST(ProgramSecondInstance, RunApartIsRefusedWhereItCannotBe) {
+    if (layer::Platform::CanRunInstanceApart()) GTEST_SKIP() << "instances run apart here";
+    Scenario s;
+    std::string dropped = s.cursorFile("dropped.cur", Pattern(1));
+    int apartCode = 0;
+    std::size_t windowsAfter = 0;
+    s.then([&](layer::System& sys, HWND h) { EXPECT_TRUE(sys.dropFiles(h, {dropped})); });
+    s.then([&](layer::System& sys, HWND) {
+        apartCode = s.machine.platform->runInstanceApart();
+        windowsAfter = sys.windows().size();
+    });
+    EXPECT_EQ(s.run(), 0);
+    EXPECT_EQ(apartCode, -1);
+    EXPECT_EQ(windowsAfter, 1u);
+    EXPECT_EQ(s.boxes(), Strings{});
+    EXPECT_EQ(s.arrow(), s.initialArrow);
 }
 
 }  // namespace

@@ -7,6 +7,11 @@
 # notes.cur (text by a cursor's name), folder/ (a directory).
 # Lines of SCRIPT starting with "#: " give moxel-sim's options, and "#= N" the exit status
 # expected (0 when none is given). In the output, the folder's path reads $DIR.
+#
+# MOXEL_EMULATOR, when set, runs moxel-sim (Wine, for a Windows build). Its line ends are taken as
+# \n, and the paths it shows as Windows writes them (Z:\tmp\...\name) are read back as $DIR/name:
+# a backslash after the folder's path stands for a slash where a name follows it that ends the
+# path or is followed by another backslash (a message's "\n" escape is followed by words).
 set -uo pipefail
 sim=$(realpath "$1") samples=$(realpath "$2") script=$(realpath "$3")
 expected=${script%.moxel}.out
@@ -27,9 +32,15 @@ status=${status:-0}
 
 cd "$work" || exit 1
 # shellcheck disable=SC2086  # the options are words
-"$sim" $options script.moxel >output 2>&1
+${MOXEL_EMULATOR:+"$MOXEL_EMULATOR"} "$sim" $options script.moxel >output 2>&1
 got=$?
 sed -i "s|$work|\$DIR|g" output
+if [ -n "${MOXEL_EMULATOR:-}" ]; then
+    sed -i 's/\r$//' output
+    windows_work=$(winepath -w "$work" 2>/dev/null | sed 's/[\\.*^$[|]/\\&/g')
+    [ -n "$windows_work" ] && sed -i "s|$windows_work|\$DIR|g" output
+    sed -i -E ':a; s#(\$DIR(/[A-Za-z0-9._-]+)*)\\([A-Za-z0-9._-]+)([\\"]|$)#\1/\3\4#; ta' output
+fi
 
 failed=0
 if ! diff -u "$expected" output; then

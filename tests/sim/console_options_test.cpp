@@ -44,6 +44,13 @@ TEST(ConsoleOptions, EachOptionSetsItsPart) {
     EXPECT_TRUE(options->previousInstance);
     EXPECT_EQ(options->scriptPath, "run.moxel");
 
+    // The copy that runs a second instance is told the file of the actions to repeat.
+    ASSERT_TRUE(options = Parse({"--second-instance-after", "actions.txt", "run.moxel"}, error));
+    EXPECT_EQ(options->replayPath, "actions.txt");
+    EXPECT_EQ(options->scriptPath, "run.moxel");
+    EXPECT_FALSE(Parse({"--second-instance-after"}, error));
+    EXPECT_NE(error.find("--second-instance-after"), std::string::npos) << error;
+
     ASSERT_TRUE(options = Parse({"--winver", "3.0"}, error));
     EXPECT_EQ(options->machine.version, layer::VersionWord(3, 0));
     ASSERT_TRUE(options = Parse({"--help"}, error));

@@ -1,12 +1,11 @@
 #include "cursor_files.h"
 
-#include <png.h>
-
 #include <algorithm>
 #include <array>
 #include <stdexcept>
 
 #include "cursorlayout.h"
+#include "png_writer.h"
 
 namespace fixtures {
 
@@ -168,19 +167,7 @@ std::vector<std::uint8_t> PngOf(const cursorart::Art& art, int width, int height
             const Rgba p = ColourOf(ArtAt(art, x, y, width, height), Store::Png, x, y);
             rgba.insert(rgba.end(), {p.r, p.g, p.b, p.a});
         }
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(width);
-    image.height = static_cast<png_uint_32>(height);
-    image.format = PNG_FORMAT_RGBA;
-    png_alloc_size_t bytes = 0;
-    if (png_image_write_to_memory(&image, nullptr, &bytes, 0, rgba.data(), 0, nullptr) == 0)
-        throw std::runtime_error(std::string("libpng cannot write the PNG: ") + image.message);
-    std::vector<std::uint8_t> png(bytes);
-    if (png_image_write_to_memory(&image, png.data(), &bytes, 0, rgba.data(), 0, nullptr) == 0)
-        throw std::runtime_error(std::string("libpng cannot write the PNG: ") + image.message);
-    png.resize(bytes);
-    return png;
+    return PngOfRgba(width, height, rgba);
 }
 
 int HotSpotAt(int artHot, int side) {

@@ -88,7 +88,16 @@ std::vector<Symbol> ProgramDataSymbols() {
     return symbols;
 }
 
+// nm runs on the build machine, through the shell; a Windows test program has neither. The table
+// is the same source in every build, and the native builds hold it to the objects.
+#ifdef _WIN32
+#define SKIP_WITHOUT_NM() GTEST_SKIP() << "nm and a POSIX shell are not there for a Windows program"
+#else
+#define SKIP_WITHOUT_NM() static_cast<void>(0)
+#endif
+
 TEST(ProgramData, EveryWritableObjectOfTheProgramIsInTheTable) {
+    SKIP_WITHOUT_NM();
     std::set<std::string, std::less<>> table;
     for (const program::DataObject& object : program::Data()) table.emplace(object.name);
     std::string missing;
@@ -103,6 +112,7 @@ TEST(ProgramData, EveryWritableObjectOfTheProgramIsInTheTable) {
 }
 
 TEST(ProgramData, EveryObjectOfTheTableIsWritableDataOfTheProgram) {
+    SKIP_WITHOUT_NM();
     std::map<std::string, char> symbols;
     for (const Symbol& symbol : ProgramDataSymbols()) symbols[symbol.name] = symbol.type;
     for (const program::DataObject& object : program::Data())
@@ -130,6 +140,7 @@ TEST(ProgramData, AnImagePutsBackTheBytesTheObjectsHadWhenItWasTaken) {
 
 // What the program leaves uninitialised is zero at load, and so after every reset.
 TEST(ProgramData, TheResetZeroesTheProgramsUninitialisedData) {
+    SKIP_WITHOUT_NM();
     std::map<std::string, char> types;
     for (const Symbol& symbol : ProgramDataSymbols()) types[symbol.name] = symbol.type;
     for (const program::DataObject& object : program::Data())

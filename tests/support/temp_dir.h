@@ -16,7 +16,8 @@ public:
     TempDir& operator=(const TempDir&) = delete;
 
     const std::filesystem::path& path() const { return path_; }
-    // Each makes the thing named inside the folder and gives its path.
+    // Each makes the thing named inside the folder and gives its path; names and paths are UTF-8,
+    // as MOXEL's are.
     std::string file(const std::string& name, const std::vector<std::uint8_t>& bytes) const;
     std::string fifo(const std::string& name) const;
     std::string dir(const std::string& name) const;

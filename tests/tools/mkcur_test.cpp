@@ -1,7 +1,9 @@
 // mkcur: cursor text art, a cursor file of any layout or a PNG in, a 326-byte cursor file out, or
 // one line on stderr saying what is wrong.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/wait.h>
+#endif
 
 #include <cstdint>
 #include <cstdlib>
@@ -40,6 +42,15 @@ std::string Slurp(const fs::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// What a program printed; Windows' C library ends its lines with \r\n, read here as \n.
+std::string Printed(const fs::path& path) {
+    std::string text = Slurp(path);
+#ifdef _WIN32
+    std::erase(text, '\r');
+#endif
+    return text;
+}
+
 struct Outcome {
     int status = -1;
     std::string out;
@@ -48,12 +59,21 @@ struct Outcome {
 
 // The temporary folders' paths hold no quote, so quoting each word is enough for the shell.
 Outcome Mkcur(const fixtures::TempDir& dir, const std::vector<std::string>& args) {
+    const fs::path out = dir.path() / "stdout", err = dir.path() / "stderr";
+#ifdef _WIN32
+    // cmd.exe takes the line between the first and the last quote, and gives the exit code.
+    std::string command = "\"\"" MOXEL_MKCUR "\"";
+    for (const std::string& a : args) command += " \"" + a + "\"";
+    command += " >\"" + out.string() + "\" 2>\"" + err.string() + "\"\"";
+    const int status = std::system(command.c_str());
+#else
     std::string command = "'" MOXEL_MKCUR "'";
     for (const std::string& a : args) command += " '" + a + "'";
-    const fs::path out = dir.path() / "stdout", err = dir.path() / "stderr";
     command += " >'" + out.string() + "' 2>'" + err.string() + "'";
     const int raw = std::system(command.c_str());
-    Outcome run{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Slurp(out), Slurp(err)};
+    const int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+#endif
+    Outcome run{status, Printed(out), Printed(err)};
     fs::remove(out);
     fs::remove(err);
     return run;

@@ -35,7 +35,7 @@ TEST(Samples, AppliedTheyDrawTheirOwnArt) {
 
         fixtures::Machine machine;
         hCurArrow = LoadCursor(NULL, IDC_ARROW);
-        moxel(0, entry.path().c_str());
+        moxel(0, entry.path().string().c_str());
         auto drawn = cursorart::FromShape(machine.system.arrowShape());
         ASSERT_TRUE(drawn);
         EXPECT_EQ(cursorart::Format(*drawn), cursorart::Format(*art)) << entry.path();

@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <istream>
 #include <ostream>
 
 #include "console_words.h"
 #include "cursorart.h"
+#include "utf8_path.h"
 
 namespace sim {
 
@@ -29,8 +32,8 @@ std::string Shown(const std::string& text) {
 // Dropped files reach a program with their full paths, as a file manager gives them.
 std::string FullPath(const std::string& path) {
     std::error_code ec;
-    auto full = std::filesystem::absolute(path, ec);
-    return ec ? path : full.lexically_normal().string();
+    auto full = std::filesystem::absolute(layer::PathOfUtf8(path), ec);
+    return ec ? path : layer::Utf8OfPath(full.lexically_normal());
 }
 
 bool IsDialogAnswer(const std::string& action) {
@@ -43,9 +46,21 @@ Console::Console(SimDesktop& desktop, layer::Platform& platform, std::istream& i
                  std::ostream& out, bool interactive)
     : desktop_(desktop), platform_(platform), user_(platform.user()), in_(in), out_(out),
       interactive_(interactive) {
-    desktop_.onEvent([this](const Event& e) { out_ << e.line << "\n"; });
+    desktop_.onEvent([this](const Event& e) {
+        if (!replaying_) out_ << e.line << "\n";
+    });
     desktop_.setUser([this](layer::User&) { return act(); });
     desktop_.setDialogAnswerer([this](const layer::OpenDialogRequest&) { return answerDialog(); });
+}
+
+void Console::replayThenRunSecondInstance(bool previousInstance) {
+    replaying_ = true;
+    platform_.runInstance(previousInstance);
+    // The program ended before the input did: the copy cannot be made as asked.
+    replaying_ = false;
+    error("the actions repeated for a second instance ended the program");
+    out_.flush();
+    std::_Exit(0xFF);
 }
 
 int Console::run(bool previousInstance) {
@@ -62,10 +77,12 @@ std::optional<Console::Words> Console::nextAction() {
         if (interactive_) out_ << "> " << std::flush;
         std::string line;
         if (!std::getline(in_, line)) {
+            if (replaying_) runSecondInstanceOnThisCopy();
             if (interactive_) out_ << "\n";
             inputEnded_ = true;
             return std::nullopt;
         }
+        actions_.push_back(line);
         std::string why;
         auto words = SplitWords(line, why);
         if (!words) {
@@ -75,6 +92,18 @@ std::optional<Console::Words> Console::nextAction() {
         if (words->empty() || words->front().starts_with("#")) continue;
         return words;
     }
+}
+
+// The copy's machine is now the one `run` was read on: the second instance runs, shown, and the
+// copy ends with its code, leaving nothing behind it (no window of it is destroyed, as none of a
+// forked copy's is).
+void Console::runSecondInstanceOnThisCopy() {
+    replaying_ = false;
+    apart_ = true;
+    const int code = platform_.runInstance();
+    out_.flush();
+    std::fflush(nullptr);
+    std::_Exit(code & 0xFF);
 }
 
 // Called whenever the program waits for its user; false when no user will act again.
@@ -210,9 +239,21 @@ Console::Outcome Console::runSecondInstance(const Words& words) {
         error("run takes nothing more");
         return Outcome::Done;
     }
+    if (replaying_) return Outcome::Done;  // an instance run apart left the machine as it was
+    if (!layer::Platform::CanRunInstanceApart() && !apartRunner_) {
+        error("run cannot start a second instance here, where no copy of the machine can be made "
+              "for it; moxel-sim --previous-instance starts one as if another were running");
+        return Outcome::Done;
+    }
     out_.flush();
     apart_ = true;
-    int code = platform_.runInstanceApart();
+    int code = -1;
+    if (layer::Platform::CanRunInstanceApart()) {
+        code = platform_.runInstanceApart();
+    } else {
+        std::vector<std::string> before(actions_.begin(), actions_.end() - 1);  // without run
+        code = apartRunner_(before);
+    }
     apart_ = false;
     if (code < 0) error("a second instance could not be started");
     return Outcome::Done;
@@ -245,6 +286,8 @@ HWND Console::icon() const {
     return 0;
 }
 
-void Console::error(const std::string& text) { out_ << "error: " << text << "\n"; }
+void Console::error(const std::string& text) {
+    if (!replaying_) out_ << "error: " << text << "\n";
+}
 
 }  // namespace sim

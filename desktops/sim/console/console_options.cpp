@@ -109,6 +109,14 @@ std::optional<ConsoleOptions> ParseConsoleOptions(std::span<const std::string> a
             options.previousInstance = true;
             continue;
         }
+        if (arg == kReplayOption) {
+            if (i + 1 == args.size()) {
+                error = std::string(kReplayOption) + " needs the file of the actions to repeat";
+                return std::nullopt;
+            }
+            options.replayPath = args[++i];
+            continue;
+        }
         const ValueOption* option = nullptr;
         std::string value;
         for (const ValueOption& candidate : kValueOptions) {

@@ -14,6 +14,9 @@ struct ConsoleOptions {
     bool previousInstance = false;  // start as if another instance were running
     bool help = false;
     std::string scriptPath;         // empty: standard input
+    // The copy that runs a second instance where there is no fork (see Console::runSecondInstance):
+    // the actions read so far, to repeat unseen before the second instance starts.
+    std::string replayPath;
 };
 
 // Nothing, with `error` saying why, for a command line the console does not take.
@@ -21,5 +24,8 @@ std::optional<ConsoleOptions> ParseConsoleOptions(std::span<const std::string> a
                                                   std::string& error);
 
 extern const char kConsoleUsage[];
+
+// The option by which moxel-sim starts the copy of itself that runs a second instance.
+inline constexpr const char* kReplayOption = "--second-instance-after";
 
 }  // namespace sim

@@ -1,0 +1,59 @@
+# Sourced by test.sh, and by whatever runs Windows programs under Wine: a Wine prefix of its own,
+# its server kept up around a test run, and private X servers for Windows programs with windows.
+# shellcheck shell=bash
+
+# moxel_wine_prefix DIR: Wine uses the prefix DIR (made by wineboot the first time, kept after),
+# quietly, without offering to install Mono or Gecko.
+moxel_wine_prefix() {
+    export WINEPREFIX=$1 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+    [ -f "$WINEPREFIX/system.reg" ] && return 0
+    mkdir -p "$WINEPREFIX"
+    DISPLAY='' wineboot --init >/dev/null 2>&1 && wineserver -w
+}
+
+# moxel_wine_start: the prefix's server and Wine's own services, up until moxel_wine_stop. Started
+# here, so that they hold no test's output open: a program of a test run alone would start them,
+# and its test would wait on them to close its output.
+moxel_wine_start() {
+    wineserver -p && wine cmd /c exit </dev/null >/dev/null 2>&1
+}
+
+moxel_wine_stop() {
+    wineserver -k 2>/dev/null || true
+}
+
+# moxel_wine_unmanaged: Wine's X11 driver leaves its windows to no window manager (Managed=N).
+# Where none runs, a window then shows at once instead of after waiting for one.
+moxel_wine_unmanaged() {
+    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+}
+
+# moxel_xvfb_start [openbox]: a private Xvfb on a free display, with Openbox when asked; sets
+# DISPLAY to it and MOXEL_XVFB_PIDS to what moxel_xvfb_stop ends.
+moxel_xvfb_start() {
+    local fifo display
+    fifo=$(mktemp -u)
+    mkfifo "$fifo"
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+    MOXEL_XVFB_PIDS=$!
+    read -r display <"$fifo" || true
+    rm -f "$fifo"
+    if [ -z "$display" ]; then
+        echo "Xvfb did not start" >&2
+        MOXEL_XVFB_PIDS=
+        return 1
+    fi
+    export DISPLAY=:$display
+    if [ "${1:-}" = openbox ]; then
+        openbox >/dev/null 2>&1 &
+        MOXEL_XVFB_PIDS="$! $MOXEL_XVFB_PIDS"
+    fi
+}
+
+moxel_xvfb_stop() {
+    local pid
+    for pid in ${MOXEL_XVFB_PIDS:-}; do
+        kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+    done
+    MOXEL_XVFB_PIDS=
+}
