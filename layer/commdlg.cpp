@@ -43,6 +43,13 @@ const char* Refusal(const std::string& path, DWORD flags) {
     return nullptr;
 }
 
+// Where the file's name starts: after the last separator, which on Windows may be either.
+#ifdef _WIN32
+constexpr const char* kSeparators = "\\/";
+#else
+constexpr const char* kSeparators = "/";
+#endif
+
 BOOL Fail(DWORD error) {
     Sys().lastDialogError = error;
     return FALSE;
@@ -86,7 +93,7 @@ BOOL WINAPI GetOpenFileName(OPENFILENAME FAR* lpofn) {
         if (answer.path.size() + 1 > lpofn->nMaxFile) return Fail(FNERR_BUFFERTOOSMALL);
 
         std::memcpy(lpofn->lpstrFile, answer.path.c_str(), answer.path.size() + 1);
-        std::size_t slash = answer.path.find_last_of('/');
+        std::size_t slash = answer.path.find_last_of(kSeparators);
         std::size_t nameAt = slash == std::string::npos ? 0 : slash + 1;
         std::size_t dot = answer.path.find_last_of('.');
         lpofn->nFileOffset = static_cast<UINT>(nameAt);
