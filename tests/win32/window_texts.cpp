@@ -3,9 +3,12 @@
 // tests to read what no X property shows. Includes <windows.h>: a tool of the tests.
 //
 //   window CLASS X Y WIDTH HEIGHT [toolwindow] [topmost] [acceptfiles]
-//     CLASS "TEXT" [icon NAME]      (TEXT with \n for line feeds; NAME of a system icon)
+//     CLASS "TEXT" [icon NAME] [hidden]
+// TEXT has \n for line feeds; a combo box's is the item chosen in it; NAME is a system icon's
+// (stop, question, exclamation, information), "other", or "shown" where it cannot be read.
 #include <windows.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -52,26 +55,70 @@ std::string Escaped(const std::string& text) {
     return out;
 }
 
-// The system icon a message box shows, by the handle LoadIcon gives for each.
+// An icon's pixels: its mask and its colour, as 32-bit pixels at its own size.
+std::vector<std::uint32_t> PixelsOf(HICON icon) {
+    ICONINFO info{};
+    if (!GetIconInfo(icon, &info)) return {};
+    std::vector<std::uint32_t> pixels;
+    HDC dc = GetDC(nullptr);
+    for (HBITMAP bitmap : {info.hbmMask, info.hbmColor}) {
+        BITMAP size{};
+        if (bitmap == nullptr || !GetObjectW(bitmap, sizeof size, &size)) continue;
+        BITMAPINFO header{};
+        header.bmiHeader.biSize = sizeof header.bmiHeader;
+        header.bmiHeader.biWidth = size.bmWidth;
+        header.bmiHeader.biHeight = size.bmHeight;
+        header.bmiHeader.biPlanes = 1;
+        header.bmiHeader.biBitCount = 32;
+        std::vector<std::uint32_t> bits(static_cast<std::size_t>(size.bmWidth) * size.bmHeight);
+        GetDIBits(dc, bitmap, 0, static_cast<UINT>(size.bmHeight), bits.data(), &header, DIB_RGB_COLORS);
+        pixels.insert(pixels.end(), bits.begin(), bits.end());
+    }
+    ReleaseDC(nullptr, dc);
+    if (info.hbmMask) DeleteObject(info.hbmMask);
+    if (info.hbmColor) DeleteObject(info.hbmColor);
+    return pixels;
+}
+
+// The system icon a message box shows, known by its handle or else by its pixels: a process
+// may hold a copy of its own.
 std::string IconName(HWND control) {
     const auto icon = reinterpret_cast<HICON>(SendMessageW(control, STM_GETICON, 0, 0));
     if (icon == nullptr) return {};
+    const std::vector<std::uint32_t> pixels = PixelsOf(icon);
     const struct {
         LPCWSTR id;
         const char* name;
     } icons[] = {{IDI_HAND, "stop"}, {IDI_QUESTION, "question"}, {IDI_EXCLAMATION, "exclamation"},
                  {IDI_ASTERISK, "information"}};
-    for (const auto& known : icons)
-        if (LoadIconW(nullptr, known.id) == icon) return known.name;
-    return "other";
+    for (const auto& known : icons) {
+        HICON system = LoadIconW(nullptr, known.id);
+        if (system == icon || (!pixels.empty() && PixelsOf(system) == pixels)) return known.name;
+    }
+    // Under Wine another process's icon cannot be read: it is there, which one is not known.
+    return pixels.empty() ? "shown" : "other";
+}
+
+// The item chosen in a combo box, which is what it shows.
+std::wstring ChosenItem(HWND combo) {
+    const LRESULT chosen = SendMessageW(combo, CB_GETCURSEL, 0, 0);
+    if (chosen == CB_ERR) return {};
+    const LRESULT length = SendMessageW(combo, CB_GETLBTEXTLEN, static_cast<WPARAM>(chosen), 0);
+    if (length == CB_ERR) return {};
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(chosen), reinterpret_cast<LPARAM>(text.data()));
+    text.resize(static_cast<std::size_t>(length));
+    return text;
 }
 
 BOOL CALLBACK PrintChild(HWND child, LPARAM) {
-    std::printf("  %s \"%s\"", Utf8(ClassOf(child)).c_str(), Escaped(Utf8(TextOf(child))).c_str());
+    const std::wstring text = ClassOf(child) == L"ComboBox" ? ChosenItem(child) : TextOf(child);
+    std::printf("  %s \"%s\"", Utf8(ClassOf(child)).c_str(), Escaped(Utf8(text)).c_str());
     if ((GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON && ClassOf(child) == L"Static") {
         const std::string icon = IconName(child);
         if (!icon.empty()) std::printf(" icon %s", icon.c_str());
     }
+    if (!IsWindowVisible(child)) std::printf(" hidden");
     std::printf("\n");
     return TRUE;
 }
