@@ -20,13 +20,17 @@ here=$(cd "$(dirname "$0")" && pwd)
 title=MoxelbrandelV1.10
 python=/usr/bin/python3  # Debian's, with its PyQt5
 
-step() { echo "ok - $*"; }
+# To the test's own output, even from a check whose output is thrown away.
+exec 4>&1
+step() { echo "ok - $*" >&4; }
 fail() {
-    echo "FAIL - $*"
-    if [ -s "${record:-}" ]; then
-        echo "--- the record's last lines:"
-        tail -n 40 "$record"
-    fi
+    {
+        echo "FAIL - $*"
+        if [ -s "${record:-}" ]; then
+            echo "--- the record's last lines:"
+            tail -n 40 "$record"
+        fi
+    } >&4
     exit 1
 }
 
@@ -96,7 +100,8 @@ else
 fi
 # Read by each Wine program as it starts; what the prefix had is put back at the end.
 driver='HKCU\Software\Wine\X11 Driver'
-managed_before=$(wine reg query "$driver" /v Managed 2>/dev/null | tr -d '\r' | awk '$1 == "Managed" {print $NF}')
+managed_before=$({ wine reg query "$driver" /v Managed 2>/dev/null || true; } | tr -d '\r' |
+    awk '$1 == "Managed" {print $NF}')
 restore_managed() {
     if [ -n "$managed_before" ]; then
         wine reg add "$driver" /v Managed /d "$managed_before" /f >/dev/null 2>&1 || true
@@ -123,7 +128,18 @@ start_moxel() {
     wine "$build/moxel.exe" >"$work/moxel$1.log" 2>&1 &
     moxel=$!
     pids+=("$moxel")
-    wait_for "the icon to be shown" shown "$title"
+    local i
+    for ((i = 0; i < 200; ++i)); do
+        shown "$title" && break
+        sleep 0.05
+    done
+    if ! shown "$title"; then
+        # Windows has the window and X does not: Wine's desktop was started by a program with
+        # no X display, and no window of this prefix reaches X until that desktop ends.
+        icon_is "toolwindow topmost acceptfiles" &&
+            fail "moxel.exe's icon exists, but not on $DISPLAY: run every Wine program of this prefix with DISPLAY set"
+        fail "waited in vain for the icon to be shown"
+    fi
     icon=$(xdotool search --onlyvisible --name "^$title\$" | head -n 1)
 }
 
