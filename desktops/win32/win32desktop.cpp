@@ -46,10 +46,16 @@ native::IconEvents Win32Desktop::eventsFor(HWND hwnd) {
     events.click = [this, hwnd] { showMenu(hwnd); };
     events.doubleClick = [this, hwnd] { posted_ |= user_ != nullptr && user_->doubleClickIcon(hwnd); };
     events.drop = [this, hwnd](std::vector<std::string> files) { dropped(hwnd, std::move(files)); };
-    events.close = [this] { endAsked_ = true; };
+    // Both arrive as messages sent from another process, which GetMessage handles without
+    // returning: the loop is woken to see that the end has begun.
+    events.close = [this] {
+        endAsked_ = true;
+        native::WakeMainThread();
+    };
     events.sessionEnd = [this] {
         endAsked_ = true;
         restoreNow();
+        native::WakeMainThread();
     };
     return events;
 }

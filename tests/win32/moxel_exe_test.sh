@@ -229,6 +229,7 @@ od -An -tx1 -v "$fixture" | grep -qw 1a || fail "the fixture holds no 0x1A byte"
 drag() {
     "$python" "$here/qt5_drag_source.py" 400 300 "$1" >"$work/drag.log" 2>&1 &
     pids+=($!)
+    disown $!  # it ends by itself once the drag is over; the cleanup ends it otherwise
     wait_for "the Qt 5 drag source" grep -qx shown "$work/drag.log"
     wait_for "its window" shown "qt5 drag source"
     xdotool mousemove 440 340 mousedown 1
@@ -263,6 +264,21 @@ kill -0 "$moxel" 2>/dev/null || fail "the first instance ended with the second"
 [ "$(wc -l <"$record")" = "$lines_before" ] || fail "the second instance wrote to the record"
 step "a second moxel.exe says \"Already rxists!\" and ends; the first runs on, unchanged"
 
+icon_at() { [ "$(xdotool getwindowgeometry "$icon" | awk '/Position/ {print $2}')" = "$1,$2" ]; }
+pick 3 m
+xdotool mousemove 300 200
+sleep 0.1
+xdotool mousemove 310 205
+wait_for "the icon to follow the pointer by its middle" icon_at 294 189
+xdotool click 1
+xdotool mousemove 600 600
+sleep 0.2
+icon_at 294 189 || fail "the icon did not stay where the click put it down"
+# Dragged by the point pressed: back to where it was.
+xdotool mousemove 300 195 mousedown 1 mousemove 305 200 mousemove 22 726 mouseup 1
+wait_for "the icon to be dragged back" icon_at 16 720
+step "Move: the icon follows the pointer until a click puts it down; it can be dragged"
+
 pick 1 c
 status=0
 wait "$moxel" || status=$?
@@ -272,8 +288,8 @@ sleep 0.3
 grep -qx "guardian restore" "$record" && fail "the guardian restored after moxel.exe had restored itself"
 step "Close: the user's cursors back, exit 0, the guardian quiet"
 
-# ---- two more runs, each with an arrow of its own in place: one asked to end from outside (as
-# taskkill asks, with WM_CLOSE), one killed outright, whose guardian restores
+# ---- three more runs: asked to end from outside (as taskkill asks, with WM_CLOSE) with an arrow
+# of its own in place; ended with the session; killed outright, whose guardian restores
 
 : >"$record"
 start_moxel 2
@@ -288,6 +304,18 @@ step "taskkill: the user's cursors back, exit 0"
 
 : >"$record"
 start_moxel 3
+wine wineboot --end-session >/dev/null 2>&1 || fail "wineboot could not end the session"
+status=0
+wait "$moxel" || status=$?
+[ "$status" = 0 ] || fail "moxel.exe ended with $status at the session's end"
+# Once as the session ends, at once; once more as the program ends.
+restores=$(grep -cx restore "$record" || true)
+[ "$restores" = 2 ] ||
+    fail "the session's end did not put the user's cursors back at once (restores: $restores; the record: $(grep -v '^[.#O~]' "$record" | tr '\n' ' '))"
+step "the session's end (WM_ENDSESSION): the user's cursors back at once, exit 0"
+
+: >"$record"
+start_moxel 4
 drag "$samples/hand.cur"
 wait_for "the hand to become the arrow" arrow_is "$samples/hand.txt"
 kill -9 "$moxel"

@@ -16,7 +16,8 @@ constexpr wchar_t kClassName[] = L"MOXEL";
 constexpr int kMargin = 16;  // from the work area's left and bottom edges, as the X11 icon sits
 constexpr UINT_PTR kClickTimer = 1;
 constexpr UINT_PTR kMoveTimer = 2;
-constexpr UINT kMoveTick = 15;  // ms between looks at the pointer while moving
+constexpr UINT_PTR kDragTimer = 3;
+constexpr UINT kMoveTick = 15;  // ms between looks at the pointer while moving or dragged
 
 DWORD g_mainThread = 0;
 
@@ -34,6 +35,24 @@ bool RegisterIconClass() {
         return RegisterClassExW(&wc) != 0;
     }();
     return registered;
+}
+
+// Where the pointer was when the message being handled arose; where it is now.
+POINT MessagePoint() {
+    const DWORD where = GetMessagePos();
+    return POINT{static_cast<short>(LOWORD(where)), static_cast<short>(HIWORD(where))};
+}
+
+POINT CursorPoint() {
+    POINT pointer{};
+    GetCursorPos(&pointer);
+    return pointer;
+}
+
+// The left button, or the right one where the user has swapped them.
+bool PrimaryButtonDown() {
+    const int button = GetSystemMetrics(SM_SWAPBUTTON) ? VK_RBUTTON : VK_LBUTTON;
+    return (GetAsyncKeyState(button) & 0x8000) != 0;
 }
 
 POINT LowerLeftOfWorkArea() {
@@ -68,6 +87,29 @@ struct IconWindow::State {
         moving = false;
         KillTimer(hwnd, kMoveTimer);
         ReleaseCapture();
+    }
+    // Past the system's drag distance, the window follows the pointer by the point pressed.
+    void dragTo(POINT pointer) {
+        const int dx = pointer.x - pressedAt.x, dy = pointer.y - pressedAt.y;
+        if (!dragged && std::abs(dx) <= GetSystemMetrics(SM_CXDRAG) &&
+            std::abs(dy) <= GetSystemMetrics(SM_CYDRAG))
+            return;
+        dragged = true;
+        moveTo(windowWhere.x + dx, windowWhere.y + dy);
+    }
+    // The button up, seen as a message or by a look at the button: a window moved under the
+    // pointer may lose the capture, and with it the message.
+    void released(POINT pointer) {
+        if (!pressed) return;
+        dragTo(pointer);  // where the button came up, whatever motion went unseen before
+        pressed = false;
+        KillTimer(hwnd, kDragTimer);
+        if (GetCapture() == hwnd) ReleaseCapture();
+        if (!dragged) {
+            // A second click may follow; the menu waits until it cannot.
+            clickPending = true;
+            SetTimer(hwnd, kClickTimer, GetDoubleClickTime(), nullptr);
+        }
     }
     void dropped(HDROP drop);
     LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
@@ -107,8 +149,7 @@ LRESULT IconWindow::State::handle(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_PAINT: paint(); return 0;
     case WM_LBUTTONDOWN: {
-        POINT pointer{};
-        GetCursorPos(&pointer);
+        const POINT pointer = MessagePoint();
         if (moving) {
             moveTo(pointer.x - kIconSide / 2, pointer.y - kIconSide / 2);
             stopMoving();
@@ -121,34 +162,16 @@ LRESULT IconWindow::State::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         pressedAt = pointer;
         windowWhere = POINT{where.left, where.top};
         SetCapture(hwnd);
+        SetTimer(hwnd, kDragTimer, kMoveTick, nullptr);
         return 0;
     }
-    case WM_MOUSEMOVE: {
-        if (moving) {
+    case WM_MOUSEMOVE:
+        if (moving)
             hangFromPointer();
-            return 0;
-        }
-        if (!pressed) return 0;
-        POINT pointer{};
-        GetCursorPos(&pointer);
-        const int dx = pointer.x - pressedAt.x, dy = pointer.y - pressedAt.y;
-        if (!dragged && std::abs(dx) <= GetSystemMetrics(SM_CXDRAG) &&
-            std::abs(dy) <= GetSystemMetrics(SM_CYDRAG))
-            return 0;
-        dragged = true;
-        moveTo(windowWhere.x + dx, windowWhere.y + dy);
+        else if (pressed)
+            dragTo(MessagePoint());
         return 0;
-    }
-    case WM_LBUTTONUP:
-        if (!pressed) return 0;
-        pressed = false;
-        ReleaseCapture();
-        if (!dragged) {
-            // A second click may follow; the menu waits until it cannot.
-            clickPending = true;
-            SetTimer(hwnd, kClickTimer, GetDoubleClickTime(), nullptr);
-        }
-        return 0;
+    case WM_LBUTTONUP: released(MessagePoint()); return 0;
     case WM_LBUTTONDBLCLK:
         KillTimer(hwnd, kClickTimer);
         clickPending = false;
@@ -161,6 +184,11 @@ LRESULT IconWindow::State::handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_TIMER:
         if (wParam == kMoveTimer) {
             hangFromPointer();
+        } else if (wParam == kDragTimer) {
+            if (PrimaryButtonDown())
+                dragTo(CursorPoint());
+            else
+                released(CursorPoint());
         } else if (wParam == kClickTimer) {
             KillTimer(hwnd, kClickTimer);
             if (clickPending && events.click) {
@@ -168,9 +196,6 @@ LRESULT IconWindow::State::handle(UINT message, WPARAM wParam, LPARAM lParam) {
                 events.click();
             }
         }
-        return 0;
-    case WM_CAPTURECHANGED:
-        pressed = false;
         return 0;
     case WM_DROPFILES: dropped(reinterpret_cast<HDROP>(wParam)); return 0;
     case WM_CLOSE:
