@@ -27,11 +27,21 @@ std::vector<std::pair<std::string, std::string>> ParseFilter(LPCSTR filter) {
     return pairs;
 }
 
+namespace fs = std::filesystem;
+
+// Names are UTF-8 throughout, whatever the system's narrow code page (Windows' ANSI one, which
+// std::filesystem would take a std::string in).
+fs::path PathOf(const std::string& utf8) { return fs::path(std::u8string(utf8.begin(), utf8.end())); }
+
+std::string Utf8Of(const fs::path& path) {
+    const std::u8string utf8 = path.u8string();
+    return std::string(utf8.begin(), utf8.end());
+}
+
 // The dialog itself turns away a name its flags do not allow and stays open; this says why.
 const char* Refusal(const std::string& path, DWORD flags) {
-    namespace fs = std::filesystem;
     std::error_code ec;
-    fs::path p(path);
+    fs::path p = PathOf(path);
     if (path.empty()) return "";
     if (fs::is_directory(p, ec)) return "";  // the dialog moves into a directory
     fs::path parent = p.parent_path();
@@ -79,8 +89,8 @@ BOOL WINAPI GetOpenFileName(OPENFILENAME FAR* lpofn) {
         // The dialog hands back a full path, whatever the user typed.
         std::error_code ec;
         if (!answer.path.empty()) {
-            auto full = std::filesystem::absolute(answer.path, ec);
-            if (!ec) answer.path = full.lexically_normal().string();
+            auto full = fs::absolute(PathOf(answer.path), ec);
+            if (!ec) answer.path = Utf8Of(full.lexically_normal());
         }
         const char* refusal = Refusal(answer.path, lpofn->Flags);
         if (refusal != nullptr) {
