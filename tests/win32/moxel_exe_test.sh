@@ -180,6 +180,12 @@ else
         fail "without a window manager the icon should be a window of Wine's own (override-redirect)"
     step "a window of Wine's own, in no task bar"
 fi
+# The window's icon is the program's: its top row dark blue, light cyan inside the frame.
+read -r -a icon_pixels < <(xprop -id "$icon" -notype 32c _NET_WM_ICON | sed 's/^[^=]*= //; s/,//g')
+dark_blue=$((0xFF000080)) light_cyan=$((0xFF00FFFF))
+[ "${icon_pixels[0]:-} ${icon_pixels[1]:-}" = "32 32" ] && [ "${icon_pixels[2]}" = $dark_blue ] &&
+    [ "${icon_pixels[33]}" = $dark_blue ] && [ "${icon_pixels[2 + 2 * 32 + 2]}" = $light_cyan ] ||
+    fail "the window's icon is not the program's: ${icon_pixels[*]:0:8}..."
 grep -qx initial "$record" || fail "the record has no initial arrow"
 
 pick 1 t
@@ -304,15 +310,14 @@ step "taskkill: the user's cursors back, exit 0"
 
 : >"$record"
 start_moxel 3
+drag "$samples/arrow.cur"
+wait_for "the sample arrow to become the arrow" arrow_is "$samples/arrow.txt"
 wine wineboot --end-session >/dev/null 2>&1 || fail "wineboot could not end the session"
-status=0
-wait "$moxel" || status=$?
-[ "$status" = 0 ] || fail "moxel.exe ended with $status at the session's end"
-# Once as the session ends, at once; once more as the program ends.
-restores=$(grep -cx restore "$record" || true)
-[ "$restores" = 2 ] ||
-    fail "the session's end did not put the user's cursors back at once (restores: $restores; the record: $(grep -v '^[.#O~]' "$record" | tr '\n' ' '))"
-step "the session's end (WM_ENDSESSION): the user's cursors back at once, exit 0"
+# The user's cursors come back as the session ends; Windows may end the process at once after it.
+wait "$moxel" 2>/dev/null || true
+[ "$(last_line)" = restore ] ||
+    fail "the session's end did not put the user's cursors back (the record: $(grep -v '^[.#O~]' "$record" | tr '\n' ' '))"
+step "the session's end (WM_ENDSESSION): the user's cursors back"
 
 : >"$record"
 start_moxel 4

@@ -62,10 +62,37 @@ POINT LowerLeftOfWorkArea() {
     return POINT{area.left + kMargin, area.bottom - kIconSide - kMargin};
 }
 
+
+// The pixels as an icon of Windows, for the window's own (what Task Manager and Wine's window
+// managers show of it).
+HICON MakeIcon(std::span<const std::uint32_t> pixels) {
+    BITMAPV5HEADER header{};
+    header.bV5Size = sizeof header;
+    header.bV5Width = kIconSide;
+    header.bV5Height = -kIconSide;  // top row first
+    header.bV5Planes = 1;
+    header.bV5BitCount = 32;
+    header.bV5Compression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP colour = CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS,
+                                      &bits, nullptr, 0);
+    if (colour == nullptr) return nullptr;
+    auto* out = static_cast<std::uint32_t*>(bits);
+    for (std::size_t i = 0; i < pixels.size(); ++i) out[i] = 0xFF000000u | pixels[i];  // opaque
+    const std::vector<std::uint8_t> opaque(kIconSide * kIconSide / 8, 0);
+    HBITMAP mask = CreateBitmap(kIconSide, kIconSide, 1, 1, opaque.data());
+    ICONINFO info{TRUE, 0, 0, mask, colour};
+    HICON icon = mask != nullptr ? CreateIconIndirect(&info) : nullptr;
+    if (mask != nullptr) DeleteObject(mask);
+    DeleteObject(colour);
+    return icon;
+}
+
 }  // namespace
 
 struct IconWindow::State {
     HWND hwnd = nullptr;
+    HICON icon = nullptr;
     IconEvents events;
     std::vector<std::uint32_t> pixels;
     bool pressed = false;
@@ -243,6 +270,11 @@ std::unique_ptr<IconWindow> IconWindow::Create(std::string_view title,
                                 where.x, where.y, kIconSide, kIconSide, nullptr, nullptr,
                                 GetModuleHandleW(nullptr), state.get());
     if (hwnd == nullptr) return nullptr;
+    state->icon = MakeIcon(state->pixels);
+    if (state->icon != nullptr) {
+        SendMessageW(hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(state->icon));
+        SendMessageW(hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(state->icon));
+    }
     ShowWindow(hwnd, SW_SHOWNA);
     UpdateWindow(hwnd);
     return std::unique_ptr<IconWindow>(new IconWindow(std::move(state)));
@@ -251,6 +283,7 @@ std::unique_ptr<IconWindow> IconWindow::Create(std::string_view title,
 IconWindow::~IconWindow() {
     SetWindowLongPtrW(state_->hwnd, GWLP_USERDATA, 0);
     DestroyWindow(state_->hwnd);
+    if (state_->icon != nullptr) DestroyIcon(state_->icon);
 }
 
 void IconWindow::setTitle(std::string_view title) { SetWindowTextW(state_->hwnd, Wide(title).c_str()); }
