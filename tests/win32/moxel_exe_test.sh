@@ -124,10 +124,18 @@ last_arrow() { awk '/^arrow$/ { n = 0; block = ""; inside = 1; next }
 last_line() { tail -n 1 "$record"; }
 arrow_is() { [ "$(last_arrow)" = "$(cat "$1")" ]; }
 
-start_moxel() {
-    wine "$build/moxel.exe" >"$work/moxel$1.log" 2>&1 &
+# start_moxel N [PROGRAM]: runs moxel.exe, or PROGRAM, and waits for its icon; or, where it warns
+# first, as it does without its guardian, only for it to run.
+run_moxel() {
+    wine "${2:-$build/moxel.exe}" >"$work/moxel$1.log" 2>&1 &
     moxel=$!
     pids+=("$moxel")
+}
+start_moxel() {
+    run_moxel "$@"
+    wait_for_icon
+}
+wait_for_icon() {
     local i
     for ((i = 0; i < 200; ++i)); do
         shown "$title" && break
@@ -327,3 +335,20 @@ kill -9 "$moxel"
 wait "$moxel" 2>/dev/null || true
 wait_for "the guardian to restore" sh -c "[ \"\$(tail -n 1 '$record')\" = 'guardian restore' ]"
 step "killed with its arrow in place, moxel.exe's guardian puts the user's cursors back"
+
+# ---- without its guardian beside it: the user is told, and MOXEL runs all the same
+
+mkdir "$work/alone"
+cp "$build/moxel.exe" "$work/alone/"
+: >"$record"
+run_moxel 5 "$work/alone/moxel.exe"
+warned() { texts WARNING | grep -qxF '  Static "MOXEL could not start its guardian: if MOXEL is killed, the original arrow will not come back by itself."'; }
+wait_for "the warning that there is no guardian" warned
+texts WARNING | grep -Eq '^  Static "" icon (exclamation|shown)$' || fail "the warning shows no icon: $(texts WARNING)"
+xdotool key Return
+wait_for_icon
+pick 1 c
+status=0
+wait "$moxel" || status=$?
+[ "$status" = 0 ] && [ "$(last_line)" = restore ] || fail "moxel.exe without its guardian did not end as it should ($status)"
+step "without moxel-guardian.exe: a warning, then MOXEL as ever"
