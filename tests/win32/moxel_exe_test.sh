@@ -248,11 +248,17 @@ drag() {
     wait_for "its window" shown "qt5 drag source"
     xdotool mousemove 440 340 mousedown 1
     local p
-    for p in "420 400" "300 500" "150 650" "$((icon_x + 10)) $((icon_y + 10))" "$((icon_x + 16)) $((icon_y + 16))"; do
+    for p in "420 400" "300 500" "150 650" "$((icon_x + 10)) $((icon_y + 10))"; do
         sleep 0.05
         xdotool mousemove $p
     done
-    sleep 0.1
+    # Over the icon until the target has surely answered: released before its answer, the drag
+    # is cancelled. Wine answers each position in turn, later on a busy machine.
+    for p in 12 14 16; do
+        sleep 0.15
+        xdotool mousemove $((icon_x + p)) $((icon_y + p))
+    done
+    sleep 0.2
     xdotool mouseup 1
     wait_for "the drag to end" grep -Eqx 'dropped|refused' "$work/drag.log"
     grep -qx dropped "$work/drag.log" || fail "the icon refused the drop: $(cat "$work/drag.log")"
