@@ -31,7 +31,9 @@ namespace fs = std::filesystem;
 
 // Names are UTF-8 throughout, whatever the system's narrow code page (Windows' ANSI one, which
 // std::filesystem would take a std::string in).
-fs::path PathOf(const std::string& utf8) { return fs::path(std::u8string(utf8.begin(), utf8.end())); }
+fs::path PathOf(const std::string& utf8) {
+    return fs::path(std::u8string(utf8.begin(), utf8.end()));
+}
 
 std::string Utf8Of(const fs::path& path) {
     const std::u8string utf8 = path.u8string();

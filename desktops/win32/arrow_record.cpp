@@ -24,12 +24,16 @@ bool ArrowRecord::art(const char* heading, std::span<const std::uint8_t> shape) 
     return native::AppendToFile(path_, std::string(heading) + "\n" + cursorart::Format(*made));
 }
 
-bool ArrowRecord::initial(std::span<const std::uint8_t> shape) const { return art("initial", shape); }
+bool ArrowRecord::initial(std::span<const std::uint8_t> shape) const {
+    return art("initial", shape);
+}
 
 bool ArrowRecord::arrow(std::span<const std::uint8_t> shape) const { return art("arrow", shape); }
 
 bool ArrowRecord::restore() const { return native::AppendToFile(path_, "restore\n"); }
 
-bool ArrowRecord::guardianRestore() const { return native::AppendToFile(path_, "guardian restore\n"); }
+bool ArrowRecord::guardianRestore() const {
+    return native::AppendToFile(path_, "guardian restore\n");
+}
 
 }  // namespace win32

@@ -27,14 +27,16 @@ int main() {
     const bool another = native::AnotherInstanceRuns(kInstanceName);
     std::vector<BYTE> initial = win32::InitialArrow();
     if (record && !another && !record->initial(initial)) {
-        native::ShowMessageBox(nullptr, "MOXEL cannot write its arrow record to " + record->path() + ".",
+        native::ShowMessageBox(nullptr,
+                               "MOXEL cannot write its arrow record to " + record->path() + ".",
                                "WARNING", MB_ICONSTOP);
         return 1;
     }
 
     // A second MOXEL changes nothing and needs no guardian.
     std::unique_ptr<native::GuardianLink> guardian;
-    if (!another) guardian = native::GuardianLink::Start(native::ProgramFolder() + "\\" + kGuardianProgram);
+    if (!another)
+        guardian = native::GuardianLink::Start(native::ProgramFolder() + "\\" + kGuardianProgram);
     const bool guarded = guardian != nullptr;
     win32::Win32Desktop desktop(initial, std::move(record), std::move(guardian));
     native::WatchConsoleEnds([&desktop] { desktop.restoreNow(); });
@@ -50,7 +52,8 @@ int main() {
     std::string error;
     auto platform = layer::Platform::Start(std::move(machine), desktop, error);
     if (!platform) {
-        native::ShowMessageBox(nullptr, "MOXEL cannot start: " + error + ".", "WARNING", MB_ICONSTOP);
+        native::ShowMessageBox(nullptr, "MOXEL cannot start: " + error + ".", "WARNING",
+                               MB_ICONSTOP);
         return 1;
     }
     return platform->runInstance(another);

@@ -44,7 +44,9 @@ bool Win32Desktop::ending() const { return endAsked_ || native::ConsoleEndAsked(
 native::IconEvents Win32Desktop::eventsFor(HWND hwnd) {
     native::IconEvents events;
     events.click = [this, hwnd] { showMenu(hwnd); };
-    events.doubleClick = [this, hwnd] { posted_ |= user_ != nullptr && user_->doubleClickIcon(hwnd); };
+    events.doubleClick = [this, hwnd] {
+        posted_ |= user_ != nullptr && user_->doubleClickIcon(hwnd);
+    };
     events.drop = [this, hwnd](std::vector<std::string> files) { dropped(hwnd, std::move(files)); };
     // Both arrive as messages sent from another process, which GetMessage handles without
     // returning: the loop is woken to see that the end has begun.
@@ -72,7 +74,8 @@ void Win32Desktop::windowShown(HWND hwnd, std::string_view title, layer::ShowSta
         icon.window->setTitle(title);
         return;
     }
-    icon.window = native::IconWindow::Create(title, IconPixels(image), icon.topmost, eventsFor(hwnd));
+    icon.window =
+        native::IconWindow::Create(title, IconPixels(image), icon.topmost, eventsFor(hwnd));
     if (icon.window && icon.takesDrops) icon.window->acceptDrops(true);
 }
 
@@ -127,7 +130,8 @@ void Win32Desktop::dropped(HWND hwnd, std::vector<std::string> files) {
 }
 
 // Once the end has begun no dialog is shown: each gives what closing it would give.
-int Win32Desktop::messageBox(HWND owner, std::string_view text, std::string_view caption, UINT style) {
+int Win32Desktop::messageBox(HWND owner, std::string_view text, std::string_view caption,
+                             UINT style) {
     if (ending()) return IDOK;
     dropsWhileDialog(true);
     const int answer = native::ShowMessageBox(ownerOf(owner), text, caption, style);
@@ -208,8 +212,9 @@ bool Win32Desktop::waitForUser(layer::User& user) {
     user_ = &user;
     posted_ = false;
     while (!posted_ && !ending()) {
-        const bool anyWindow = std::any_of(icons_.begin(), icons_.end(),
-                                           [](const auto& entry) { return entry.second.window != nullptr; });
+        const bool anyWindow = std::any_of(icons_.begin(), icons_.end(), [](const auto& entry) {
+            return entry.second.window != nullptr;
+        });
         if (!anyWindow) break;
         native::WaitAndDispatch();
     }

@@ -45,7 +45,8 @@ cursorart::Art Corner() {
 cursorart::Art SubstituteBytes() {
     cursorart::Art art = Filled('#', 3, 4);
     for (int y = 0; y < 32; ++y)
-        art.rows[y] = y % 2 ? std::string(32, '~') : std::string("###..#.####..#.####..#.####..#.#");
+        art.rows[y] =
+            y % 2 ? std::string(32, '~') : std::string("###..#.####..#.####..#.####..#.#");
     return art;
 }
 
@@ -145,7 +146,8 @@ struct ColourCursor {
             for (int x = 0; x < side; ++x) {
                 const std::uint32_t alpha = y < 6 ? 0x00 : (x + y) % 5 == 0 ? 0x60 : 0xFF;
                 const std::uint32_t grey = x < side / 2 ? 0x20 : (y % 3 ? 0xE0 : 0x70);
-                argb[static_cast<std::size_t>(y) * side + x] = alpha << 24 | grey << 16 | grey << 8 | grey;
+                argb[static_cast<std::size_t>(y) * side + x] =
+                    alpha << 24 | grey << 16 | grey << 8 | grey;
             }
     }
 
@@ -155,7 +157,8 @@ struct ColourCursor {
         picture.hotX = hotX;
         picture.hotY = hotY;
         for (std::uint32_t p : argb)
-            picture.pixels.push_back(cursor::Premultiplied(p >> 16 & 0xFF, p >> 8 & 0xFF, p & 0xFF, p >> 24));
+            picture.pixels.push_back(
+                cursor::Premultiplied(p >> 16 & 0xFF, p >> 8 & 0xFF, p & 0xFF, p >> 24));
         return picture;
     }
 
@@ -169,8 +172,8 @@ struct ColourCursor {
         header.bV5Compression = BI_RGB;
         void* bits = nullptr;
         HDC dc = GetDC(nullptr);
-        HBITMAP colour = CreateDIBSection(dc, reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS,
-                                          &bits, nullptr, 0);
+        HBITMAP colour = CreateDIBSection(dc, reinterpret_cast<BITMAPINFO*>(&header),
+                                          DIB_RGB_COLORS, &bits, nullptr, 0);
         ReleaseDC(nullptr, dc);
         if (colour == nullptr) return nullptr;
         // Windows draws a cursor's colour premultiplied by its alpha.
@@ -212,9 +215,9 @@ TEST(SystemArrow, IsReadAsTheProgramsShapeData) {
     EXPECT_EQ(shape, win32::ShapeOfCursor(*bits));
     std::optional<cursorart::Art> art = cursorart::FromShape(shape);
     ASSERT_TRUE(art.has_value());
-    EXPECT_TRUE(std::any_of(art->rows.begin(), art->rows.end(),
-                            [](const std::string& row) { return row.find_first_not_of('.') != std::string::npos; }))
-        << "the arrow read shows nothing";
+    EXPECT_TRUE(std::any_of(art->rows.begin(), art->rows.end(), [](const std::string& row) {
+        return row.find_first_not_of('.') != std::string::npos;
+    })) << "the arrow read shows nothing";
 }
 
 }  // namespace

@@ -24,7 +24,9 @@ namespace fs = std::filesystem;
 class RecordFolder {
 public:
     RecordFolder() {
-        const std::string unique = "moxel-win32-test-" + std::to_string(fs::file_time_type::clock::now().time_since_epoch().count());
+        const std::string unique =
+            "moxel-win32-test-" +
+            std::to_string(fs::file_time_type::clock::now().time_since_epoch().count());
         path_ = fs::temp_directory_path() / fs::path(u8"Zeiger-ä") / unique;
         fs::create_directories(path_);
     }
@@ -116,20 +118,22 @@ TEST_P(TextAtTheEdge, GoesBothWays) {
 INSTANTIATE_TEST_SUITE_P(
     Texts, TextAtTheEdge,
     testing::Values(TextCase{"Ascii", "Z:\\samples\\arrow.cur", L"Z:\\samples\\arrow.cur"},
-                    TextCase{"Umlaut", "C:\\Zeiger\\Pfeil-\xC3\xA4.cur", L"C:\\Zeiger\\Pfeil-\u00E4.cur"},
+                    TextCase{"Umlaut", "C:\\Zeiger\\Pfeil-\xC3\xA4.cur",
+                             L"C:\\Zeiger\\Pfeil-\u00E4.cur"},
                     // Beyond the basic plane: a surrogate pair in UTF-16.
                     TextCase{"Emoji", "\xF0\x9F\x96\xB1.cur", L"\xD83D\xDDB1.cur"},
                     TextCase{"Empty", "", L""}),
     named_cases::ByName());
 
 TEST(TextAtTheEdge, WhatIsNotUtf8IsNoName) {
-    EXPECT_EQ(native::Wide("Pfeil-\xE4.cur"), L"");   // Latin-1, not UTF-8
-    EXPECT_EQ(native::Wide("\xC0\xAF"), L"");          // an overlong slash
+    EXPECT_EQ(native::Wide("Pfeil-\xE4.cur"), L"");                 // Latin-1, not UTF-8
+    EXPECT_EQ(native::Wide("\xC0\xAF"), L"");                       // an overlong slash
     EXPECT_EQ(native::Utf8(std::wstring(1, wchar_t(0xD800))), "");  // half a pair
 }
 
 TEST(OneInstance, TheSecondToAskFindsTheFirst) {
-    const std::string name = "MOXEL-test-" + std::to_string(fs::file_time_type::clock::now().time_since_epoch().count());
+    const std::string name =
+        "MOXEL-test-" + std::to_string(fs::file_time_type::clock::now().time_since_epoch().count());
     EXPECT_FALSE(native::AnotherInstanceRuns(name));
     EXPECT_TRUE(native::AnotherInstanceRuns(name));
 }

@@ -35,7 +35,8 @@ std::wstring Wide(const char* utf8) {
 
 std::wstring TextOf(HWND hwnd) {
     std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(hwnd)) + 1, L'\0');
-    text.resize(static_cast<std::size_t>(GetWindowTextW(hwnd, text.data(), static_cast<int>(text.size()))));
+    text.resize(
+        static_cast<std::size_t>(GetWindowTextW(hwnd, text.data(), static_cast<int>(text.size()))));
     return text;
 }
 
@@ -48,9 +49,12 @@ std::wstring ClassOf(HWND hwnd) {
 std::string Escaped(const std::string& text) {
     std::string out;
     for (char c : text) {
-        if (c == '\n') out += "\\n";
-        else if (c == '\r') continue;
-        else out += c;
+        if (c == '\n')
+            out += "\\n";
+        else if (c == '\r')
+            continue;
+        else
+            out += c;
     }
     return out;
 }
@@ -71,7 +75,8 @@ std::vector<std::uint32_t> PixelsOf(HICON icon) {
         header.bmiHeader.biPlanes = 1;
         header.bmiHeader.biBitCount = 32;
         std::vector<std::uint32_t> bits(static_cast<std::size_t>(size.bmWidth) * size.bmHeight);
-        GetDIBits(dc, bitmap, 0, static_cast<UINT>(size.bmHeight), bits.data(), &header, DIB_RGB_COLORS);
+        GetDIBits(dc, bitmap, 0, static_cast<UINT>(size.bmHeight), bits.data(), &header,
+                  DIB_RGB_COLORS);
         pixels.insert(pixels.end(), bits.begin(), bits.end());
     }
     ReleaseDC(nullptr, dc);
@@ -89,7 +94,9 @@ std::string IconName(HWND control) {
     const struct {
         LPCWSTR id;
         const char* name;
-    } icons[] = {{IDI_HAND, "stop"}, {IDI_QUESTION, "question"}, {IDI_EXCLAMATION, "exclamation"},
+    } icons[] = {{IDI_HAND, "stop"},
+                 {IDI_QUESTION, "question"},
+                 {IDI_EXCLAMATION, "exclamation"},
                  {IDI_ASTERISK, "information"}};
     for (const auto& known : icons) {
         HICON system = LoadIconW(nullptr, known.id);
@@ -106,7 +113,8 @@ std::wstring ChosenItem(HWND combo) {
     const LRESULT length = SendMessageW(combo, CB_GETLBTEXTLEN, static_cast<WPARAM>(chosen), 0);
     if (length == CB_ERR) return {};
     std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-    SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(chosen), reinterpret_cast<LPARAM>(text.data()));
+    SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(chosen),
+                 reinterpret_cast<LPARAM>(text.data()));
     text.resize(static_cast<std::size_t>(length));
     return text;
 }
@@ -114,7 +122,8 @@ std::wstring ChosenItem(HWND combo) {
 BOOL CALLBACK PrintChild(HWND child, LPARAM) {
     const std::wstring text = ClassOf(child) == L"ComboBox" ? ChosenItem(child) : TextOf(child);
     std::printf("  %s \"%s\"", Utf8(ClassOf(child)).c_str(), Escaped(Utf8(text)).c_str());
-    if ((GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON && ClassOf(child) == L"Static") {
+    if ((GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON &&
+        ClassOf(child) == L"Static") {
         const std::string icon = IconName(child);
         if (!icon.empty()) std::printf(" icon %s", icon.c_str());
     }
@@ -147,9 +156,10 @@ int main(int argc, char** argv) {
         RECT r{};
         GetWindowRect(hwnd, &r);
         const LONG ex = GetWindowLongW(hwnd, GWL_EXSTYLE);
-        std::printf("window %s %ld %ld %ld %ld%s%s%s\n", Utf8(ClassOf(hwnd)).c_str(), r.left, r.top,
-                    r.right - r.left, r.bottom - r.top, (ex & WS_EX_TOOLWINDOW) ? " toolwindow" : "",
-                    (ex & WS_EX_TOPMOST) ? " topmost" : "", (ex & WS_EX_ACCEPTFILES) ? " acceptfiles" : "");
+        std::printf(
+            "window %s %ld %ld %ld %ld%s%s%s\n", Utf8(ClassOf(hwnd)).c_str(), r.left, r.top,
+            r.right - r.left, r.bottom - r.top, (ex & WS_EX_TOOLWINDOW) ? " toolwindow" : "",
+            (ex & WS_EX_TOPMOST) ? " topmost" : "", (ex & WS_EX_ACCEPTFILES) ? " acceptfiles" : "");
         EnumChildWindows(hwnd, PrintChild, 0);
     }
     std::fflush(stdout);

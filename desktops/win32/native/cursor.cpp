@@ -41,13 +41,18 @@ std::optional<std::vector<std::uint8_t>> DibBits(HDC dc, HBITMAP bitmap, int wid
 
 }  // namespace
 
-void Cursor::Destroy::operator()(void* cursor) const { DestroyCursor(static_cast<HCURSOR>(cursor)); }
+void Cursor::Destroy::operator()(void* cursor) const {
+    DestroyCursor(static_cast<HCURSOR>(cursor));
+}
 
 Cursor Cursor::FromMasks(int hotX, int hotY, int width, int height,
-                         std::span<const std::uint8_t> andMask, std::span<const std::uint8_t> xorMask) {
+                         std::span<const std::uint8_t> andMask,
+                         std::span<const std::uint8_t> xorMask) {
     Cursor cursor;
-    const std::size_t bytes = static_cast<std::size_t>((width + 15) / 16 * 2) * static_cast<std::size_t>(height);
-    if (width <= 0 || height <= 0 || andMask.size() < bytes || xorMask.size() < bytes) return cursor;
+    const std::size_t bytes =
+        static_cast<std::size_t>((width + 15) / 16 * 2) * static_cast<std::size_t>(height);
+    if (width <= 0 || height <= 0 || andMask.size() < bytes || xorMask.size() < bytes)
+        return cursor;
     cursor.handle_.reset(CreateCursor(GetModuleHandleW(nullptr), hotX, hotY, width, height,
                                       andMask.data(), xorMask.data()));
     return cursor;
@@ -59,7 +64,8 @@ std::optional<CursorBits> ReadCursor(const void* handle) {
         return std::nullopt;
     Bitmap mask(icon.hbmMask), colour(icon.hbmColor);
     BITMAP size{};
-    if (!mask || GetObjectW(mask.get(), sizeof size, &size) == 0 || size.bmWidth <= 0) return std::nullopt;
+    if (!mask || GetObjectW(mask.get(), sizeof size, &size) == 0 || size.bmWidth <= 0)
+        return std::nullopt;
     std::unique_ptr<std::remove_pointer_t<HDC>, ReleaseScreen> dc(GetDC(nullptr));
     if (!dc) return std::nullopt;
 
@@ -91,12 +97,15 @@ std::optional<CursorBits> ReadCursor(const Cursor& cursor) { return ReadCursor(c
 std::optional<CursorBits> ReadSystemArrow() { return ReadCursor(LoadCursorW(nullptr, IDC_ARROW)); }
 
 bool PutSystemArrow(Cursor& cursor) {
-    if (!cursor || !SetSystemCursor(static_cast<HCURSOR>(cursor.handle()), OCR_NORMAL)) return false;
+    if (!cursor || !SetSystemCursor(static_cast<HCURSOR>(cursor.handle()), OCR_NORMAL))
+        return false;
     cursor.release();
     return true;
 }
 
-bool RestoreSystemCursors() { return SystemParametersInfoW(SPI_SETCURSORS, 0, nullptr, 0) != FALSE; }
+bool RestoreSystemCursors() {
+    return SystemParametersInfoW(SPI_SETCURSORS, 0, nullptr, 0) != FALSE;
+}
 
 unsigned long LastError() { return GetLastError(); }
 

@@ -23,8 +23,8 @@ struct OpenRequest {
 struct OpenResult {
     enum class Kind { Chosen, Cancelled, Failed };
     Kind kind = Kind::Cancelled;
-    std::string path;             // with Chosen
-    unsigned long error = 0;      // with Failed: CommDlgExtendedError
+    std::string path;         // with Chosen
+    unsigned long error = 0;  // with Failed: CommDlgExtendedError
 };
 
 // GetOpenFileNameW, Explorer style; the process's current folder is left as it was.

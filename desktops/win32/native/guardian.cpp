@@ -27,15 +27,16 @@ bool StartWithHandles(std::wstring commandLine, HANDLE* handles, std::size_t cou
     std::vector<unsigned char> room(bytes);
     auto* attributes = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(room.data());
     if (!InitializeProcThreadAttributeList(attributes, 1, 0, &bytes)) return false;
-    const bool listed = UpdateProcThreadAttribute(attributes, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST,
-                                                  handles, count * sizeof(HANDLE), nullptr, nullptr);
+    const bool listed =
+        UpdateProcThreadAttribute(attributes, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, handles,
+                                  count * sizeof(HANDLE), nullptr, nullptr);
     STARTUPINFOEXW startup{};
     startup.StartupInfo.cb = sizeof startup;
     startup.lpAttributeList = listed ? attributes : nullptr;
     // Of no console and no process group of ours: closing MOXEL's console, or its Ctrl-C, does
     // not end the guardian with it.
-    const DWORD flags = DETACHED_PROCESS | CREATE_NEW_PROCESS_GROUP |
-                        (listed ? EXTENDED_STARTUPINFO_PRESENT : 0);
+    const DWORD flags =
+        DETACHED_PROCESS | CREATE_NEW_PROCESS_GROUP | (listed ? EXTENDED_STARTUPINFO_PRESENT : 0);
     const BOOL started = CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, flags,
                                         nullptr, nullptr, &startup.StartupInfo, &process);
     DeleteProcThreadAttributeList(attributes);
@@ -55,9 +56,9 @@ std::unique_ptr<GuardianLink> GuardianLink::Start(std::string_view guardianPath)
         CloseHandle(changed);
         return nullptr;
     }
-    const std::wstring commandLine = L"\"" + program + L"\" " +
-                                     std::to_wstring(reinterpret_cast<std::uintptr_t>(self)) + L" " +
-                                     std::to_wstring(reinterpret_cast<std::uintptr_t>(changed));
+    const std::wstring commandLine =
+        L"\"" + program + L"\" " + std::to_wstring(reinterpret_cast<std::uintptr_t>(self)) + L" " +
+        std::to_wstring(reinterpret_cast<std::uintptr_t>(changed));
     HANDLE handles[] = {self, changed};
     PROCESS_INFORMATION process{};
     const bool started = StartWithHandles(commandLine, handles, 2, process);

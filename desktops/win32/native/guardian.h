@@ -26,7 +26,8 @@ public:
     unsigned long processId() const { return processId_; }
 
 private:
-    GuardianLink(void* changed, unsigned long processId) : changed_(changed), processId_(processId) {}
+    GuardianLink(void* changed, unsigned long processId)
+        : changed_(changed), processId_(processId) {}
     void* changed_;
     unsigned long processId_;
 };

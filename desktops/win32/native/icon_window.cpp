@@ -62,7 +62,6 @@ POINT LowerLeftOfWorkArea() {
     return POINT{area.left + kMargin, area.bottom - kIconSide - kMargin};
 }
 
-
 // The pixels as an icon of Windows, for the window's own (what Task Manager and Wine's window
 // managers show of it).
 HICON MakeIcon(std::span<const std::uint32_t> pixels) {
@@ -74,8 +73,8 @@ HICON MakeIcon(std::span<const std::uint32_t> pixels) {
     header.bV5BitCount = 32;
     header.bV5Compression = BI_RGB;
     void* bits = nullptr;
-    HBITMAP colour = CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS,
-                                      &bits, nullptr, 0);
+    HBITMAP colour = CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(&header),
+                                      DIB_RGB_COLORS, &bits, nullptr, 0);
     if (colour == nullptr) return nullptr;
     auto* out = static_cast<std::uint32_t*>(bits);
     for (std::size_t i = 0; i < pixels.size(); ++i) out[i] = 0xFF000000u | pixels[i];  // opaque
@@ -246,7 +245,8 @@ LRESULT CALLBACK IconProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(state));
     }
     auto* state = reinterpret_cast<IconWindow::State*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    if (state == nullptr || message == WM_NCCREATE) return DefWindowProcW(hwnd, message, wParam, lParam);
+    if (state == nullptr || message == WM_NCCREATE)
+        return DefWindowProcW(hwnd, message, wParam, lParam);
     return state->handle(message, wParam, lParam);
 }
 
@@ -286,7 +286,9 @@ IconWindow::~IconWindow() {
     if (state_->icon != nullptr) DestroyIcon(state_->icon);
 }
 
-void IconWindow::setTitle(std::string_view title) { SetWindowTextW(state_->hwnd, Wide(title).c_str()); }
+void IconWindow::setTitle(std::string_view title) {
+    SetWindowTextW(state_->hwnd, Wide(title).c_str());
+}
 
 bool IconWindow::setTopmost(bool topmost) {
     return SetWindowPos(state_->hwnd, topmost ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
@@ -322,8 +324,9 @@ unsigned IconWindow::trackMenu(const std::vector<MenuEntry>& entries) {
     around.rcExclude = icon;
     // Without the foreground, the menu takes no keys and stays open when clicked away from.
     SetForegroundWindow(state_->hwnd);
-    const BOOL picked = TrackPopupMenuEx(menu, TPM_RETURNCMD | TPM_NONOTIFY | TPM_LEFTALIGN |
-                                                   TPM_BOTTOMALIGN | TPM_RIGHTBUTTON | TPM_VERTICAL,
+    const BOOL picked = TrackPopupMenuEx(menu,
+                                         TPM_RETURNCMD | TPM_NONOTIFY | TPM_LEFTALIGN |
+                                             TPM_BOTTOMALIGN | TPM_RIGHTBUTTON | TPM_VERTICAL,
                                          icon.left, icon.top, state_->hwnd, &around);
     PostMessageW(state_->hwnd, WM_NULL, 0, 0);
     DestroyMenu(menu);
