@@ -52,11 +52,13 @@ export WINEDEBUG=${WINEDEBUG:--all}
 work=$(mktemp -d)
 pids=()
 restore_managed() { :; }
+restore_dpi() { :; }
 cleanup() {
     local p
     for p in "${pids[@]}"; do kill -9 "$p" 2>/dev/null || true; done
     wait 2>/dev/null || true
     restore_managed
+    restore_dpi
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -358,3 +360,30 @@ status=0
 wait "$moxel" || status=$?
 [ "$status" = 0 ] && [ "$(last_line)" = restore ] || fail "moxel.exe without its guardian did not end as it should ($status)"
 step "without moxel-guardian.exe: a warning, then MOXEL as ever"
+
+# ---- at 192 DPI (under Openbox only: once is enough): the icon twice the size, as Windows
+# scales its own; the prefix's DPI is put back at the end
+
+[ "$mode" = openbox ] || exit 0
+desktop_key='HKCU\Control Panel\Desktop'
+dpi_before=$({ wine reg query "$desktop_key" /v LogPixels 2>/dev/null || true; } | tr -d '\r' |
+    awk '$1 == "LogPixels" {print $NF}')
+restore_dpi() {
+    if [ -n "$dpi_before" ]; then
+        wine reg add "$desktop_key" /v LogPixels /t REG_DWORD /d "$((dpi_before))" /f >/dev/null 2>&1 || true
+    else
+        wine reg delete "$desktop_key" /v LogPixels /f >/dev/null 2>&1 || true
+    fi
+}
+wine reg add "$desktop_key" /v LogPixels /t REG_DWORD /d 192 /f >/dev/null 2>&1 ||
+    fail "Wine's DPI could not be set"
+: >"$record"
+start_moxel 6
+read -r icon_x icon_y icon_w icon_h < <(xwininfo -id "$icon" |
+    awk '/Absolute upper-left X/ {x = $NF} /Absolute upper-left Y/ {y = $NF}
+         /Width:/ {w = $NF} /Height:/ {h = $NF} END {print x, y, w, h}')
+[ "$icon_x $icon_y $icon_w $icon_h" = "32 672 64 64" ] ||
+    fail "at 192 DPI the icon is ${icon_w}x$icon_h at $icon_x,$icon_y, not 64x64 at 32,672"
+pick 1 c
+wait "$moxel" || fail "moxel.exe at 192 DPI did not end with 0"
+step "at 192 DPI: the icon 64x64 at the work area's lower left"

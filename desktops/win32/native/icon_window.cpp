@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "wide.h"
@@ -55,11 +56,15 @@ bool PrimaryButtonDown() {
     return (GetAsyncKeyState(button) & 0x8000) != 0;
 }
 
-POINT LowerLeftOfWorkArea() {
+// The icon's pixels are drawn as whole squares of the screen's: 1 at 96 DPI, 2 at 192, as
+// Windows scales its own icons.
+int ScaleFor(UINT dpi) { return std::max(1, static_cast<int>((dpi + 48) / 96)); }
+
+POINT LowerLeftOfWorkArea(int scale) {
     RECT area{};
     if (!SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0))
         area = RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-    return POINT{area.left + kMargin, area.bottom - kIconSide - kMargin};
+    return POINT{area.left + kMargin * scale, area.bottom - (kIconSide + kMargin) * scale};
 }
 
 // The pixels as an icon of Windows, for the window's own (what Task Manager and Wine's window
@@ -92,6 +97,7 @@ HICON MakeIcon(std::span<const std::uint32_t> pixels) {
 struct IconWindow::State {
     HWND hwnd = nullptr;
     HICON icon = nullptr;
+    int side = kIconSide;  // on the screen, at its DPI
     IconEvents events;
     std::vector<std::uint32_t> pixels;
     bool pressed = false;
@@ -107,7 +113,7 @@ struct IconWindow::State {
     }
     void hangFromPointer() const {
         POINT pointer{};
-        if (GetCursorPos(&pointer)) moveTo(pointer.x - kIconSide / 2, pointer.y - kIconSide / 2);
+        if (GetCursorPos(&pointer)) moveTo(pointer.x - side / 2, pointer.y - side / 2);
     }
     void stopMoving() {
         moving = false;
@@ -151,8 +157,9 @@ void IconWindow::State::paint() {
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
-    SetDIBitsToDevice(dc, 0, 0, kIconSide, kIconSide, 0, 0, 0, kIconSide, pixels.data(), &info,
-                      DIB_RGB_COLORS);
+    SetStretchBltMode(dc, COLORONCOLOR);  // whole pixels, no blending
+    StretchDIBits(dc, 0, 0, side, side, 0, 0, kIconSide, kIconSide, pixels.data(), &info,
+                  DIB_RGB_COLORS, SRCCOPY);
     EndPaint(hwnd, &ps);
 }
 
@@ -177,7 +184,7 @@ LRESULT IconWindow::State::handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_LBUTTONDOWN: {
         const POINT pointer = MessagePoint();
         if (moving) {
-            moveTo(pointer.x - kIconSide / 2, pointer.y - kIconSide / 2);
+            moveTo(pointer.x - side / 2, pointer.y - side / 2);
             stopMoving();
             return 0;
         }
@@ -223,6 +230,15 @@ LRESULT IconWindow::State::handle(UINT message, WPARAM wParam, LPARAM lParam) {
             }
         }
         return 0;
+    case WM_DPICHANGED: {
+        // Moved to a screen of another DPI: the same place, the size of that screen's icons.
+        const auto* suggested = reinterpret_cast<const RECT*>(lParam);
+        side = kIconSide * ScaleFor(LOWORD(wParam));
+        SetWindowPos(hwnd, nullptr, suggested->left, suggested->top, side, side,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+        InvalidateRect(hwnd, nullptr, FALSE);
+        return 0;
+    }
     case WM_DROPFILES: dropped(reinterpret_cast<HDROP>(wParam)); return 0;
     case WM_CLOSE:
         if (events.close) events.close();
@@ -261,7 +277,7 @@ std::unique_ptr<IconWindow> IconWindow::Create(std::string_view title,
     auto state = std::make_unique<State>();
     state->events = std::move(events);
     state->pixels.assign(pixels.begin(), pixels.end());
-    const POINT where = LowerLeftOfWorkArea();
+    const POINT where = LowerLeftOfWorkArea(1);
     DWORD exStyle = WS_EX_TOOLWINDOW;
     if (topmost) exStyle |= WS_EX_TOPMOST;
     // A system menu draws nothing on a popup, but tells window managers under Wine that the
@@ -270,6 +286,14 @@ std::unique_ptr<IconWindow> IconWindow::Create(std::string_view title,
                                 where.x, where.y, kIconSide, kIconSide, nullptr, nullptr,
                                 GetModuleHandleW(nullptr), state.get());
     if (hwnd == nullptr) return nullptr;
+    // Its DPI is known once it is on a screen.
+    const int scale = ScaleFor(GetDpiForWindow(hwnd));
+    if (scale != 1) {
+        state->side = kIconSide * scale;
+        const POINT place = LowerLeftOfWorkArea(scale);
+        SetWindowPos(hwnd, nullptr, place.x, place.y, state->side, state->side,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+    }
     state->icon = MakeIcon(state->pixels);
     if (state->icon != nullptr) {
         SendMessageW(hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(state->icon));

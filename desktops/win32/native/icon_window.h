@@ -1,6 +1,6 @@
-// The program's window as Windows shows it: a 32 x 32 popup holding the icon at the lower left
-// of the work area, out of the task bar, which a click opens the menu of, which can be dragged
-// and takes dropped files.
+// The program's window as Windows shows it: a 32 x 32 popup (at 96 DPI, in proportion at more)
+// holding the icon at the lower left of the work area, out of the task bar, which a click opens
+// the menu of, which can be dragged and takes dropped files.
 #pragma once
 
 #include <cstdint>
