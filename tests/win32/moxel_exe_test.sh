@@ -34,7 +34,7 @@ fail() {
     exit 1
 }
 
-[ -n "${WINEPREFIX:-}" ] && [ -f "$WINEPREFIX/system.reg" ] ||
+[ -n "${WINEPREFIX:-}" ] && [ -d "$WINEPREFIX/drive_c" ] ||
     fail "WINEPREFIX names no Wine prefix: make one (wineboot -i) and start its wineserver (wineserver -p)"
 # The server's socket lies where Wine puts it for this prefix, named by the prefix's device and
 # inode: in /tmp/.wine-UID, or (Debian's Wine) in the folder the prefix's file "wineserver" names.
@@ -49,6 +49,7 @@ done
     fail "no wineserver runs for $WINEPREFIX: start it first (WINEPREFIX=$WINEPREFIX wineserver -p)"
 export WINEDEBUG=${WINEDEBUG:--all}
 
+outer_display=${DISPLAY:-}
 work=$(mktemp -d)
 pids=()
 restore_managed() { :; }
@@ -92,6 +93,11 @@ exec 3>&-
 wait_for "Xvfb to name its display" test -s "$work/display"
 export DISPLAY=:$(cat "$work/display")
 wait_for "Xvfb on $DISPLAY" xdpyinfo
+# Wine's own processes (services, devices, the desktop) start with the first program that needs
+# them and live on with the server: started here, with nothing of ours for their output, so that
+# none holds a pipe of a test open. The desktop goes on the caller's display if there is one,
+# where the prefix's other programs find it (one on our server would end with it); on ours if not.
+DISPLAY=${outer_display:-$DISPLAY} wine "$build/window-texts.exe" MOXEL </dev/null >/dev/null 2>&1 || true
 if [ "$mode" = openbox ]; then
     openbox --sm-disable >"$work/openbox.log" 2>&1 &
     pids+=($!)
@@ -146,8 +152,8 @@ wait_for_icon() {
     if ! shown "$title"; then
         # Windows has the window and X does not: Wine's desktop was started by a program with
         # no X display, and no window of this prefix reaches X until that desktop ends.
-        icon_is "toolwindow topmost acceptfiles" &&
-            fail "moxel.exe's icon exists, but not on $DISPLAY: run every Wine program of this prefix with DISPLAY set"
+        texts "$title" | grep -q '^window MOXEL ' &&
+            fail "moxel.exe's icon exists, but not on $DISPLAY: Wine's desktop was started without an X display (by wineboot, say); run every Wine program of this prefix with DISPLAY set"
         fail "waited in vain for the icon to be shown"
     fi
     icon=$(xdotool search --onlyvisible --name "^$title\$" | head -n 1)
