@@ -5,7 +5,7 @@ MOXEL_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 MOXEL_PACKAGES=(g++ clang libclang-rt-dev cmake ninja-build libgtest-dev
     libpng-dev libfltk1.3-dev libx11-dev libxfixes-dev libxcursor-dev libxi-dev zlib1g-dev
     adwaita-icon-theme xvfb xdotool x11-xserver-utils openbox x11-apps zenity python3-pyqt5
-    g++-mingw-w64-x86-64 libz-mingw-w64-dev googletest wine wine64)
+    g++-mingw-w64-x86-64 libz-mingw-w64-dev googletest wine wine64 x11-utils)
 
 # Missing Debian packages are installed when running as root; otherwise they are named.
 moxel_install_packages() {

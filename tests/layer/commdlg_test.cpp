@@ -1,6 +1,7 @@
 // COMMDLG: the Open dialog as the simulated desktop answers it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -132,6 +133,23 @@ TEST_F(OpenDialogTest, ChosenExistingFileFillsTheBuffer) {
     EXPECT_STREQ(file + ofn.nFileExtension, "cur");
     EXPECT_EQ(Lines(EventKind::OpenDialog), std::vector<std::string>{DialogLine("start.cur")});
     EXPECT_TRUE(Lines(EventKind::MessageBox).empty());
+}
+
+// The file's name starts after the last separator: on Windows a backslash is one as much as a
+// slash; elsewhere it is a character of a name like any other.
+TEST_F(OpenDialogTest, TheFileNameStartsAfterTheLastSeparator) {
+#ifdef _WIN32
+    std::string chosen = existing;
+    std::replace(chosen.begin(), chosen.end(), '/', '\\');
+    const char* name = "cross.cur";
+#else
+    const std::string chosen = Full(dir.file("back\\slash.cur", std::vector<std::uint8_t>(326, 0x11)));
+    const char* name = "back\\slash.cur";
+#endif
+    Answer(OpenDialogAnswer::Kind::Chosen, chosen);
+    ASSERT_EQ(GetOpenFileName(&ofn), TRUE);
+    EXPECT_STREQ(file + ofn.nFileOffset, name);
+    EXPECT_STREQ(file + ofn.nFileExtension, "cur");
 }
 
 TEST_F(OpenDialogTest, CancelReturnsZeroWithNoErrorAndLeavesTheBuffer) {

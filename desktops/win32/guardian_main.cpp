@@ -1,0 +1,34 @@
+// moxel-guardian.exe: started by moxel.exe with its process handle and an event it sets while an
+// arrow of its own is in place. Once moxel.exe has ended, if the event is still set, the user's
+// cursors are put back. moxel.exe never waits for it.
+#include <charconv>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+
+#include "arrow_record.h"
+#include "native/cursor.h"
+#include "native/guardian.h"
+
+namespace {
+
+std::optional<std::uintptr_t> Handle(const char* text) {
+    std::uintptr_t value = 0;
+    const char* end = text + std::strlen(text);
+    auto [at, error] = std::from_chars(text, end, value);
+    if (error != std::errc() || at != end || value == 0) return std::nullopt;
+    return value;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) return 2;
+    const std::optional<std::uintptr_t> process = Handle(argv[1]), changed = Handle(argv[2]);
+    if (!process || !changed) return 2;
+    if (!native::WaitForProcessEnd(*process)) return 1;
+    if (!native::EventIsSet(*changed)) return 0;
+    if (std::optional<win32::ArrowRecord> record = win32::ArrowRecord::FromEnvironment())
+        return record->guardianRestore() ? 0 : 1;
+    return native::RestoreSystemCursors() ? 0 : 1;
+}

@@ -1,0 +1,60 @@
+// moxel.exe: MOXEL on Windows, where it changes the arrow of every application.
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "arrow_record.h"
+#include "machine.h"
+#include "native/dialogs.h"
+#include "native/guardian.h"
+#include "native/icon_window.h"
+#include "native/process.h"
+#include "platform.h"
+#include "system_arrow.h"
+#include "win32desktop.h"
+
+namespace {
+
+// One MOXEL a session, found by this name.
+constexpr const char* kInstanceName = "MOXEL";
+constexpr const char* kGuardianProgram = "moxel-guardian.exe";
+
+}  // namespace
+
+int main() {
+    native::RememberMainThread();
+    std::optional<win32::ArrowRecord> record = win32::ArrowRecord::FromEnvironment();
+    const bool another = native::AnotherInstanceRuns(kInstanceName);
+    std::vector<BYTE> initial = win32::InitialArrow();
+    if (record && !another && !record->initial(initial)) {
+        native::ShowMessageBox(nullptr,
+                               "MOXEL cannot write its arrow record to " + record->path() + ".",
+                               "WARNING", MB_ICONSTOP);
+        return 1;
+    }
+
+    // A second MOXEL changes nothing and needs no guardian.
+    std::unique_ptr<native::GuardianLink> guardian;
+    if (!another)
+        guardian = native::GuardianLink::Start(native::ProgramFolder() + "\\" + kGuardianProgram);
+    const bool guarded = guardian != nullptr;
+    win32::Win32Desktop desktop(initial, std::move(record), std::move(guardian));
+    native::WatchConsoleEnds([&desktop] { desktop.restoreNow(); });
+    if (!another && !guarded)
+        desktop.messageBox(0,
+                           "MOXEL could not start its guardian: if MOXEL is killed, the original "
+                           "arrow will not come back by itself.",
+                           "WARNING", MB_ICONEXCLAMATION);
+
+    layer::Machine machine;
+    machine.version = layer::VersionWord(3, 10);  // the version with drops and TopWindow
+    machine.arrowShape = std::move(initial);
+    std::string error;
+    auto platform = layer::Platform::Start(std::move(machine), desktop, error);
+    if (!platform) {
+        native::ShowMessageBox(nullptr, "MOXEL cannot start: " + error + ".", "WARNING",
+                               MB_ICONSTOP);
+        return 1;
+    }
+    return platform->runInstance(another);
+}

@@ -1,0 +1,395 @@
+#!/usr/bin/env bash
+# moxel_exe_test.sh BUILD SAMPLES openbox|none: moxel.exe under Wine on a private Xvfb, under
+# Openbox or with no window manager (Wine's X11 driver then unmanaged, Managed=N), driven as a
+# user drives it: the icon's place and properties, its menu by mnemonics, the About box, the
+# chooser with a typed name, a drop from a Qt 5 application, a second instance, Close; then a
+# second run killed outright, whose guardian restores.
+#
+# Under Wine SetSystemCursor does nothing, so moxel.exe runs with MOXEL_ARROW_RECORD: each arrow
+# it would give Windows is made with CreateCursor, read back, and written to a record as art.
+#
+# Needs a Wine prefix in WINEPREFIX with its wineserver running (wineserver -p), so that each
+# program does not wait on a server of its own. Prints one line a step; ends 1 at the first
+# step that fails, with what was seen.
+set -euo pipefail
+
+build=$(cd "$1" && pwd)
+samples=$(cd "$2" && pwd)
+mode=$3
+here=$(cd "$(dirname "$0")" && pwd)
+title=MoxelbrandelV1.10
+python=/usr/bin/python3  # Debian's, with its PyQt5
+
+# To the test's own output, even from a check whose output is thrown away.
+exec 4>&1
+step() { echo "ok - $*" >&4; }
+fail() {
+    {
+        echo "FAIL - $*"
+        if [ -s "${record:-}" ]; then
+            echo "--- the record's last lines:"
+            tail -n 40 "$record"
+        fi
+    } >&4
+    exit 1
+}
+
+[ -n "${WINEPREFIX:-}" ] && [ -d "$WINEPREFIX/drive_c" ] ||
+    fail "WINEPREFIX names no Wine prefix: make one (wineboot -i) and start its wineserver (wineserver -p)"
+# The server's socket lies where Wine puts it for this prefix, named by the prefix's device and
+# inode: in /tmp/.wine-UID, or (Debian's Wine) in the folder the prefix's file "wineserver" names.
+read -r dev ino < <(stat -c '%d %i' "$WINEPREFIX")
+server_dirs=("/tmp/.wine-$(id -u)")
+[ -f "$WINEPREFIX/wineserver" ] && server_dirs+=("${TMPDIR:-/tmp}/$(cat "$WINEPREFIX/wineserver")")
+running=
+for d in "${server_dirs[@]}"; do
+    [ -S "$(printf '%s/server-%x-%x/socket' "$d" "$dev" "$ino")" ] && running=yes
+done
+[ -n "$running" ] ||
+    fail "no wineserver runs for $WINEPREFIX: start it first (WINEPREFIX=$WINEPREFIX wineserver -p)"
+export WINEDEBUG=${WINEDEBUG:--all}
+
+outer_display=${DISPLAY:-}
+work=$(mktemp -d)
+pids=()
+restore_managed() { :; }
+restore_dpi() { :; }
+cleanup() {
+    local p
+    for p in "${pids[@]}"; do kill -9 "$p" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+    restore_managed
+    restore_dpi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# Waits up to ten seconds for COMMAND to succeed.
+wait_for() {
+    local what=$1 i
+    shift
+    for ((i = 0; i < 200; ++i)); do
+        "$@" >/dev/null 2>&1 && return 0
+        sleep 0.05
+    done
+    fail "waited in vain for $what"
+}
+
+winpath() { printf 'Z:%s' "${1//\//\\}"; }
+# What Windows holds of the windows titled so (its console writes CRLF).
+texts() { wine "$build/window-texts.exe" "$1" 2>/dev/null | tr -d '\r'; }
+icon_is() { texts "$title" | grep -qx "window MOXEL 16 720 32 32 $1"; }
+box_open() { texts "$title" | grep -q '^window #32770'; }
+box_closed() { ! box_open; }
+shown() { xdotool search --onlyvisible --name "^$1\$" | grep -q .; }
+not_above() { ! xprop -id "$icon" _NET_WM_STATE | grep -q ABOVE; }
+
+# ---- the X server, its window manager, and Wine told which it has
+
+exec 3>"$work/display"
+Xvfb -displayfd 3 -nolisten tcp -noreset -screen 0 1024x768x24 >"$work/xvfb.log" 2>&1 &
+pids+=($!)
+exec 3>&-
+wait_for "Xvfb to name its display" test -s "$work/display"
+export DISPLAY=:$(cat "$work/display")
+wait_for "Xvfb on $DISPLAY" xdpyinfo
+# Wine's own processes (services, devices, the desktop) start with the first program that needs
+# them and live on with the server: started here, with nothing of ours for their output, so that
+# none holds a pipe of a test open. The desktop goes on the caller's display if there is one,
+# where the prefix's other programs find it (one on our server would end with it); on ours if not.
+DISPLAY=${outer_display:-$DISPLAY} wine "$build/window-texts.exe" MOXEL </dev/null >/dev/null 2>&1 || true
+if [ "$mode" = openbox ]; then
+    openbox --sm-disable >"$work/openbox.log" 2>&1 &
+    pids+=($!)
+    wait_for "Openbox to run" sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'
+    managed=Y
+else
+    managed=N
+fi
+# Read by each Wine program as it starts; what the prefix had is put back at the end.
+driver='HKCU\Software\Wine\X11 Driver'
+managed_before=$({ wine reg query "$driver" /v Managed 2>/dev/null || true; } | tr -d '\r' |
+    awk '$1 == "Managed" {print $NF}')
+restore_managed() {
+    if [ -n "$managed_before" ]; then
+        wine reg add "$driver" /v Managed /d "$managed_before" /f >/dev/null 2>&1 || true
+    else
+        wine reg delete "$driver" /v Managed /f >/dev/null 2>&1 || true
+    fi
+}
+wine reg add "$driver" /v Managed /d $managed /f >/dev/null 2>&1 || fail "Wine's registry could not be set"
+step "Xvfb $DISPLAY, window manager: $mode, Managed=$managed"
+
+record=$work/record.txt
+export MOXEL_ARROW_RECORD
+MOXEL_ARROW_RECORD=$(winpath "$record")
+
+# The blocks of the record, each heading and the art under it.
+last_arrow() { awk '/^arrow$/ { n = 0; block = ""; inside = 1; next }
+                    inside && n < 33 { block = block $0 "\n"; ++n; next }
+                    { inside = 0 }
+                    END { printf "%s", block }' "$record"; }
+last_line() { tail -n 1 "$record"; }
+arrow_is() { [ "$(last_arrow)" = "$(cat "$1")" ]; }
+
+# start_moxel N [PROGRAM]: runs moxel.exe, or PROGRAM, and waits for its icon; or, where it warns
+# first, as it does without its guardian, only for it to run.
+run_moxel() {
+    wine "${2:-$build/moxel.exe}" >"$work/moxel$1.log" 2>&1 &
+    moxel=$!
+    pids+=("$moxel")
+}
+start_moxel() {
+    run_moxel "$@"
+    wait_for_icon
+}
+wait_for_icon() {
+    local i
+    for ((i = 0; i < 200; ++i)); do
+        shown "$title" && break
+        sleep 0.05
+    done
+    if ! shown "$title"; then
+        # Windows has the window and X does not: Wine's desktop was started by a program with
+        # no X display, and no window of this prefix reaches X until that desktop ends.
+        texts "$title" | grep -q '^window MOXEL ' &&
+            fail "moxel.exe's icon exists, but not on $DISPLAY: Wine's desktop was started without an X display (by wineboot, say); run every Wine program of this prefix with DISPLAY set"
+        fail "waited in vain for the icon to be shown"
+    fi
+    icon=$(xdotool search --onlyvisible --name "^$title\$" | head -n 1)
+}
+
+# Windows of moxel.exe on the screen: the icon, and a menu while one is open.
+shown_windows() { xdotool search --onlyvisible --class '^moxel\.exe$' 2>/dev/null | wc -l; }
+menu_open() { [ "$(shown_windows)" -gt "$1" ]; }
+# Opens the icon's menu with BUTTON (1 a click, 3 the right button) and picks by mnemonic.
+pick() {
+    local button=$1 key=$2 before
+    before=$(shown_windows)
+    xdotool mousemove $((icon_x + 16)) $((icon_y + 16)) click "$button"
+    wait_for "the menu to open" menu_open "$before"
+    xdotool key "$key"
+}
+wm_state() { xprop -id "$icon" _NET_WM_STATE 2>/dev/null || true; }
+
+# ---- the first run: everything a user does, ended with Close
+
+start_moxel 1
+read -r icon_x icon_y icon_w icon_h < <(xwininfo -id "$icon" |
+    awk '/Absolute upper-left X/ {x = $NF} /Absolute upper-left Y/ {y = $NF}
+         /Width:/ {w = $NF} /Height:/ {h = $NF} END {print x, y, w, h}')
+# The work area is the screen's, here: no panel takes any of it.
+[ "$icon_w $icon_h" = "32 32" ] || fail "the icon is ${icon_w}x$icon_h, not 32x32"
+[ "$icon_x $icon_y" = "16 720" ] || fail "the icon is at $icon_x,$icon_y, not at the lower left (16,720)"
+step "the icon: 32x32 at the work area's lower left"
+
+icon_is "toolwindow topmost acceptfiles" ||
+    fail "the icon is no topmost tool window taking drops: $(texts "$title")"
+if [ "$mode" = openbox ]; then
+    state=$(wm_state)
+    for s in _NET_WM_STATE_SKIP_TASKBAR _NET_WM_STATE_ABOVE; do
+        grep -q "$s" <<<"$state" || fail "the icon lacks $s: $state"
+    done
+    step "out of the task bar and above the others, as the window manager is told"
+else
+    xwininfo -id "$icon" | grep -q "Override Redirect State: yes" ||
+        fail "without a window manager the icon should be a window of Wine's own (override-redirect)"
+    step "a window of Wine's own, in no task bar"
+fi
+# The window's icon is the program's: its top row dark blue, light cyan inside the frame.
+read -r -a icon_pixels < <(xprop -id "$icon" -notype 32c _NET_WM_ICON | sed 's/^[^=]*= //; s/,//g')
+dark_blue=$((0xFF000080)) light_cyan=$((0xFF00FFFF))
+[ "${icon_pixels[0]:-} ${icon_pixels[1]:-}" = "32 32" ] && [ "${icon_pixels[2]}" = $dark_blue ] &&
+    [ "${icon_pixels[33]}" = $dark_blue ] && [ "${icon_pixels[2 + 2 * 32 + 2]}" = $light_cyan ] ||
+    fail "the window's icon is not the program's: ${icon_pixels[*]:0:8}..."
+grep -qx initial "$record" || fail "the record has no initial arrow"
+
+pick 1 t
+wait_for "TopWindow to take the icon out of the topmost group" icon_is "toolwindow acceptfiles"
+[ "$mode" = openbox ] && wait_for "_NET_WM_STATE_ABOVE to go" not_above
+pick 3 t
+wait_for "TopWindow to put the icon back on top" icon_is "toolwindow topmost acceptfiles"
+[ "$mode" = openbox ] && wait_for "_NET_WM_STATE_ABOVE to come back" sh -c "xprop -id $icon _NET_WM_STATE | grep -q ABOVE"
+step "TopWindow by its mnemonic, twice: off, and on again"
+
+pick 1 a
+wait_for "the About box" box_open
+box=$(texts "$title")
+about='MoxelbrandelV1.10 - MOXEL version 1.10\nPuts a 32 x 32 monochrome cursor file into the system arrow.\nWritten by the MOXEL developers.'
+grep -qxF "  Static \"$about\"" <<<"$box" || fail "the About box says otherwise: $box"
+grep -qxF '  Button "OK"' <<<"$box" || fail "the About box has no OK: $box"
+grep -q ' icon ' <<<"$box" && fail "the About box shows an icon: $box"
+grep -q 'window MOXEL.*acceptfiles' <<<"$box" && fail "the icon takes drops while the About box is open"
+xdotool key Return
+wait_for "Enter to close the About box" box_closed
+step "About: its text and its OK, closed with Enter"
+
+pick 1 f
+wait_for "the Open dialog" shown OpenCursorFile
+chooser=$(texts OpenCursorFile)
+grep -qxF '  ComboBox "Cursor Files (*.cur)"' <<<"$chooser" || fail "the chooser's filter is not the cursors': $chooser"
+grep -qxF '  Button "Open as &read-only" hidden' <<<"$chooser" || fail "the read-only box shows: $chooser"
+xdotool type --delay 2 "$(winpath "$samples/crosshair.cur")"
+xdotool key Return
+wait_for "the crosshair to become the arrow" arrow_is "$samples/crosshair.txt"
+step "File: OpenCursorFile, cursors' filter, a typed Z: name and Enter make the crosshair the arrow"
+
+# A cursor whose name is not of the ANSI code page and whose AND mask holds 0x1A bytes, which a
+# file read as text would end at.
+fixture="$work/Zeiger-ä.cur"
+{
+    for ((y = 0; y < 32; ++y)); do
+        if ((y % 2)); then printf '%s\n' "OOOOOOOOOOOOOOOO################"
+        else printf '%s\n' "###..#.####..#.####..#.####..#.#"; fi
+    done
+    echo "hotspot 3 4"
+} >"$work/fixture.txt"
+wine "$build/mkcur.exe" "$(winpath "$work/fixture.txt")" "$(winpath "$fixture")" >/dev/null 2>&1 ||
+    fail "mkcur could not write the fixture"
+od -An -tx1 -v "$fixture" | grep -qw 1a || fail "the fixture holds no 0x1A byte"
+
+drag() {
+    "$python" "$here/qt5_drag_source.py" 400 300 "$1" >"$work/drag.log" 2>&1 &
+    pids+=($!)
+    disown $!  # it ends by itself once the drag is over; the cleanup ends it otherwise
+    wait_for "the Qt 5 drag source" grep -qx shown "$work/drag.log"
+    wait_for "its window" shown "qt5 drag source"
+    xdotool mousemove 440 340 mousedown 1
+    local p
+    for p in "420 400" "300 500" "150 650" "$((icon_x + 10)) $((icon_y + 10))"; do
+        sleep 0.05
+        xdotool mousemove $p
+    done
+    # Over the icon until the target has surely answered: released before its answer, the drag
+    # is cancelled. Wine answers each position in turn, later on a busy machine.
+    for p in 12 14 16; do
+        sleep 0.15
+        xdotool mousemove $((icon_x + p)) $((icon_y + p))
+    done
+    sleep 0.2
+    xdotool mouseup 1
+    wait_for "the drag to end" grep -Eqx 'dropped|refused' "$work/drag.log"
+    grep -qx dropped "$work/drag.log" || fail "the icon refused the drop: $(cat "$work/drag.log")"
+}
+drag "$fixture"
+wait_for "the dropped cursor to become the arrow" arrow_is "$work/fixture.txt"
+step "a drop from a Qt 5 application, a name with ä and 0x1A bytes, makes its cursor the arrow"
+
+lines_before=$(wc -l <"$record")
+wine "$build/moxel.exe" >"$work/second.log" 2>&1 &
+second=$!
+pids+=("$second")
+rxists() { texts "$title" | grep -qxF '  Static "Already rxists!"'; }
+wait_for "the second instance's message" rxists
+box=$(texts "$title")
+# Which icon cannot be told under Wine, where another process's icon cannot be read.
+grep -Eq '^  Static "" icon (exclamation|shown)$' <<<"$box" || fail "the second instance's box shows no icon: $box"
+xdotool key Return
+status=0
+wait "$second" || status=$?
+[ "$status" = 0 ] || fail "the second instance ended with $status"
+kill -0 "$moxel" 2>/dev/null || fail "the first instance ended with the second"
+[ "$(wc -l <"$record")" = "$lines_before" ] || fail "the second instance wrote to the record"
+step "a second moxel.exe says \"Already rxists!\" and ends; the first runs on, unchanged"
+
+icon_at() { [ "$(xdotool getwindowgeometry "$icon" | awk '/Position/ {print $2}')" = "$1,$2" ]; }
+pick 3 m
+xdotool mousemove 300 200
+sleep 0.1
+xdotool mousemove 310 205
+wait_for "the icon to follow the pointer by its middle" icon_at 294 189
+xdotool click 1
+xdotool mousemove 600 600
+sleep 0.2
+icon_at 294 189 || fail "the icon did not stay where the click put it down"
+# Dragged by the point pressed: back to where it was.
+xdotool mousemove 300 195 mousedown 1 mousemove 305 200 mousemove 22 726 mouseup 1
+wait_for "the icon to be dragged back" icon_at 16 720
+step "Move: the icon follows the pointer until a click puts it down; it can be dragged"
+
+pick 1 c
+status=0
+wait "$moxel" || status=$?
+[ "$status" = 0 ] || fail "moxel.exe ended with $status after Close"
+[ "$(last_line)" = restore ] || fail "Close did not put the user's cursors back"
+sleep 0.3
+grep -qx "guardian restore" "$record" && fail "the guardian restored after moxel.exe had restored itself"
+step "Close: the user's cursors back, exit 0, the guardian quiet"
+
+# ---- three more runs: asked to end from outside (as taskkill asks, with WM_CLOSE) with an arrow
+# of its own in place; ended with the session; killed outright, whose guardian restores
+
+: >"$record"
+start_moxel 2
+drag "$samples/beam.cur"
+wait_for "the beam to become the arrow" arrow_is "$samples/beam.txt"
+wine taskkill /IM moxel.exe >/dev/null 2>&1 || fail "taskkill found no moxel.exe"
+status=0
+wait "$moxel" || status=$?
+[ "$status" = 0 ] || fail "moxel.exe ended with $status when asked by taskkill"
+[ "$(last_line)" = restore ] || fail "moxel.exe asked to end did not put the user's cursors back"
+step "taskkill: the user's cursors back, exit 0"
+
+: >"$record"
+start_moxel 3
+drag "$samples/arrow.cur"
+wait_for "the sample arrow to become the arrow" arrow_is "$samples/arrow.txt"
+wine wineboot --end-session >/dev/null 2>&1 || fail "wineboot could not end the session"
+# The user's cursors come back as the session ends; Windows may end the process at once after it.
+wait "$moxel" 2>/dev/null || true
+[ "$(last_line)" = restore ] ||
+    fail "the session's end did not put the user's cursors back (the record: $(grep -v '^[.#O~]' "$record" | tr '\n' ' '))"
+step "the session's end (WM_ENDSESSION): the user's cursors back"
+
+: >"$record"
+start_moxel 4
+drag "$samples/hand.cur"
+wait_for "the hand to become the arrow" arrow_is "$samples/hand.txt"
+kill -9 "$moxel"
+wait "$moxel" 2>/dev/null || true
+wait_for "the guardian to restore" sh -c "[ \"\$(tail -n 1 '$record')\" = 'guardian restore' ]"
+step "killed with its arrow in place, moxel.exe's guardian puts the user's cursors back"
+
+# ---- without its guardian beside it: the user is told, and MOXEL runs all the same
+
+mkdir "$work/alone"
+cp "$build/moxel.exe" "$work/alone/"
+: >"$record"
+run_moxel 5 "$work/alone/moxel.exe"
+warned() { texts WARNING | grep -qxF '  Static "MOXEL could not start its guardian: if MOXEL is killed, the original arrow will not come back by itself."'; }
+wait_for "the warning that there is no guardian" warned
+texts WARNING | grep -Eq '^  Static "" icon (exclamation|shown)$' || fail "the warning shows no icon: $(texts WARNING)"
+xdotool key Return
+wait_for_icon
+pick 1 c
+status=0
+wait "$moxel" || status=$?
+[ "$status" = 0 ] && [ "$(last_line)" = restore ] || fail "moxel.exe without its guardian did not end as it should ($status)"
+step "without moxel-guardian.exe: a warning, then MOXEL as ever"
+
+# ---- at 192 DPI (under Openbox only: once is enough): the icon twice the size, as Windows
+# scales its own; the prefix's DPI is put back at the end
+
+[ "$mode" = openbox ] || exit 0
+desktop_key='HKCU\Control Panel\Desktop'
+dpi_before=$({ wine reg query "$desktop_key" /v LogPixels 2>/dev/null || true; } | tr -d '\r' |
+    awk '$1 == "LogPixels" {print $NF}')
+restore_dpi() {
+    if [ -n "$dpi_before" ]; then
+        wine reg add "$desktop_key" /v LogPixels /t REG_DWORD /d "$((dpi_before))" /f >/dev/null 2>&1 || true
+    else
+        wine reg delete "$desktop_key" /v LogPixels /f >/dev/null 2>&1 || true
+    fi
+}
+wine reg add "$desktop_key" /v LogPixels /t REG_DWORD /d 192 /f >/dev/null 2>&1 ||
+    fail "Wine's DPI could not be set"
+: >"$record"
+start_moxel 6
+read -r icon_x icon_y icon_w icon_h < <(xwininfo -id "$icon" |
+    awk '/Absolute upper-left X/ {x = $NF} /Absolute upper-left Y/ {y = $NF}
+         /Width:/ {w = $NF} /Height:/ {h = $NF} END {print x, y, w, h}')
+[ "$icon_x $icon_y $icon_w $icon_h" = "32 672 64 64" ] ||
+    fail "at 192 DPI the icon is ${icon_w}x$icon_h at $icon_x,$icon_y, not 64x64 at 32,672"
+pick 1 c
+wait "$moxel" || fail "moxel.exe at 192 DPI did not end with 0"
+step "at 192 DPI: the icon 64x64 at the work area's lower left"
