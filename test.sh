@@ -26,16 +26,7 @@ ctest --test-dir "$MOXEL_ROOT/build-sim-clang" --output-on-failure -j"$(nproc)"
 echo "== Windows, cross-built with MinGW-w64, under Wine"
 moxel_build build-win32 -DCMAKE_TOOLCHAIN_FILE="$MOXEL_ROOT/cmake/mingw-w64-x86_64.cmake"
 . "$MOXEL_ROOT/scripts/wine.sh"
-moxel_wine_prefix "$MOXEL_ROOT/build-win32/wine-prefix"
-moxel_wine_start
-# Now and then (about once in two thousand starts here) a program under Wine ends at once, having
-# shown nothing: a test that fails so is run once more, and fails only if it fails again.
-ctest --test-dir "$MOXEL_ROOT/build-win32" -L windows --output-on-failure -j"$(nproc)" \
-    --repeat until-pass:2 || {
-    moxel_wine_stop
-    exit 1
-}
-moxel_wine_stop
+moxel_wine_tests "$MOXEL_ROOT/build-win32"
 
 echo "== libFuzzer harnesses, a few seconds each"
 moxel_build build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DMOXEL_FUZZ=ON -DBUILD_TESTING=OFF -DMOXEL_X11=OFF \

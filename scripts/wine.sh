@@ -8,7 +8,7 @@ moxel_wine_prefix() {
     export WINEPREFIX=$1 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
     [ -f "$WINEPREFIX/system.reg" ] && return 0
     mkdir -p "$WINEPREFIX"
-    DISPLAY='' wineboot --init >/dev/null 2>&1 && wineserver -w
+    wineboot --init >/dev/null 2>&1 && wineserver -w
 }
 
 # moxel_wine_start: the prefix's server and Wine's own services, up until moxel_wine_stop. Started
@@ -28,13 +28,14 @@ moxel_wine_unmanaged() {
     wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
 }
 
-# moxel_xvfb_start [openbox]: a private Xvfb on a free display, with Openbox when asked; sets
+# moxel_xvfb_start [openbox]: a private Xvfb (1024x768, as the Windows end-to-end tests expect of
+# the display Wine's desktop opens on) on a free display, with Openbox when asked; sets
 # DISPLAY to it and MOXEL_XVFB_PIDS to what moxel_xvfb_stop ends.
 moxel_xvfb_start() {
     local fifo display
     fifo=$(mktemp -u)
     mkfifo "$fifo"
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
     MOXEL_XVFB_PIDS=$!
     read -r display <"$fifo" || true
     rm -f "$fifo"
@@ -48,6 +49,23 @@ moxel_xvfb_start() {
         openbox >/dev/null 2>&1 &
         MOXEL_XVFB_PIDS="$! $MOXEL_XVFB_PIDS"
     fi
+}
+
+# moxel_wine_tests BUILD [CTEST OPTIONS...]: the tests labelled windows in BUILD (a Windows
+# build), under Wine, in the prefix BUILD/wine-prefix. Wine's desktop opens on the display of the
+# first Wine program and stays there, so a private Xvfb is made that display before any runs.
+moxel_wine_tests() {
+    local build=$1 status=0
+    shift
+    moxel_xvfb_start || return 1
+    moxel_wine_prefix "$build/wine-prefix" && moxel_wine_start || status=1
+    # Now and then (about once in two thousand starts here) a program under Wine ends at once,
+    # having shown nothing: a test that fails so is run once more, and fails if it fails again.
+    [ $status -ne 0 ] || ctest --test-dir "$build" -L windows --output-on-failure -j"$(nproc)" \
+        --repeat until-pass:2 "$@" || status=1
+    moxel_wine_stop
+    moxel_xvfb_stop
+    return $status
 }
 
 moxel_xvfb_stop() {

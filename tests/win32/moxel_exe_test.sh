@@ -78,7 +78,7 @@ wait_for() {
 winpath() { printf 'Z:%s' "${1//\//\\}"; }
 # What Windows holds of the windows titled so (its console writes CRLF).
 texts() { wine "$build/window-texts.exe" "$1" 2>/dev/null | tr -d '\r'; }
-icon_is() { texts "$title" | grep -qx "window MOXEL 16 720 32 32 $1"; }
+icon_is() { texts "$title" | grep -qx "window MOXEL $home_x $home_y 32 32 $1"; }
 box_open() { texts "$title" | grep -q '^window #32770'; }
 box_closed() { ! box_open; }
 shown() { xdotool search --onlyvisible --name "^$1\$" | grep -q .; }
@@ -174,13 +174,19 @@ wm_state() { xprop -id "$icon" _NET_WM_STATE 2>/dev/null || true; }
 
 # ---- the first run: everything a user does, ended with Close
 
+# The icon's place: 16 pixels in from the work area's left and bottom edges.
+read -r work_left work_bottom < <(texts "$title" | awk '$1 == "workarea" {print $2, $5}')
+home_x=$((work_left + 16)) home_y=$((work_bottom - 16 - 32))
+# Wine measures its screen on the display its desktop opened on, which may be the caller's.
+[ "$work_bottom" -le 768 ] ||
+    fail "Wine's desktop has a screen taller than this Xvfb's 768 lines: give the caller's display the same 1024x768"
 start_moxel 1
 read -r icon_x icon_y icon_w icon_h < <(xwininfo -id "$icon" |
     awk '/Absolute upper-left X/ {x = $NF} /Absolute upper-left Y/ {y = $NF}
          /Width:/ {w = $NF} /Height:/ {h = $NF} END {print x, y, w, h}')
-# The work area is the screen's, here: no panel takes any of it.
 [ "$icon_w $icon_h" = "32 32" ] || fail "the icon is ${icon_w}x$icon_h, not 32x32"
-[ "$icon_x $icon_y" = "16 720" ] || fail "the icon is at $icon_x,$icon_y, not at the lower left (16,720)"
+[ "$icon_x $icon_y" = "$home_x $home_y" ] ||
+    fail "the icon is at $icon_x,$icon_y, not at the lower left ($home_x,$home_y) of $(texts "$title" | head -n 1)"
 step "the icon: 32x32 at the work area's lower left"
 
 icon_is "toolwindow topmost acceptfiles" ||
@@ -304,7 +310,7 @@ sleep 0.2
 icon_at 294 189 || fail "the icon did not stay where the click put it down"
 # Dragged by the point pressed: back to where it was.
 xdotool mousemove 300 195 mousedown 1 mousemove 305 200 mousemove 22 726 mouseup 1
-wait_for "the icon to be dragged back" icon_at 16 720
+wait_for "the icon to be dragged back" icon_at "$home_x" "$home_y"
 step "Move: the icon follows the pointer until a click puts it down; it can be dragged"
 
 pick 1 c
@@ -388,8 +394,8 @@ start_moxel 6
 read -r icon_x icon_y icon_w icon_h < <(xwininfo -id "$icon" |
     awk '/Absolute upper-left X/ {x = $NF} /Absolute upper-left Y/ {y = $NF}
          /Width:/ {w = $NF} /Height:/ {h = $NF} END {print x, y, w, h}')
-[ "$icon_x $icon_y $icon_w $icon_h" = "32 672 64 64" ] ||
-    fail "at 192 DPI the icon is ${icon_w}x$icon_h at $icon_x,$icon_y, not 64x64 at 32,672"
+[ "$icon_x $icon_y $icon_w $icon_h" = "$((work_left + 32)) $((work_bottom - 32 - 64)) 64 64" ] ||
+    fail "at 192 DPI the icon is ${icon_w}x$icon_h at $icon_x,$icon_y, not 64x64 at $((work_left + 32)),$((work_bottom - 32 - 64))"
 pick 1 c
 wait "$moxel" || fail "moxel.exe at 192 DPI did not end with 0"
 step "at 192 DPI: the icon 64x64 at the work area's lower left"

@@ -147,9 +147,13 @@ BOOL CALLBACK Collect(HWND hwnd, LPARAM data) {
 
 int main(int argc, char** argv) {
     if (argc != 2) {
-        std::fputs("usage: window-texts TITLE\n", stderr);
+        std::fputs("usage: window-texts TITLE (prints the work area, then the windows so titled)\n", stderr);
         return 2;
     }
+    // Where Windows puts its windows: the screen of Wine's desktop, less what panels take.
+    RECT work{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    std::printf("workarea %ld %ld %ld %ld\n", work.left, work.top, work.right, work.bottom);
     Search search{Wide(argv[1]), {}};
     EnumWindows(Collect, reinterpret_cast<LPARAM>(&search));
     for (HWND hwnd : search.found) {
