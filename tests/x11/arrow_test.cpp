@@ -173,32 +173,67 @@ TEST_F(ArrowOnServer, ANewGenerationReplacesTheRetainedOneAndKillsIt) {
     xtest::Probe probe(display());
     ASSERT_TRUE(probe.ok()) << probe.error();
     EXPECT_EQ(x11::RetainedGeneration(dpy()), None);
-    x11::ArrowReplacer replacer(display());
+    Window first = None;
+    {
+        x11::ArrowReplacer replacer(display());
+        ASSERT_EQ(replacer.apply(Shape(Box())), x11::ArrowChange::Made);
+        first = x11::RetainedGeneration(dpy());
+        ASSERT_NE(first, None);
+        EXPECT_EQ(RetainedCount(dpy()), 1);
 
-    ASSERT_EQ(replacer.apply(Shape(Box())), x11::ArrowChange::Made);
-    const Window first = x11::RetainedGeneration(dpy());
-    ASSERT_NE(first, None);
+        // Every change of one replacer is on its one connection: one generation, whose cursors
+        // before are freed, and nothing refers to them: the probe reads on, pointer moved or not.
+        ASSERT_EQ(replacer.apply(Shape(Cross())), x11::ArrowChange::Made);
+        EXPECT_EQ(x11::RetainedGeneration(dpy()), first);
+        EXPECT_EQ(RetainedCount(dpy()), 1);
+        for (int i = 0; i < 3; ++i) {
+            auto seen =
+                probe.readUntil([](const auto& image) { return Shows(image, Cross()); }, kBound);
+            EXPECT_TRUE(seen && Shows(*seen, Cross())) << Show(seen);
+        }
+    }
     EXPECT_TRUE(WindowExists(dpy(), first)) << "retained beyond its connection's close";
     EXPECT_EQ(RetainedCount(dpy()), 1);
 
-    ASSERT_EQ(replacer.apply(Shape(Cross())), x11::ArrowChange::Made);
+    x11::ArrowReplacer next(display());
+    ASSERT_EQ(next.restoreOriginal(), x11::ArrowChange::Made);
     const Window second = x11::RetainedGeneration(dpy());
     EXPECT_NE(second, first);
     EXPECT_FALSE(WindowExists(dpy(), first)) << "the first generation's client was killed";
     EXPECT_EQ(RetainedCount(dpy()), 1);
-    // Its sources are gone, and nothing refers to them: the probe reads on, pointer moved or not.
-    for (int i = 0; i < 3; ++i) {
-        auto seen =
-            probe.readUntil([](const auto& image) { return Shows(image, Cross()); }, kBound);
-        EXPECT_TRUE(seen && Shows(*seen, Cross())) << Show(seen);
-    }
-
-    ASSERT_EQ(replacer.restoreOriginal(), x11::ArrowChange::Made);
-    EXPECT_FALSE(WindowExists(dpy(), second));
-    EXPECT_EQ(RetainedCount(dpy()), 1);
     auto restored = probe.read();
     ASSERT_TRUE(restored);
     EXPECT_TRUE(restored == xtest::ThemeImage("left_ptr", "Adwaita", 24)) << Show(restored);
+}
+
+// A generation whose connection is still open when the next takes its place (as when the next
+// comes a moment after a SIGKILL, before the server has seen the connection close) is only
+// disconnected by one kill, its cursors kept as a retained client: it must be freed all the same.
+TEST_F(ArrowOnServer, AGenerationStillConnectedIsFreedByTheNext) {
+    xtest::Probe probe(display());
+    ASSERT_TRUE(probe.ok()) << probe.error();
+    xtest::IoErrorsReturn ioErrors;  // the live one is cut off, and goes on as moxel does
+    auto live = std::make_unique<x11::ArrowReplacer>(display());
+    ASSERT_EQ(live->apply(Shape(Box())), x11::ArrowChange::Made);
+    const Window first = x11::RetainedGeneration(dpy());
+    ASSERT_NE(first, None);
+
+    x11::ArrowReplacer next(display());
+    ASSERT_EQ(next.apply(Shape(Cross())), x11::ArrowChange::Made);
+    EXPECT_FALSE(WindowExists(dpy(), first)) << "the live generation's client was freed";
+    EXPECT_EQ(RetainedCount(dpy()), 1);
+    const Window second = x11::RetainedGeneration(dpy());
+    auto seen = probe.readUntil([](const auto& image) { return Shows(image, Cross()); }, kBound);
+    EXPECT_TRUE(seen && Shows(*seen, Cross())) << Show(seen);
+
+    // The one cut off finds its connection lost and takes a new one for its next change, which
+    // frees the one that took its place.
+    EXPECT_EQ(live->apply(Shape(Box())), x11::ArrowChange::Made);
+    EXPECT_NE(x11::RetainedGeneration(dpy()), second);
+    EXPECT_FALSE(WindowExists(dpy(), second));
+    EXPECT_EQ(RetainedCount(dpy()), 1);
+    seen = probe.readUntil([](const auto& image) { return Shows(image, Box()); }, kBound);
+    EXPECT_TRUE(seen && Shows(*seen, Box())) << Show(seen);
 }
 
 // What the property names when it names no generation of ours.

@@ -157,6 +157,11 @@ struct ArrowReplacer::Connection {
     ~Connection() {
         handle.reset();
         std::erase_if(g_sinks, [this](const ErrorSink& sink) { return sink.lastError == &lastError; });
+        // The last kept connection gone, the handler before is the process's again, unless
+        // another has taken our place meanwhile.
+        if (!g_sinks.empty()) return;
+        const XErrorHandler holder = XSetErrorHandler(g_nextHandler);
+        if (holder != &NoteError) XSetErrorHandler(holder);
     }
 
     Display* dpy() const { return handle.get(); }
@@ -352,13 +357,19 @@ ArrowReplacer::Connection* ArrowReplacer::connection() {
     return connection_.get();
 }
 
+// The connection with what the server has told read, replaced once if that finds it lost.
+ArrowReplacer::Connection* ArrowReplacer::liveConnection() {
+    Connection* kept = connection();
+    if (kept != nullptr) kept->readEvents();
+    if (kept != nullptr && kept->lost) kept = connection();
+    return kept;
+}
+
 ArrowChange ArrowReplacer::send(std::span<const std::uint8_t> shape) {
     XcursorImageHandle image = ShapeToImage(shape);
     if (!image) return ArrowChange::NotMade;
-    Connection* kept = connection();
+    Connection* kept = liveConnection();
     if (kept == nullptr) return ArrowChange::NotMade;
-    kept->readEvents();
-    if (kept->lost) return ArrowChange::NotMade;  // the next change opens a new connection
     const Sources sources = ArrowSources(kept->dpy(), *image, kept->argb);
     kept->putInPlace(sources, RootCursor::TheNewArrow);
     ArrowInPlace ours{kept->mark, sources, image->width, image->height, image->xhot, image->yhot, {}};
@@ -394,10 +405,8 @@ ArrowChange ArrowReplacer::apply(std::span<const std::uint8_t> shape) {
 }
 
 ArrowChange ArrowReplacer::restoreOriginal() {
-    Connection* kept = connection();
+    Connection* kept = liveConnection();
     if (kept == nullptr) return ArrowChange::NotMade;
-    kept->readEvents();
-    if (kept->lost) return ArrowChange::NotMade;
     Sources sources{};
     for (std::size_t i = 0; i < sources.size(); ++i) {
         sources[i] = ThemeSource(kept->dpy(), kArrowNames[i]);

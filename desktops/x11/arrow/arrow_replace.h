@@ -106,6 +106,7 @@ private:
     struct Connection;
     ArrowChange settle();
     Connection* connection();
+    Connection* liveConnection();
 
     std::string displayName_;
     std::unique_ptr<Connection> connection_;
