@@ -154,8 +154,11 @@ bool X11Desktop::takesDropsNow(HWND hwnd) {
 }
 
 void X11Desktop::dropped(HWND hwnd, const std::string& uriList) {
-    std::vector<std::string> files = FilesOfUriList(uriList, HostName());
-    if (files.empty() || ending()) return;
+    // The program applies only the last file of a drop, so only that one is read from the list
+    // and handed over.
+    std::optional<std::string> last = LastFileOfUriList(uriList, HostName());
+    if (!last || ending()) return;
+    std::vector<std::string> files{std::move(*last)};
     // The data of a drop taken comes a moment after it: if the wait has ended meanwhile, for
     // something else the user did, the drop waits for the next one.
     if (user_ == nullptr) {
