@@ -266,6 +266,7 @@ void X11Desktop::arrowRedrawn(std::span<const BYTE> shape) {
             oursMayBeInPlace_ = false;
             if (guardian_) guardian_->arrowOriginal();
         }
+        watchArrowConnection();
         if (watch_) watch_->follow(replacer_.inPlace());
         return;
     }
