@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "named_cases.h"
@@ -182,6 +183,54 @@ TEST_F(MoxelOnX, ADroppedNameWithSpacesAndEscapesReachesTheProgramDecoded) {
     expectProbeShowsSample("hand");
     std::filesystem::remove_all(dir);
 }
+
+// A drag held over the icon, as a user holds one: its data is asked for while it hovers, and a
+// drop takes that data only while it is still the drag's.
+enum class WhileHeld { Nothing, OwnedAnew, Leaves };
+
+struct HeldDragCase {
+    const char* name;
+    WhileHeld meanwhile;
+    const char* shown;  // the sample the arrow becomes; none for the original
+    int served;         // requests for the data the source served
+};
+
+class HeldOverTheIcon : public MoxelOnX, public testing::WithParamInterface<HeldDragCase> {};
+
+TEST_P(HeldOverTheIcon, ADropTakesOnlyWhatTheDragHoldsAtTheDrop) {
+    xtest::HeldDrag drag(session.server.display(), icon,
+                         {xtest::FileUri(xtest::SamplePath("hand.cur"))});
+    ASSERT_TRUE(drag.hover(200ms)) << drag.error();
+    EXPECT_EQ(drag.served(), 1) << "asked for while it hovers";
+    switch (GetParam().meanwhile) {
+        case WhileHeld::Nothing: ASSERT_TRUE(drag.drop()) << drag.error(); break;
+        case WhileHeld::OwnedAnew:
+            ASSERT_TRUE(drag.holdInstead({xtest::FileUri(xtest::SamplePath("crosshair.cur"))}));
+            ASSERT_TRUE(drag.drop()) << drag.error();
+            break;
+        case WhileHeld::Leaves:
+            ASSERT_TRUE(drag.leave());
+            ASSERT_TRUE(drag.hover(300ms)) << "nothing more is asked, nothing refused";
+            break;
+    }
+    EXPECT_EQ(drag.served(), GetParam().served);
+    if (GetParam().shown != nullptr) {
+        expectProbeShowsSample(GetParam().shown);
+    } else {
+        std::this_thread::sleep_for(300ms);
+        EXPECT_TRUE(session.probe->read() == session.original) << "the probe sees " << session.probeSays();
+    }
+    // What came early for this drag is nothing for the next one.
+    dropSample("beam");
+    expectProbeShowsSample("beam");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HeldOverTheIcon,
+    testing::Values(HeldDragCase{"dropAfterAHover", WhileHeld::Nothing, "hand", 1},
+                    HeldDragCase{"ownedAnewBeforeTheDrop", WhileHeld::OwnedAnew, "crosshair", 2},
+                    HeldDragCase{"leftWithoutADrop", WhileHeld::Leaves, nullptr, 1}),
+    named_cases::ByName());
 
 class EndingSignal : public MoxelOnX, public testing::WithParamInterface<int> {};
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "drop_prefetch.h"
 #include "resources.h"
 
 namespace x11 {
@@ -46,6 +47,7 @@ private:
     void mapped();
 
     std::unique_ptr<Fl_RGB_Image> image_;
+    std::unique_ptr<DropPrefetch> prefetch_;  // while the window is on the screen
     std::string title_;
     IconActions actions_;
     bool pressed_ = false;
