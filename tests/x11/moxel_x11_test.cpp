@@ -232,6 +232,60 @@ INSTANTIATE_TEST_SUITE_P(
                     HeldDragCase{"leftWithoutADrop", WhileHeld::Leaves, nullptr, 1}),
     named_cases::ByName());
 
+// A drag from a client nobody here wrote, driven by the pointer as a user drags: over the icon,
+// held there a moment, then dropped on it or taken away and let go elsewhere.
+struct QtDragCase {
+    const char* name;
+    bool dropped;
+};
+
+class DraggedFromQt : public MoxelOnX, public testing::WithParamInterface<QtDragCase> {};
+
+TEST_P(DraggedFromQt, DropsOnTheIconOrLeavesItAsItWas) {
+    constexpr const char* kTitle = "moxel test Qt 5 drag";
+    std::unique_ptr<Process> qt = session.startClient(
+        {"/usr/bin/python3", QT5_DRAG, kTitle, "400", "100", xtest::SamplePath("hand.cur")});
+    ASSERT_TRUE(qt->started());
+    const unsigned long source = xtest::WaitForWindow(session.server.display(), kTitle, 15s);
+    ASSERT_NE(source, 0u);
+    const auto from = session.geometryOf(source);
+    const auto to = session.geometryOf(icon);
+    ASSERT_TRUE(from && to);
+    const int fromX = from->x + 100, fromY = from->y + 100;
+    const int toX = to->x + to->width / 2, toY = to->y + to->height / 2;
+    auto pointer = [&](std::vector<std::string> args) {
+        EXPECT_EQ(xtest::Xdotool(session.server.display(), args).status, 0);
+    };
+    pointer({"mousemove", std::to_string(fromX), std::to_string(fromY), "mousedown", "1"});
+    std::this_thread::sleep_for(100ms);
+    for (int step = 1; step <= 10; ++step) {
+        pointer({"mousemove", std::to_string(fromX + (toX - fromX) * step / 10),
+                 std::to_string(fromY + (toY - fromY) * step / 10)});
+        std::this_thread::sleep_for(30ms);
+    }
+    pointer({"mousemove", std::to_string(toX + 1), std::to_string(toY)});
+    std::this_thread::sleep_for(300ms);
+    if (!GetParam().dropped) {
+        for (int step = 1; step <= 5; ++step) {
+            pointer({"mousemove", std::to_string(toX + 60 * step), std::to_string(toY - 60 * step)});
+            std::this_thread::sleep_for(30ms);
+        }
+    }
+    pointer({"mouseup", "1"});
+    if (GetParam().dropped) {
+        expectProbeShowsSample("hand");
+    } else {
+        std::this_thread::sleep_for(500ms);
+        EXPECT_TRUE(session.probe->read() == session.original)
+            << "the probe sees " << session.probeSays();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DraggedFromQt,
+                         testing::Values(QtDragCase{"droppedOnTheIcon", true},
+                                         QtDragCase{"takenAwayAgain", false}),
+                         named_cases::ByName());
+
 class EndingSignal : public MoxelOnX, public testing::WithParamInterface<int> {};
 
 TEST_P(EndingSignal, EndsThroughTheWindowAndPutsTheArrowBack) {
