@@ -48,6 +48,9 @@ bool ShowsArt(const CursorImage& image, const cursorart::Art& art);
 // own mark (x11::kRetainedProperty).
 int RetainedGenerations(Display* dpy);
 
+// The clients the server has, connected or retained (X-Resource); -1 when it cannot tell.
+int ServerClients(Display* dpy);
+
 // As moxel's own handler does for connections other than FLTK's, the process's handler of lost
 // connections returns (Xlib's default would end the process), for as long as this lives.
 class IoErrorsReturn {

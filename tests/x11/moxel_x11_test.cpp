@@ -32,6 +32,10 @@ protected:
         ASSERT_TRUE(session.original.has_value()) << "the probe cannot read its arrow";
         startDesktop();
         if (HasFatalFailure()) return;
+        counter = xtest::OpenDisplay(session.server.display());
+        ASSERT_TRUE(counter);
+        clientsBefore = xtest::ServerClients(counter.get());
+        ASSERT_GT(clientsBefore, 0) << "the server cannot count its clients";
         start();
         if (HasFatalFailure()) return;
         icon = session.waitForIcon();
@@ -76,13 +80,29 @@ protected:
         expectEndsWithOriginalBack(0);
     }
 
-    // moxel ends with `code`, and the probe has its original arrow back, exactly.
-    void expectEndsWithOriginalBack(int code) {
+    // moxel ends with `code`, and the probe has its original arrow back, exactly. `othersOpen`:
+    // the clients the test itself has opened since moxel started, still connected.
+    void expectEndsWithOriginalBack(int code, int othersOpen = 0) {
         EXPECT_EQ(moxel->wait(15s), code) << moxel->output();
         EXPECT_TRUE(session.probeShowsOriginal()) << "the probe sees " << session.probeSays();
+        expectOnlyTheRestoredGenerationLeft(othersOpen);
+    }
+
+    // Of moxel's clients of the server, its connections and its guardian's, the one left is the
+    // generation that put the original back, retained: nothing else of it, connected or retained.
+    void expectOnlyTheRestoredGenerationLeft(int othersOpen = 0) {
+        int clients = 0;
+        const int wanted = clientsBefore + othersOpen + 1;
+        EXPECT_TRUE(xtest::Eventually(
+            [&] { return (clients = xtest::ServerClients(counter.get())) == wanted; }, 10s))
+            << clients << " clients, " << clientsBefore << " before moxel started, " << othersOpen
+            << " of the test's since";
+        EXPECT_EQ(xtest::RetainedGenerations(counter.get()), 1);
     }
 
     MoxelSession session;
+    xtest::DisplayPtr counter;  // open from before moxel starts, so that it counts the same
+    int clientsBefore = 0;
     std::unique_ptr<Process> moxel;
     unsigned long icon = 0;
 };
@@ -159,7 +179,7 @@ TEST_F(MoxelOnX, EveryClientsArrowChangesWhateverNameItWasLoadedBy) {
     EXPECT_TRUE(byFont.readUntil(wantHand, 5s).has_value() && xtest::ShowsArt(*byFont.read(), hand));
 
     ASSERT_TRUE(moxel->signal(SIGTERM));
-    expectEndsWithOriginalBack(0);
+    expectEndsWithOriginalBack(0, 2);  // the two probes
     EXPECT_EQ(byDefault.read(), defaultBefore);
     EXPECT_EQ(byFont.read(), fontBefore);
 }
@@ -306,6 +326,16 @@ TEST_F(MoxelOnX, KilledOutrightTheGuardianPutsTheArrowBack) {
     ASSERT_TRUE(moxel->signal(SIGKILL));
     EXPECT_EQ(moxel->wait(10s), 128 + SIGKILL);
     EXPECT_TRUE(session.probeShowsOriginal(15s)) << "the probe sees " << session.probeSays();
+    expectOnlyTheRestoredGenerationLeft();
+}
+
+TEST_F(MoxelOnX, ItsDisplayConnectionCutTheGuardianPutsTheArrowBack) {
+    dropSample("crosshair");
+    expectProbeShowsSample("crosshair");
+    ASSERT_TRUE(session.killClientOf(icon));
+    EXPECT_EQ(moxel->wait(10s), 1) << moxel->output();
+    EXPECT_TRUE(session.probeShowsOriginal(15s)) << "the probe sees " << session.probeSays();
+    expectOnlyTheRestoredGenerationLeft();
 }
 
 // What moxel tells its guardian never waits for it: stopped, it costs moxel nothing, and going on
@@ -510,6 +540,7 @@ TEST_F(MoxelUnderAWindowManager, TheArrowChangesAndComesBackAsWithout) {
 
 TEST_F(MoxelOnX, LosingTheDisplayEndsMoxelWithoutACrash) {
     session.probe.reset();
+    counter.reset();
     session.server.stop();
     auto code = moxel->wait(15s);
     ASSERT_TRUE(code.has_value()) << "moxel still runs without its display";
