@@ -4,6 +4,8 @@
 // Before Xlib, whose None macro would clash with gtest's own None.
 #include <gtest/gtest.h>
 
+#include <poll.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <initializer_list>
@@ -234,6 +236,66 @@ TEST_F(ArrowOnServer, AGenerationStillConnectedIsFreedByTheNext) {
     EXPECT_EQ(RetainedCount(dpy()), 1);
     seen = probe.readUntil([](const auto& image) { return Shows(image, Box()); }, kBound);
     EXPECT_TRUE(seen && Shows(*seen, Box())) << Show(seen);
+}
+
+// Sent without waiting: the server's word comes on the connection's descriptor, and settled() reads
+// it without waiting either.
+std::optional<x11::ArrowChange> SettledWithin(x11::ArrowReplacer& replacer,
+                                              std::chrono::milliseconds bound) {
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (auto change = replacer.settled()) return change;
+        pollfd ready{replacer.fd(), POLLIN, 0};
+        ::poll(&ready, 1, 50);
+    }
+    return std::nullopt;
+}
+
+TEST_F(ArrowOnServer, AChangeSentIsToldMadeOnceTheServerHasDoneIt) {
+    xtest::Probe probe(display());
+    ASSERT_TRUE(probe.ok()) << probe.error();
+    x11::ArrowReplacer replacer(display());
+    ASSERT_TRUE(replacer.prepare());
+    EXPECT_FALSE(replacer.pending());
+    EXPECT_EQ(replacer.settled(), std::nullopt) << "nothing was sent";
+    for (const Art& art : {Box(), Cross()}) {
+        ASSERT_EQ(replacer.send(Shape(art)), x11::ArrowChange::Pending);
+        EXPECT_TRUE(replacer.pending());
+        EXPECT_EQ(SettledWithin(replacer, kBound), x11::ArrowChange::Made);
+        EXPECT_FALSE(replacer.pending());
+        EXPECT_EQ(replacer.settled(), std::nullopt) << "told once";
+        ASSERT_TRUE(replacer.inPlace());
+        auto seen = probe.readUntil([&](const auto& image) { return Shows(image, art); }, kBound);
+        EXPECT_TRUE(seen && Shows(*seen, art)) << Show(seen);
+    }
+    EXPECT_EQ(RetainedCount(dpy()), 1);
+}
+
+// Its connection cut before the server's word is read (as xkill would cut it): the change is
+// uncertain, nothing of it is followed, and the next change is made on a new connection that
+// frees the one cut off.
+TEST_F(ArrowOnServer, AChangeWhoseConnectionIsCutIsUncertainAndTheNextIsMadeAfresh) {
+    xtest::IoErrorsReturn ioErrors;
+    xtest::Probe probe(display());
+    ASSERT_TRUE(probe.ok()) << probe.error();
+    x11::ArrowReplacer replacer(display());
+    ASSERT_EQ(replacer.send(Shape(Box())), x11::ArrowChange::Pending);
+    ASSERT_TRUE(replacer.inPlace());
+    const Window mark = replacer.inPlace()->mark;
+    // The kill comes after the change on the server, which keeps the cut connection's cursors.
+    auto seen = probe.readUntil([](const auto& image) { return Shows(image, Box()); }, kBound);
+    ASSERT_TRUE(seen && Shows(*seen, Box())) << Show(seen);
+    XKillClient(dpy(), mark);
+    XSync(dpy(), False);
+    EXPECT_EQ(SettledWithin(replacer, kBound), x11::ArrowChange::Uncertain);
+    EXPECT_FALSE(replacer.inPlace());
+    EXPECT_FALSE(replacer.pending());
+
+    ASSERT_EQ(replacer.apply(Shape(Cross())), x11::ArrowChange::Made);
+    EXPECT_FALSE(WindowExists(dpy(), mark)) << "the generation cut off was freed";
+    EXPECT_EQ(RetainedCount(dpy()), 1);
+    seen = probe.readUntil([](const auto& image) { return Shows(image, Cross()); }, kBound);
+    EXPECT_TRUE(seen && Shows(*seen, Cross())) << Show(seen);
 }
 
 // What the property names when it names no generation of ours.

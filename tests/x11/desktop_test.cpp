@@ -586,6 +586,38 @@ TEST_F(DesktopInChild, AnArrowNotPutInPlaceIsToldOnceAndTheGuardianKnowsTheOrigi
     });
 }
 
+// The change is sent, and its connection cut (as xkill cuts one) before the server's word on it is
+// read: it is told once, when the word would have come, and the guardian puts the original back.
+TEST_F(DesktopInChild, AChangeFoundUncertainAfterItWasSentIsToldOnceAndLeftToTheGuardian) {
+    inChildGuarded([&](std::unique_ptr<x11::Guardian> guardian) {
+        std::string report;
+        xtest::IoErrorsReturn ioErrors;  // as moxel's handler does for the arrow's connection
+        const pid_t guardianPid = guardian->pid();
+        xtest::DisplayPtr dpy = xtest::OpenDisplay(server_.display());
+        if (!dpy) return std::string("cannot open the display");
+        Window ours = None;
+        {
+            x11::X11Desktop desktop(server_.display(), std::move(guardian));
+            Timers timers;
+            BoxReader boxes(timers, report);
+            desktop.arrowRedrawn(RingShape());
+            if (boxes.count() != 0) report += "told before the server could say\n";
+            xtest::Eventually(
+                [&] { return (ours = x11::RetainedGeneration(dpy.get())) != None; },
+                std::chrono::seconds(5));
+            if (ours == None) return report + "the ring was never sent\n";
+            XKillClient(dpy.get(), ours);
+            XSync(dpy.get(), False);
+            for (int i = 0; i < 100 && boxes.count() == 0; ++i) Fl::wait(0.05);
+            boxes.expectOneWarning();
+        }
+        report += GuardianEnded(guardianPid);
+        const Window last = x11::RetainedGeneration(dpy.get());
+        if (last == None || last == ours) report += "the guardian left the ring in place\n";
+        return report;
+    });
+}
+
 TEST_F(DesktopInChild, AChangeThatFailsAfterOneThatWasMadeLeavesTheGuardianToRestore) {
     inChildGuarded([&](std::unique_ptr<x11::Guardian> guardian) {
         std::string report;
