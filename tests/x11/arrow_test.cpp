@@ -271,31 +271,50 @@ TEST_F(ArrowOnServer, AChangeSentIsToldMadeOnceTheServerHasDoneIt) {
     EXPECT_EQ(RetainedCount(dpy()), 1);
 }
 
-// Its connection cut before the server's word is read (as xkill would cut it): the change is
-// uncertain, nothing of it is followed, and the next change is made on a new connection that
-// frees the one cut off.
-TEST_F(ArrowOnServer, AChangeWhoseConnectionIsCutIsUncertainAndTheNextIsMadeAfresh) {
+// Its connection cut (as xkill would cut it) before the server has done a change sent: the change
+// is uncertain, nothing of it is followed, and the next change is made on a new connection that
+// frees the one cut off. Cut once the server has done it, the change is made.
+TEST_F(ArrowOnServer, AChangeWhoseConnectionIsCutIsUncertainUnlessTheServerHadDoneIt) {
     xtest::IoErrorsReturn ioErrors;
     xtest::Probe probe(display());
     ASSERT_TRUE(probe.ok()) << probe.error();
     x11::ArrowReplacer replacer(display());
-    ASSERT_EQ(replacer.send(Shape(Box())), x11::ArrowChange::Pending);
-    ASSERT_TRUE(replacer.inPlace());
+    ASSERT_EQ(replacer.apply(Shape(Box())), x11::ArrowChange::Made);
     const Window mark = replacer.inPlace()->mark;
-    // The kill comes after the change on the server, which keeps the cut connection's cursors.
-    auto seen = probe.readUntil([](const auto& image) { return Shows(image, Box()); }, kBound);
-    ASSERT_TRUE(seen && Shows(*seen, Box())) << Show(seen);
+    // The server does nothing of the change until the connection is cut.
+    XGrabServer(dpy());
+    XSync(dpy(), False);
+    ASSERT_EQ(replacer.send(Shape(Cross())), x11::ArrowChange::Pending);
     XKillClient(dpy(), mark);
+    XUngrabServer(dpy());
     XSync(dpy(), False);
     EXPECT_EQ(SettledWithin(replacer, kBound), x11::ArrowChange::Uncertain);
     EXPECT_FALSE(replacer.inPlace());
     EXPECT_FALSE(replacer.pending());
+    auto seen = probe.read();
+    EXPECT_TRUE(seen && Shows(*seen, Box())) << "the change was never done: " << Show(seen);
 
-    ASSERT_EQ(replacer.apply(Shape(Cross())), x11::ArrowChange::Made);
+    ASSERT_EQ(replacer.send(Shape(Cross())), x11::ArrowChange::Pending);
+    const Window second = replacer.inPlace()->mark;
+    EXPECT_EQ(SettledWithin(replacer, kBound), x11::ArrowChange::Made);
     EXPECT_FALSE(WindowExists(dpy(), mark)) << "the generation cut off was freed";
     EXPECT_EQ(RetainedCount(dpy()), 1);
     seen = probe.readUntil([](const auto& image) { return Shows(image, Cross()); }, kBound);
     EXPECT_TRUE(seen && Shows(*seen, Cross())) << Show(seen);
+
+    // Done, then cut before its word is read: made, and its cursors stay in place, retained.
+    ASSERT_EQ(replacer.send(Shape(Box())), x11::ArrowChange::Pending);
+    seen = probe.readUntil([](const auto& image) { return Shows(image, Box()); }, kBound);
+    ASSERT_TRUE(seen && Shows(*seen, Box())) << Show(seen);
+    XSync(dpy(), False);
+    XKillClient(dpy(), second);
+    XSync(dpy(), False);
+    const std::optional<x11::ArrowChange> cut = SettledWithin(replacer, kBound);
+    EXPECT_TRUE(cut == x11::ArrowChange::Made || cut == x11::ArrowChange::Uncertain)
+        << "told either way, as the server's word came before the cut or not";
+    EXPECT_EQ(RetainedCount(dpy()), 1);
+    seen = probe.read();
+    EXPECT_TRUE(seen && Shows(*seen, Box())) << Show(seen);
 }
 
 // What the property names when it names no generation of ours.

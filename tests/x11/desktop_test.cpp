@@ -586,9 +586,9 @@ TEST_F(DesktopInChild, AnArrowNotPutInPlaceIsToldOnceAndTheGuardianKnowsTheOrigi
     });
 }
 
-// The change is sent, and its connection cut (as xkill cuts one) before the server's word on it is
-// read: it is told once, when the word would have come, and the guardian puts the original back.
-TEST_F(DesktopInChild, AChangeFoundUncertainAfterItWasSentIsToldOnceAndLeftToTheGuardian) {
+// A change is sent, and its connection cut (as xkill cuts one) before the server has done it: it
+// is told once, when the server's word would have come, and the guardian puts the original back.
+TEST_F(DesktopInChild, AChangeCutOffBeforeTheServerDidItIsToldOnceAndLeftToTheGuardian) {
     inChildGuarded([&](std::unique_ptr<x11::Guardian> guardian) {
         std::string report;
         xtest::IoErrorsReturn ioErrors;  // as moxel's handler does for the arrow's connection
@@ -601,12 +601,20 @@ TEST_F(DesktopInChild, AChangeFoundUncertainAfterItWasSentIsToldOnceAndLeftToThe
             Timers timers;
             BoxReader boxes(timers, report);
             desktop.arrowRedrawn(RingShape());
-            if (boxes.count() != 0) report += "told before the server could say\n";
             xtest::Eventually(
                 [&] { return (ours = x11::RetainedGeneration(dpy.get())) != None; },
                 std::chrono::seconds(5));
-            if (ours == None) return report + "the ring was never sent\n";
+            if (ours == None) return report + "the ring was never put in place\n";
+            for (int i = 0; i < 10; ++i) Fl::wait(0.02);  // its word read
+            if (boxes.count() != 0) report += "the ring was told not in place\n";
+            // The server does nothing of the next change until the connection is cut.
+            XGrabServer(dpy.get());
+            XSync(dpy.get(), False);
+            std::vector<BYTE> other = RingShape();
+            other.back() ^= 0x01;
+            desktop.arrowRedrawn(other);
             XKillClient(dpy.get(), ours);
+            XUngrabServer(dpy.get());
             XSync(dpy.get(), False);
             for (int i = 0; i < 100 && boxes.count() == 0; ++i) Fl::wait(0.05);
             boxes.expectOneWarning();

@@ -271,9 +271,13 @@ struct ArrowReplacer::Connection {
     }
 
     // The changes sent are all done: Made unless one of their requests failed.
+    // A connection lost before the server said so leaves them uncertain; lost after, they were
+    // done, and its cursors stay retained.
     ArrowChange conclude() {
+        const bool done = settledUpTo >= sent || !lost;
         reported = settledUpTo = sent;
-        if (lost || lastError >= pendingFrom) return ArrowChange::Uncertain;
+        if (!done || lastError >= pendingFrom) return ArrowChange::Uncertain;
+        if (lost) return ArrowChange::Made;
         // Nothing refers to the cursors before any more: every name is the new ones'.
         for (Cursor cursor : retired) XFreeCursor(dpy(), cursor);
         retired.clear();

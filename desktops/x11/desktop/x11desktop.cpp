@@ -279,7 +279,7 @@ void X11Desktop::arrowRedrawn(std::span<const BYTE> shape) {
     if (watch_) watch_->follow(replacer_.inPlace());
     if (change != ArrowChange::NotMade) {
         oursMayBeInPlace_ = true;
-        arrowSettled();
+        if (!Fl::has_timeout(SettleLater, this)) Fl::add_timeout(kSettleRetrySeconds, SettleLater, this);
         return;
     }
     // The arrow is what it was, and so is what the guardian knows.
