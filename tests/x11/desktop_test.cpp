@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <ctime>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -622,6 +623,47 @@ TEST_F(DesktopInChild, AChangeCutOffBeforeTheServerDidItIsToldOnceAndLeftToTheGu
         report += GuardianEnded(guardianPid);
         const Window last = x11::RetainedGeneration(dpy.get());
         if (last == None || last == ours) report += "the guardian left the ring in place\n";
+        return report;
+    });
+}
+
+// The arrow's connection cut while no change is on its way: the desktop stops watching it rather
+// than spinning on a descriptor that stays readable, and the next change opens a new one.
+TEST_F(DesktopInChild, AnArrowConnectionCutWhileIdleIsLetGoAndTheNextChangeIsMade) {
+    inChildGuarded([&](std::unique_ptr<x11::Guardian> guardian) {
+        std::string report;
+        xtest::IoErrorsReturn ioErrors;
+        xtest::DisplayPtr dpy = xtest::OpenDisplay(server_.display());
+        if (!dpy) return std::string("cannot open the display");
+        x11::X11Desktop desktop(server_.display(), std::move(guardian));
+        Timers timers;
+        BoxReader boxes(timers, report);
+        desktop.arrowRedrawn(RingShape());
+        Window ours = None;
+        xtest::Eventually([&] { return (ours = x11::RetainedGeneration(dpy.get())) != None; },
+                          std::chrono::seconds(5));
+        if (ours == None) return report + "the ring was never put in place\n";
+        for (int i = 0; i < 10; ++i) Fl::wait(0.02);
+        XKillClient(dpy.get(), ours);
+        XSync(dpy.get(), False);
+        const std::clock_t before = std::clock();
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+        while (std::chrono::steady_clock::now() < end) Fl::wait(0.05);
+        const double busy = static_cast<double>(std::clock() - before) / CLOCKS_PER_SEC;
+        if (busy > 0.25) report += "busy for " + std::to_string(busy) + " s of 0.5 s waiting\n";
+        std::vector<BYTE> other = RingShape();
+        other.back() ^= 0x01;
+        desktop.arrowRedrawn(other);
+        Window next = None;
+        xtest::Eventually(
+            [&] {
+                Fl::wait(0.01);
+                next = x11::RetainedGeneration(dpy.get());
+                return next != None && next != ours;
+            },
+            std::chrono::seconds(5));
+        if (next == None || next == ours) report += "the next change was not made\n";
+        if (boxes.count() != 0) report += "a warning for changes that were made\n";
         return report;
     });
 }

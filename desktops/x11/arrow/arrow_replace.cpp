@@ -382,9 +382,12 @@ ArrowChange ArrowReplacer::send(std::span<const std::uint8_t> shape) {
     return ArrowChange::Pending;
 }
 
+// Whatever has come is read, pending or not, so that the descriptor is quiet again (or the loss
+// of the connection seen) once this returns.
 std::optional<ArrowChange> ArrowReplacer::settled() {
-    if (!connection_ || connection_->reported >= connection_->sent) return std::nullopt;
+    if (!connection_) return std::nullopt;
     connection_->readEvents();
+    if (connection_->reported >= connection_->sent) return std::nullopt;
     if (!connection_->lost && connection_->settledUpTo < connection_->sent) return std::nullopt;
     const ArrowChange change = connection_->conclude();
     if (change != ArrowChange::Made) inPlace_.reset();

@@ -80,9 +80,10 @@ public:
     // Pending, and the cursors are the ones in place (inPlace()) until settled() says otherwise.
     ArrowChange send(std::span<const std::uint8_t> shape);
 
-    // What the server has told so far, without waiting: the outcome of the changes sent (Made or
-    // Uncertain) once the last of them is done, and nothing until then or when none is pending.
-    // Uncertain too when the connection is lost with a change pending.
+    // What the server has told so far, read without waiting: the outcome of the changes sent
+    // (Made or Uncertain) once the last of them is done, and nothing until then or when none is
+    // pending. Uncertain too when the connection is lost with a change pending. Call it whenever
+    // fd() is readable: it reads all that came.
     std::optional<ArrowChange> settled();
     // Changes were sent whose outcome settled() has not told yet.
     bool pending() const;
