@@ -317,6 +317,22 @@ TEST_F(ArrowOnServer, AChangeWhoseConnectionIsCutIsUncertainUnlessTheServerHadDo
     EXPECT_TRUE(seen && Shows(*seen, Box())) << Show(seen);
 }
 
+// The generation before, learnt when the connection opened, freed by another before the first
+// change: the change is made all the same, with no error of its own.
+TEST_F(ArrowOnServer, AGenerationBeforeFreedMeanwhileLeavesTheChangeMade) {
+    xtest::Probe probe(display());
+    ASSERT_TRUE(probe.ok()) << probe.error();
+    { ASSERT_EQ(x11::ArrowReplacer(display()).apply(Shape(Cross())), x11::ArrowChange::Made); }
+    const Window first = x11::RetainedGeneration(dpy());
+    x11::ArrowReplacer late(display());
+    ASSERT_TRUE(late.prepare());
+    { ASSERT_EQ(x11::ArrowReplacer(display()).restoreOriginal(), x11::ArrowChange::Made); }
+    ASSERT_FALSE(WindowExists(dpy(), first));
+    EXPECT_EQ(late.apply(Shape(Box())), x11::ArrowChange::Made);
+    auto seen = probe.readUntil([](const auto& image) { return Shows(image, Box()); }, kBound);
+    EXPECT_TRUE(seen && Shows(*seen, Box())) << Show(seen);
+}
+
 // What the property names when it names no generation of ours.
 enum class Stranger { AnotherClientsWindow, AWindowLongGone, NoWindow, NotACardinal };
 

@@ -65,6 +65,7 @@ bool IsMark(Display* display, Window window, Atom property) {
 struct ErrorSink {
     Display* display;
     unsigned long* lastError;
+    const unsigned long* ignored;  // a request whose failure does not count
 };
 std::vector<ErrorSink> g_sinks;
 XErrorHandler g_nextHandler = nullptr;
@@ -72,7 +73,8 @@ XErrorHandler g_nextHandler = nullptr;
 int NoteError(Display* display, XErrorEvent* error) {
     for (const ErrorSink& sink : g_sinks) {
         if (sink.display != display) continue;
-        *sink.lastError = std::max(*sink.lastError, error->serial);
+        if (error->serial != *sink.ignored)
+            *sink.lastError = std::max(*sink.lastError, error->serial);
         return 0;
     }
     return g_nextHandler != nullptr ? g_nextHandler(display, error) : 0;
@@ -136,6 +138,7 @@ Sources ArrowSources(Display* display, const XcursorImage& image, XRenderPictFor
 struct ArrowReplacer::Connection {
     bool lost = false;             // outlives the display, which may report its loss as it closes
     unsigned long lastError = 0;   // the serial of the last request that failed
+    unsigned long killSerial = 0;  // the kill of the generation before, which may be gone already
     DisplayHandle handle;
     Atom retained = None, devicesNote = None, settledType = None, wmCheck = None;
     int xiOpcode = -1;
@@ -252,6 +255,8 @@ struct ArrowReplacer::Connection {
         }
         if (first) {
             if (previous != None) {
+                // Freed meanwhile by another (BadValue), it is what the change wanted.
+                killSerial = NextRequest(display);
                 XKillClient(display, previous);
                 checkPrevious = true;
             }
@@ -355,7 +360,7 @@ ArrowReplacer::Connection* ArrowReplacer::connection() {
         }
         if (trap.failed() || made->lost) return nullptr;
     }
-    g_sinks.push_back({display, &made->lastError});
+    g_sinks.push_back({display, &made->lastError, &made->killSerial});
     ListenForErrors();
     connection_ = std::move(made);
     return connection_.get();
