@@ -35,7 +35,7 @@ XClientMessageEvent Message(Window to, Atom type) {
 
 DropPrefetch::DropPrefetch(Fl_Window& window, std::function<bool()> takesDrops,
                            std::function<void(const std::string&)> drop)
-    : window_(window), takesDrops_(std::move(takesDrops)), drop_(std::move(drop)) {
+    : takesDrops_(std::move(takesDrops)), drop_(std::move(drop)) {
     const char* names[] = {"XdndEnter",     "XdndPosition",  "XdndLeave",
                            "XdndDrop",      "XdndFinished",  "XdndSelection",
                            "text/uri-list", "XdndTypeList",  "XdndActionCopy",
@@ -53,7 +53,7 @@ DropPrefetch::DropPrefetch(Fl_Window& window, std::function<bool()> takesDrops,
     typeList_ = atoms[7];
     copy_ = atoms[8];
     property_ = atoms[9];
-    xid_ = fl_xid(&window_);
+    xid_ = fl_xid(&window);
     int errorBase = 0;
     if (XFixesQueryExtension(fl_display, &fixesEventBase_, &errorBase)) {
         // Every change of the drag's selection owner is told, so a drop can tell whether what

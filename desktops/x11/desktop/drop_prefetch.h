@@ -49,7 +49,6 @@ private:
     void finish();
     void forget();
 
-    Fl_Window& window_;
     std::function<bool()> takesDrops_;
     std::function<void(const std::string&)> drop_;
     Window xid_ = None;
