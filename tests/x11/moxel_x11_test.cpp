@@ -252,21 +252,24 @@ INSTANTIATE_TEST_SUITE_P(
                     HeldDragCase{"leftWithoutADrop", WhileHeld::Leaves, nullptr, 1}),
     named_cases::ByName());
 
-// A drag from a client nobody here wrote, driven by the pointer as a user drags: over the icon,
-// held there a moment, then dropped on it or taken away and let go elsewhere.
-struct QtDragCase {
+// A drag from a client nobody here wrote (GTK 3, Qt 5), driven by the pointer as a user drags:
+// over the icon, held there a moment, then dropped on it or taken away and let go elsewhere.
+struct RealDragCase {
     const char* name;
+    const char* script;  // TITLE X Y FILE: a window that drags FILE when pressed
     bool dropped;
 };
 
-class DraggedFromQt : public MoxelOnX, public testing::WithParamInterface<QtDragCase> {};
+class DraggedFromARealClient : public MoxelOnX, public testing::WithParamInterface<RealDragCase> {};
 
-TEST_P(DraggedFromQt, DropsOnTheIconOrLeavesItAsItWas) {
-    constexpr const char* kTitle = "moxel test Qt 5 drag";
-    std::unique_ptr<Process> qt = session.startClient(
-        {"/usr/bin/python3", QT5_DRAG, kTitle, "400", "100", xtest::SamplePath("hand.cur")});
-    ASSERT_TRUE(qt->started());
-    const unsigned long source = xtest::WaitForWindow(session.server.display(), kTitle, 15s);
+TEST_P(DraggedFromARealClient, DropsOnTheIconOrLeavesItAsItWas) {
+    const std::string title = std::string("moxel test drag ") + GetParam().name;
+    // Debian's own interpreter, which has the bindings.
+    std::unique_ptr<Process> client = session.startClient({"/usr/bin/python3", GetParam().script,
+                                                           title, "400", "100",
+                                                           xtest::SamplePath("hand.cur")});
+    ASSERT_TRUE(client->started());
+    const unsigned long source = xtest::WaitForWindow(session.server.display(), title, 15s);
     ASSERT_NE(source, 0u);
     const auto from = session.geometryOf(source);
     const auto to = session.geometryOf(icon);
@@ -301,10 +304,13 @@ TEST_P(DraggedFromQt, DropsOnTheIconOrLeavesItAsItWas) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, DraggedFromQt,
-                         testing::Values(QtDragCase{"droppedOnTheIcon", true},
-                                         QtDragCase{"takenAwayAgain", false}),
-                         named_cases::ByName());
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DraggedFromARealClient,
+    testing::Values(RealDragCase{"qt5_droppedOnTheIcon", QT5_DRAG, true},
+                    RealDragCase{"qt5_takenAwayAgain", QT5_DRAG, false},
+                    RealDragCase{"gtk3_droppedOnTheIcon", GTK3_DRAG, true},
+                    RealDragCase{"gtk3_takenAwayAgain", GTK3_DRAG, false}),
+    named_cases::ByName());
 
 class EndingSignal : public MoxelOnX, public testing::WithParamInterface<int> {};
 
