@@ -4,6 +4,8 @@
 // Before Xlib, whose None macro would clash with gtest's own None.
 #include <gtest/gtest.h>
 
+#include <poll.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <initializer_list>
@@ -173,32 +175,162 @@ TEST_F(ArrowOnServer, ANewGenerationReplacesTheRetainedOneAndKillsIt) {
     xtest::Probe probe(display());
     ASSERT_TRUE(probe.ok()) << probe.error();
     EXPECT_EQ(x11::RetainedGeneration(dpy()), None);
-    x11::ArrowReplacer replacer(display());
+    Window first = None;
+    {
+        x11::ArrowReplacer replacer(display());
+        ASSERT_EQ(replacer.apply(Shape(Box())), x11::ArrowChange::Made);
+        first = x11::RetainedGeneration(dpy());
+        ASSERT_NE(first, None);
+        EXPECT_EQ(RetainedCount(dpy()), 1);
 
-    ASSERT_EQ(replacer.apply(Shape(Box())), x11::ArrowChange::Made);
-    const Window first = x11::RetainedGeneration(dpy());
-    ASSERT_NE(first, None);
+        // Every change of one replacer is on its one connection: one generation, whose cursors
+        // before are freed, and nothing refers to them: the probe reads on, pointer moved or not.
+        ASSERT_EQ(replacer.apply(Shape(Cross())), x11::ArrowChange::Made);
+        EXPECT_EQ(x11::RetainedGeneration(dpy()), first);
+        EXPECT_EQ(RetainedCount(dpy()), 1);
+        for (int i = 0; i < 3; ++i) {
+            auto seen =
+                probe.readUntil([](const auto& image) { return Shows(image, Cross()); }, kBound);
+            EXPECT_TRUE(seen && Shows(*seen, Cross())) << Show(seen);
+        }
+    }
     EXPECT_TRUE(WindowExists(dpy(), first)) << "retained beyond its connection's close";
     EXPECT_EQ(RetainedCount(dpy()), 1);
 
-    ASSERT_EQ(replacer.apply(Shape(Cross())), x11::ArrowChange::Made);
+    x11::ArrowReplacer next(display());
+    ASSERT_EQ(next.restoreOriginal(), x11::ArrowChange::Made);
     const Window second = x11::RetainedGeneration(dpy());
     EXPECT_NE(second, first);
     EXPECT_FALSE(WindowExists(dpy(), first)) << "the first generation's client was killed";
     EXPECT_EQ(RetainedCount(dpy()), 1);
-    // Its sources are gone, and nothing refers to them: the probe reads on, pointer moved or not.
-    for (int i = 0; i < 3; ++i) {
-        auto seen =
-            probe.readUntil([](const auto& image) { return Shows(image, Cross()); }, kBound);
-        EXPECT_TRUE(seen && Shows(*seen, Cross())) << Show(seen);
-    }
-
-    ASSERT_EQ(replacer.restoreOriginal(), x11::ArrowChange::Made);
-    EXPECT_FALSE(WindowExists(dpy(), second));
-    EXPECT_EQ(RetainedCount(dpy()), 1);
     auto restored = probe.read();
     ASSERT_TRUE(restored);
     EXPECT_TRUE(restored == xtest::ThemeImage("left_ptr", "Adwaita", 24)) << Show(restored);
+}
+
+// A generation whose connection is still open when the next takes its place (as when the next
+// comes a moment after a SIGKILL, before the server has seen the connection close) is only
+// disconnected by one kill, its cursors kept as a retained client: it must be freed all the same.
+TEST_F(ArrowOnServer, AGenerationStillConnectedIsFreedByTheNext) {
+    xtest::Probe probe(display());
+    ASSERT_TRUE(probe.ok()) << probe.error();
+    xtest::IoErrorsReturn ioErrors;  // the live one is cut off, and goes on as moxel does
+    auto live = std::make_unique<x11::ArrowReplacer>(display());
+    ASSERT_EQ(live->apply(Shape(Box())), x11::ArrowChange::Made);
+    const Window first = x11::RetainedGeneration(dpy());
+    ASSERT_NE(first, None);
+
+    x11::ArrowReplacer next(display());
+    ASSERT_EQ(next.apply(Shape(Cross())), x11::ArrowChange::Made);
+    EXPECT_FALSE(WindowExists(dpy(), first)) << "the live generation's client was freed";
+    EXPECT_EQ(RetainedCount(dpy()), 1);
+    const Window second = x11::RetainedGeneration(dpy());
+    auto seen = probe.readUntil([](const auto& image) { return Shows(image, Cross()); }, kBound);
+    EXPECT_TRUE(seen && Shows(*seen, Cross())) << Show(seen);
+
+    // The one cut off finds its connection lost and takes a new one for its next change, which
+    // frees the one that took its place.
+    EXPECT_EQ(live->apply(Shape(Box())), x11::ArrowChange::Made);
+    EXPECT_NE(x11::RetainedGeneration(dpy()), second);
+    EXPECT_FALSE(WindowExists(dpy(), second));
+    EXPECT_EQ(RetainedCount(dpy()), 1);
+    seen = probe.readUntil([](const auto& image) { return Shows(image, Box()); }, kBound);
+    EXPECT_TRUE(seen && Shows(*seen, Box())) << Show(seen);
+}
+
+// Sent without waiting: the server's word comes on the connection's descriptor, and settled() reads
+// it without waiting either.
+std::optional<x11::ArrowChange> SettledWithin(x11::ArrowReplacer& replacer,
+                                              std::chrono::milliseconds bound) {
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (auto change = replacer.settled()) return change;
+        pollfd ready{replacer.fd(), POLLIN, 0};
+        ::poll(&ready, 1, 50);
+    }
+    return std::nullopt;
+}
+
+TEST_F(ArrowOnServer, AChangeSentIsToldMadeOnceTheServerHasDoneIt) {
+    xtest::Probe probe(display());
+    ASSERT_TRUE(probe.ok()) << probe.error();
+    x11::ArrowReplacer replacer(display());
+    ASSERT_TRUE(replacer.prepare());
+    EXPECT_FALSE(replacer.pending());
+    EXPECT_EQ(replacer.settled(), std::nullopt) << "nothing was sent";
+    for (const Art& art : {Box(), Cross()}) {
+        ASSERT_EQ(replacer.send(Shape(art)), x11::ArrowChange::Pending);
+        EXPECT_TRUE(replacer.pending());
+        EXPECT_EQ(SettledWithin(replacer, kBound), x11::ArrowChange::Made);
+        EXPECT_FALSE(replacer.pending());
+        EXPECT_EQ(replacer.settled(), std::nullopt) << "told once";
+        ASSERT_TRUE(replacer.inPlace());
+        auto seen = probe.readUntil([&](const auto& image) { return Shows(image, art); }, kBound);
+        EXPECT_TRUE(seen && Shows(*seen, art)) << Show(seen);
+    }
+    EXPECT_EQ(RetainedCount(dpy()), 1);
+}
+
+// Its connection cut (as xkill would cut it) before the server has done a change sent: the change
+// is uncertain, nothing of it is followed, and the next change is made on a new connection that
+// frees the one cut off. Cut once the server has done it, the change is made.
+TEST_F(ArrowOnServer, AChangeWhoseConnectionIsCutIsUncertainUnlessTheServerHadDoneIt) {
+    xtest::IoErrorsReturn ioErrors;
+    xtest::Probe probe(display());
+    ASSERT_TRUE(probe.ok()) << probe.error();
+    x11::ArrowReplacer replacer(display());
+    ASSERT_EQ(replacer.apply(Shape(Box())), x11::ArrowChange::Made);
+    const Window mark = replacer.inPlace()->mark;
+    // The server does nothing of the change until the connection is cut.
+    XGrabServer(dpy());
+    XSync(dpy(), False);
+    ASSERT_EQ(replacer.send(Shape(Cross())), x11::ArrowChange::Pending);
+    XKillClient(dpy(), mark);
+    XUngrabServer(dpy());
+    XSync(dpy(), False);
+    EXPECT_EQ(SettledWithin(replacer, kBound), x11::ArrowChange::Uncertain);
+    EXPECT_FALSE(replacer.inPlace());
+    EXPECT_FALSE(replacer.pending());
+    auto seen = probe.read();
+    EXPECT_TRUE(seen && Shows(*seen, Box())) << "the change was never done: " << Show(seen);
+
+    ASSERT_EQ(replacer.send(Shape(Cross())), x11::ArrowChange::Pending);
+    const Window second = replacer.inPlace()->mark;
+    EXPECT_EQ(SettledWithin(replacer, kBound), x11::ArrowChange::Made);
+    EXPECT_FALSE(WindowExists(dpy(), mark)) << "the generation cut off was freed";
+    EXPECT_EQ(RetainedCount(dpy()), 1);
+    seen = probe.readUntil([](const auto& image) { return Shows(image, Cross()); }, kBound);
+    EXPECT_TRUE(seen && Shows(*seen, Cross())) << Show(seen);
+
+    // Done, then cut before its word is read: made, and its cursors stay in place, retained.
+    ASSERT_EQ(replacer.send(Shape(Box())), x11::ArrowChange::Pending);
+    seen = probe.readUntil([](const auto& image) { return Shows(image, Box()); }, kBound);
+    ASSERT_TRUE(seen && Shows(*seen, Box())) << Show(seen);
+    XSync(dpy(), False);
+    XKillClient(dpy(), second);
+    XSync(dpy(), False);
+    const std::optional<x11::ArrowChange> cut = SettledWithin(replacer, kBound);
+    EXPECT_TRUE(cut == x11::ArrowChange::Made || cut == x11::ArrowChange::Uncertain)
+        << "told either way, as the server's word came before the cut or not";
+    EXPECT_EQ(RetainedCount(dpy()), 1);
+    seen = probe.read();
+    EXPECT_TRUE(seen && Shows(*seen, Box())) << Show(seen);
+}
+
+// The generation before, learnt when the connection opened, freed by another before the first
+// change: the change is made all the same, with no error of its own.
+TEST_F(ArrowOnServer, AGenerationBeforeFreedMeanwhileLeavesTheChangeMade) {
+    xtest::Probe probe(display());
+    ASSERT_TRUE(probe.ok()) << probe.error();
+    { ASSERT_EQ(x11::ArrowReplacer(display()).apply(Shape(Cross())), x11::ArrowChange::Made); }
+    const Window first = x11::RetainedGeneration(dpy());
+    x11::ArrowReplacer late(display());
+    ASSERT_TRUE(late.prepare());
+    { ASSERT_EQ(x11::ArrowReplacer(display()).restoreOriginal(), x11::ArrowChange::Made); }
+    ASSERT_FALSE(WindowExists(dpy(), first));
+    EXPECT_EQ(late.apply(Shape(Box())), x11::ArrowChange::Made);
+    auto seen = probe.readUntil([](const auto& image) { return Shows(image, Box()); }, kBound);
+    EXPECT_TRUE(seen && Shows(*seen, Box())) << Show(seen);
 }
 
 // What the property names when it names no generation of ours.

@@ -22,6 +22,7 @@
 #include "arrow_replace.h"
 #include "arrow_watch.h"
 #include "cursorart.h"
+#include "moxel_session.h"
 #include "named_cases.h"
 #include "probe.h"
 #include "root_cursor.h"
@@ -100,6 +101,7 @@ protected:
 
     const std::string& display() const { return server_.display(); }
 
+    xtest::IoErrorsReturn ioErrors_;  // a replacer another generation took over finds it lost
     xtest::XServer server_;
     std::unique_ptr<x11::ArrowWatch> watch_;
     x11::ArrowReplacer replacer_{server_.display()};

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <ctime>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -582,6 +583,87 @@ TEST_F(DesktopInChild, AnArrowNotPutInPlaceIsToldOnceAndTheGuardianKnowsTheOrigi
         xtest::DisplayPtr dpy = xtest::OpenDisplay(server_.display());
         if (!dpy || x11::RetainedGeneration(dpy.get()) != None)
             report += "the guardian put back an arrow that was never changed\n";
+        return report;
+    });
+}
+
+// A change is sent, and its connection cut (as xkill cuts one) before the server has done it: it
+// is told once, when the server's word would have come, and the guardian puts the original back.
+TEST_F(DesktopInChild, AChangeCutOffBeforeTheServerDidItIsToldOnceAndLeftToTheGuardian) {
+    inChildGuarded([&](std::unique_ptr<x11::Guardian> guardian) {
+        std::string report;
+        xtest::IoErrorsReturn ioErrors;  // as moxel's handler does for the arrow's connection
+        const pid_t guardianPid = guardian->pid();
+        xtest::DisplayPtr dpy = xtest::OpenDisplay(server_.display());
+        if (!dpy) return std::string("cannot open the display");
+        Window ours = None;
+        {
+            x11::X11Desktop desktop(server_.display(), std::move(guardian));
+            Timers timers;
+            BoxReader boxes(timers, report);
+            desktop.arrowRedrawn(RingShape());
+            xtest::Eventually(
+                [&] { return (ours = x11::RetainedGeneration(dpy.get())) != None; },
+                std::chrono::seconds(5));
+            if (ours == None) return report + "the ring was never put in place\n";
+            for (int i = 0; i < 10; ++i) Fl::wait(0.02);  // its word read
+            if (boxes.count() != 0) report += "the ring was told not in place\n";
+            // The server does nothing of the next change until the connection is cut.
+            XGrabServer(dpy.get());
+            XSync(dpy.get(), False);
+            std::vector<BYTE> other = RingShape();
+            other.back() ^= 0x01;
+            desktop.arrowRedrawn(other);
+            XKillClient(dpy.get(), ours);
+            XUngrabServer(dpy.get());
+            XSync(dpy.get(), False);
+            for (int i = 0; i < 100 && boxes.count() == 0; ++i) Fl::wait(0.05);
+            boxes.expectOneWarning();
+        }
+        report += GuardianEnded(guardianPid);
+        const Window last = x11::RetainedGeneration(dpy.get());
+        if (last == None || last == ours) report += "the guardian left the ring in place\n";
+        return report;
+    });
+}
+
+// The arrow's connection cut while no change is on its way: the desktop stops watching it rather
+// than spinning on a descriptor that stays readable, and the next change opens a new one.
+TEST_F(DesktopInChild, AnArrowConnectionCutWhileIdleIsLetGoAndTheNextChangeIsMade) {
+    inChildGuarded([&](std::unique_ptr<x11::Guardian> guardian) {
+        std::string report;
+        xtest::IoErrorsReturn ioErrors;
+        xtest::DisplayPtr dpy = xtest::OpenDisplay(server_.display());
+        if (!dpy) return std::string("cannot open the display");
+        x11::X11Desktop desktop(server_.display(), std::move(guardian));
+        Timers timers;
+        BoxReader boxes(timers, report);
+        desktop.arrowRedrawn(RingShape());
+        Window ours = None;
+        xtest::Eventually([&] { return (ours = x11::RetainedGeneration(dpy.get())) != None; },
+                          std::chrono::seconds(5));
+        if (ours == None) return report + "the ring was never put in place\n";
+        for (int i = 0; i < 10; ++i) Fl::wait(0.02);
+        XKillClient(dpy.get(), ours);
+        XSync(dpy.get(), False);
+        const std::clock_t before = std::clock();
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+        while (std::chrono::steady_clock::now() < end) Fl::wait(0.05);
+        const double busy = static_cast<double>(std::clock() - before) / CLOCKS_PER_SEC;
+        if (busy > 0.25) report += "busy for " + std::to_string(busy) + " s of 0.5 s waiting\n";
+        std::vector<BYTE> other = RingShape();
+        other.back() ^= 0x01;
+        desktop.arrowRedrawn(other);
+        Window next = None;
+        xtest::Eventually(
+            [&] {
+                Fl::wait(0.01);
+                next = x11::RetainedGeneration(dpy.get());
+                return next != None && next != ours;
+            },
+            std::chrono::seconds(5));
+        if (next == None || next == ours) report += "the next change was not made\n";
+        if (boxes.count() != 0) report += "a warning for changes that were made\n";
         return report;
     });
 }

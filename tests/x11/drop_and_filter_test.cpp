@@ -1,6 +1,7 @@
 // What the X11 desktop makes of a drop's uri-list and of the Open dialog's filters.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,15 @@ class FilesOfUriListTest : public testing::TestWithParam<UriListCase> {};
 
 TEST_P(FilesOfUriListTest, KeepsLocalFilesDecoded) {
     EXPECT_EQ(x11::FilesOfUriList(GetParam().list, "thishost"), GetParam().files);
+}
+
+TEST_P(FilesOfUriListTest, TheLastOfThemIsFoundFromTheEnd) {
+    const std::vector<std::string>& files = GetParam().files;
+    const std::optional<std::string> last = x11::LastFileOfUriList(GetParam().list, "thishost");
+    if (files.empty())
+        EXPECT_EQ(last, std::nullopt);
+    else
+        EXPECT_EQ(last, files.back());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -58,6 +68,11 @@ INSTANTIATE_TEST_SUITE_P(
                     "file:///tab\t.cur\r\nfile:///esc\x1B.cur\r\nfile:///del\x7F.cur\r\n"
                     "/plain\x01.cur\r\nfile:///kept%09.cur\r\n",
                     {"/kept\t.cur"}},
+        UriListCase{"last_lines_refused", "file:///a.cur\r\nfile:///b%zz\r\nhttp://x/y.cur\r\n# c\r\n",
+                    {"/a.cur"}},
+        UriListCase{"no_line_end_at_the_end", "file:///a.cur\r\nfile:///b.cur", {"/a.cur", "/b.cur"}},
+        UriListCase{"blank_lines_at_the_end", "file:///a.cur\r\n\r\n\n\r", {"/a.cur"}},
+        UriListCase{"lone_carriage_returns", "file:///a.cur\rfile:///b.cur\r", {"/a.cur", "/b.cur"}},
         UriListCase{"empty", "", {}}),
     named_cases::ByName());
 

@@ -1,6 +1,7 @@
 #include "moxel_session.h"
 
 #include <X11/Xatom.h>
+#include <X11/extensions/XRes.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -118,6 +119,16 @@ int RetainedGenerations(Display* dpy) {
         if (x11::ReadSingle(dpy, child, property, XA_CARDINAL) == child) ++marks;
     }
     return marks;
+}
+
+int ServerClients(Display* dpy) {
+    int eventBase = 0, errorBase = 0;
+    if (!XResQueryExtension(dpy, &eventBase, &errorBase)) return -1;
+    int count = 0;
+    XResClient* raw = nullptr;
+    if (!XResQueryClients(dpy, &count, &raw)) return -1;
+    x11::XFreeHandle<XResClient> clients(raw);
+    return count;
 }
 
 MoxelSession::MoxelSession() {

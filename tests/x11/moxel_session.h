@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include <X11/Xlib.h>
+
 #include "cursorart.h"
 #include "probe.h"
 #include "process.h"
@@ -45,6 +47,23 @@ bool ShowsArt(const CursorImage& image, const cursorart::Art& art);
 // The generations of moxel's arrow that the server retains: the root's children that carry their
 // own mark (x11::kRetainedProperty).
 int RetainedGenerations(Display* dpy);
+
+// The clients the server has, connected or retained (X-Resource); -1 when it cannot tell.
+int ServerClients(Display* dpy);
+
+// As moxel's own handler does for connections other than FLTK's, the process's handler of lost
+// connections returns (Xlib's default would end the process), for as long as this lives.
+class IoErrorsReturn {
+public:
+    IoErrorsReturn() : before_(XSetIOErrorHandler(Return)) {}
+    ~IoErrorsReturn() { XSetIOErrorHandler(before_); }
+    IoErrorsReturn(const IoErrorsReturn&) = delete;
+    IoErrorsReturn& operator=(const IoErrorsReturn&) = delete;
+
+private:
+    static int Return(Display*) { return 0; }
+    XIOErrorHandler before_;
+};
 
 class MoxelSession {
 public:

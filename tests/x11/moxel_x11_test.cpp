@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "named_cases.h"
@@ -31,6 +32,10 @@ protected:
         ASSERT_TRUE(session.original.has_value()) << "the probe cannot read its arrow";
         startDesktop();
         if (HasFatalFailure()) return;
+        counter = xtest::OpenDisplay(session.server.display());
+        ASSERT_TRUE(counter);
+        clientsBefore = xtest::ServerClients(counter.get());
+        ASSERT_GT(clientsBefore, 0) << "the server cannot count its clients";
         start();
         if (HasFatalFailure()) return;
         icon = session.waitForIcon();
@@ -75,13 +80,29 @@ protected:
         expectEndsWithOriginalBack(0);
     }
 
-    // moxel ends with `code`, and the probe has its original arrow back, exactly.
-    void expectEndsWithOriginalBack(int code) {
+    // moxel ends with `code`, and the probe has its original arrow back, exactly. `othersOpen`:
+    // the clients the test itself has opened since moxel started, still connected.
+    void expectEndsWithOriginalBack(int code, int othersOpen = 0) {
         EXPECT_EQ(moxel->wait(15s), code) << moxel->output();
         EXPECT_TRUE(session.probeShowsOriginal()) << "the probe sees " << session.probeSays();
+        expectOnlyTheRestoredGenerationLeft(othersOpen);
+    }
+
+    // Of moxel's clients of the server, its connections and its guardian's, the one left is the
+    // generation that put the original back, retained: nothing else of it, connected or retained.
+    void expectOnlyTheRestoredGenerationLeft(int othersOpen = 0) {
+        int clients = 0;
+        const int wanted = clientsBefore + othersOpen + 1;
+        EXPECT_TRUE(xtest::Eventually(
+            [&] { return (clients = xtest::ServerClients(counter.get())) == wanted; }, 10s))
+            << clients << " clients, " << clientsBefore << " before moxel started, " << othersOpen
+            << " of the test's since";
+        EXPECT_EQ(xtest::RetainedGenerations(counter.get()), 1);
     }
 
     MoxelSession session;
+    xtest::DisplayPtr counter;  // open from before moxel starts, so that it counts the same
+    int clientsBefore = 0;
     std::unique_ptr<Process> moxel;
     unsigned long icon = 0;
 };
@@ -158,7 +179,7 @@ TEST_F(MoxelOnX, EveryClientsArrowChangesWhateverNameItWasLoadedBy) {
     EXPECT_TRUE(byFont.readUntil(wantHand, 5s).has_value() && xtest::ShowsArt(*byFont.read(), hand));
 
     ASSERT_TRUE(moxel->signal(SIGTERM));
-    expectEndsWithOriginalBack(0);
+    expectEndsWithOriginalBack(0, 2);  // the two probes
     EXPECT_EQ(byDefault.read(), defaultBefore);
     EXPECT_EQ(byFont.read(), fontBefore);
 }
@@ -183,6 +204,114 @@ TEST_F(MoxelOnX, ADroppedNameWithSpacesAndEscapesReachesTheProgramDecoded) {
     std::filesystem::remove_all(dir);
 }
 
+// A drag held over the icon, as a user holds one: its data is asked for while it hovers, and a
+// drop takes that data only while it is still the drag's.
+enum class WhileHeld { Nothing, OwnedAnew, Leaves };
+
+struct HeldDragCase {
+    const char* name;
+    WhileHeld meanwhile;
+    const char* shown;  // the sample the arrow becomes; none for the original
+    int served;         // requests for the data the source served
+};
+
+class HeldOverTheIcon : public MoxelOnX, public testing::WithParamInterface<HeldDragCase> {};
+
+TEST_P(HeldOverTheIcon, ADropTakesOnlyWhatTheDragHoldsAtTheDrop) {
+    xtest::HeldDrag drag(session.server.display(), icon,
+                         {xtest::FileUri(xtest::SamplePath("hand.cur"))});
+    ASSERT_TRUE(drag.hover(200ms)) << drag.error();
+    EXPECT_EQ(drag.served(), 1) << "asked for while it hovers";
+    switch (GetParam().meanwhile) {
+        case WhileHeld::Nothing: ASSERT_TRUE(drag.drop()) << drag.error(); break;
+        case WhileHeld::OwnedAnew:
+            ASSERT_TRUE(drag.holdInstead({xtest::FileUri(xtest::SamplePath("crosshair.cur"))}));
+            ASSERT_TRUE(drag.drop()) << drag.error();
+            break;
+        case WhileHeld::Leaves:
+            ASSERT_TRUE(drag.leave());
+            ASSERT_TRUE(drag.hover(300ms)) << "nothing more is asked, nothing refused";
+            break;
+    }
+    EXPECT_EQ(drag.served(), GetParam().served);
+    if (GetParam().shown != nullptr) {
+        expectProbeShowsSample(GetParam().shown);
+    } else {
+        std::this_thread::sleep_for(300ms);
+        EXPECT_TRUE(session.probe->read() == session.original) << "the probe sees " << session.probeSays();
+    }
+    // What came early for this drag is nothing for the next one.
+    dropSample("beam");
+    expectProbeShowsSample("beam");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HeldOverTheIcon,
+    testing::Values(HeldDragCase{"dropAfterAHover", WhileHeld::Nothing, "hand", 1},
+                    HeldDragCase{"ownedAnewBeforeTheDrop", WhileHeld::OwnedAnew, "crosshair", 2},
+                    HeldDragCase{"leftWithoutADrop", WhileHeld::Leaves, nullptr, 1}),
+    named_cases::ByName());
+
+// A drag from a client nobody here wrote (GTK 3, Qt 5), driven by the pointer as a user drags:
+// over the icon, held there a moment, then dropped on it or taken away and let go elsewhere.
+struct RealDragCase {
+    const char* name;
+    const char* script;  // TITLE X Y FILE: a window that drags FILE when pressed
+    bool dropped;
+};
+
+class DraggedFromARealClient : public MoxelOnX, public testing::WithParamInterface<RealDragCase> {};
+
+TEST_P(DraggedFromARealClient, DropsOnTheIconOrLeavesItAsItWas) {
+    const std::string title = std::string("moxel test drag ") + GetParam().name;
+    // Debian's own interpreter, which has the bindings.
+    std::unique_ptr<Process> client = session.startClient({"/usr/bin/python3", GetParam().script,
+                                                           title, "400", "100",
+                                                           xtest::SamplePath("hand.cur")});
+    ASSERT_TRUE(client->started());
+    const unsigned long source = xtest::WaitForWindow(session.server.display(), title, 15s);
+    ASSERT_NE(source, 0u);
+    const auto from = session.geometryOf(source);
+    const auto to = session.geometryOf(icon);
+    ASSERT_TRUE(from && to);
+    const int fromX = from->x + 100, fromY = from->y + 100;
+    const int toX = to->x + to->width / 2, toY = to->y + to->height / 2;
+    auto pointer = [&](std::vector<std::string> args) {
+        EXPECT_EQ(xtest::Xdotool(session.server.display(), args).status, 0);
+    };
+    pointer({"mousemove", std::to_string(fromX), std::to_string(fromY), "mousedown", "1"});
+    std::this_thread::sleep_for(100ms);
+    for (int step = 1; step <= 10; ++step) {
+        pointer({"mousemove", std::to_string(fromX + (toX - fromX) * step / 10),
+                 std::to_string(fromY + (toY - fromY) * step / 10)});
+        std::this_thread::sleep_for(30ms);
+    }
+    pointer({"mousemove", std::to_string(toX + 1), std::to_string(toY)});
+    std::this_thread::sleep_for(300ms);
+    if (!GetParam().dropped) {
+        for (int step = 1; step <= 5; ++step) {
+            pointer({"mousemove", std::to_string(toX + 60 * step), std::to_string(toY - 60 * step)});
+            std::this_thread::sleep_for(30ms);
+        }
+    }
+    pointer({"mouseup", "1"});
+    if (GetParam().dropped) {
+        expectProbeShowsSample("hand");
+    } else {
+        std::this_thread::sleep_for(500ms);
+        EXPECT_TRUE(session.probe->read() == session.original)
+            << "the probe sees " << session.probeSays();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DraggedFromARealClient,
+    testing::Values(RealDragCase{"qt5_droppedOnTheIcon", QT5_DRAG, true},
+                    RealDragCase{"qt5_takenAwayAgain", QT5_DRAG, false},
+                    RealDragCase{"gtk3_droppedOnTheIcon", GTK3_DRAG, true},
+                    RealDragCase{"gtk3_takenAwayAgain", GTK3_DRAG, false}),
+    named_cases::ByName());
+
 class EndingSignal : public MoxelOnX, public testing::WithParamInterface<int> {};
 
 TEST_P(EndingSignal, EndsThroughTheWindowAndPutsTheArrowBack) {
@@ -203,6 +332,16 @@ TEST_F(MoxelOnX, KilledOutrightTheGuardianPutsTheArrowBack) {
     ASSERT_TRUE(moxel->signal(SIGKILL));
     EXPECT_EQ(moxel->wait(10s), 128 + SIGKILL);
     EXPECT_TRUE(session.probeShowsOriginal(15s)) << "the probe sees " << session.probeSays();
+    expectOnlyTheRestoredGenerationLeft();
+}
+
+TEST_F(MoxelOnX, ItsDisplayConnectionCutTheGuardianPutsTheArrowBack) {
+    dropSample("crosshair");
+    expectProbeShowsSample("crosshair");
+    ASSERT_TRUE(session.killClientOf(icon));
+    EXPECT_EQ(moxel->wait(10s), 1) << moxel->output();
+    EXPECT_TRUE(session.probeShowsOriginal(15s)) << "the probe sees " << session.probeSays();
+    expectOnlyTheRestoredGenerationLeft();
 }
 
 // What moxel tells its guardian never waits for it: stopped, it costs moxel nothing, and going on
@@ -407,6 +546,7 @@ TEST_F(MoxelUnderAWindowManager, TheArrowChangesAndComesBackAsWithout) {
 
 TEST_F(MoxelOnX, LosingTheDisplayEndsMoxelWithoutACrash) {
     session.probe.reset();
+    counter.reset();
     session.server.stop();
     auto code = moxel->wait(15s);
     ASSERT_TRUE(code.has_value()) << "moxel still runs without its display";

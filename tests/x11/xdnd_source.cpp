@@ -235,6 +235,99 @@ long Packed(int x, int y) { return (static_cast<long>(x) << 16) | (y & 0xFFFF); 
 
 }  // namespace
 
+namespace {
+
+std::string ListOf(const std::vector<std::string>& uris) {
+    std::string list;
+    for (const auto& uri : uris) list += uri + "\r\n";
+    return list;
+}
+
+}  // namespace
+
+HeldDrag::HeldDrag(const std::string& display, unsigned long target, std::vector<std::string> uris)
+    : dpy_(OpenDisplay(display)), target_(target), list_(ListOf(uris)) {
+    Display* dpy = dpy_.get();
+    if (dpy == nullptr) {
+        error_ = "cannot open display " + display;
+        return;
+    }
+    const Atoms atoms = Intern(dpy);
+    const long aware = AwareVersion(dpy, target, atoms.aware);
+    int x = 0, y = 0;
+    if (aware <= 0 || !MiddleOf(dpy, target, x, y)) {
+        error_ = "window " + Hex(target) + " takes no drops";
+        return;
+    }
+    version_ = std::min(kOurVersion, aware);
+    source_ = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), -10, -10, 1, 1, 0, 0, 0);
+    XSelectInput(dpy, source_, PropertyChangeMask);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    Time time = CurrentTime;
+    if (!Now(dpy, source_, atoms.stamp, deadline, time)) time = CurrentTime;
+    time_ = time;
+    XSetSelectionOwner(dpy, atoms.selection, source_, time);
+    SendMessage(dpy, target, atoms.enter, static_cast<long>(source_), version_ << 24,
+                static_cast<long>(atoms.uriList), static_cast<long>(atoms.textPlain));
+    SendMessage(dpy, target, atoms.position, static_cast<long>(source_), 0, Packed(x, y),
+                static_cast<long>(time), static_cast<long>(atoms.copy));
+}
+
+HeldDrag::~HeldDrag() = default;
+
+void HeldDrag::serveUntil(std::chrono::steady_clock::time_point deadline, bool untilFinished) {
+    Display* dpy = dpy_.get();
+    const Atoms atoms = Intern(dpy);
+    XEvent event;
+    while (!(untilFinished && finished_) && NextEvent(dpy, event, deadline)) {
+        if (event.type == SelectionRequest) {
+            Serve(dpy, event.xselectionrequest, source_, atoms, list_);
+            ++served_;
+        } else if (event.type == ClientMessage && event.xclient.window == source_) {
+            if (event.xclient.message_type == atoms.status) accepted_ = (event.xclient.data.l[1] & 1) != 0;
+            if (event.xclient.message_type == atoms.finished) finished_ = true;
+        }
+    }
+}
+
+bool HeldDrag::hover(std::chrono::milliseconds time) {
+    if (!ok()) return false;
+    serveUntil(std::chrono::steady_clock::now() + time, false);
+    if (!accepted_) error_ = "window " + Hex(target_) + " refused the drag";
+    return accepted_;
+}
+
+bool HeldDrag::holdInstead(std::vector<std::string> uris) {
+    if (!ok()) return false;
+    Display* dpy = dpy_.get();
+    const Atoms atoms = Intern(dpy);
+    list_ = ListOf(uris);
+    Time time = CurrentTime;
+    if (!Now(dpy, source_, atoms.stamp, std::chrono::steady_clock::now() + std::chrono::seconds(5),
+             time))
+        return error_ = "no server time", false;
+    time_ = time;
+    XSetSelectionOwner(dpy, atoms.selection, source_, time);
+    XFlush(dpy);
+    return true;
+}
+
+bool HeldDrag::leave() {
+    if (!ok()) return false;
+    SendMessage(dpy_.get(), target_, Intern(dpy_.get()).leave, static_cast<long>(source_), 0);
+    return true;
+}
+
+bool HeldDrag::drop(std::chrono::milliseconds timeout) {
+    if (!ok()) return false;
+    Display* dpy = dpy_.get();
+    SendMessage(dpy, target_, Intern(dpy).drop, static_cast<long>(source_), 0,
+                static_cast<long>(time_));
+    serveUntil(std::chrono::steady_clock::now() + timeout, true);
+    if (!finished_) error_ = "no XdndFinished from window " + Hex(target_);
+    return finished_;
+}
+
 BadXdndPeer::BadXdndPeer(const std::string& display) : dpy_(OpenDisplay(display)) {}
 
 BadXdndPeer::~BadXdndPeer() = default;

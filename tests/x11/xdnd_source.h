@@ -21,6 +21,44 @@ bool DropUris(const std::string& display, unsigned long target,
               const std::vector<std::string>& uris, std::string& error,
               std::chrono::milliseconds timeout = std::chrono::seconds(5));
 
+// A drag held over a window step by step, as a user drags: it hovers, may change what it holds (a
+// new drag would own the selection anew), and leaves or drops. Every request for the data is
+// served with what the source holds when it comes. Each step says in `error` what went wrong.
+class HeldDrag {
+public:
+    // Enter and a first Position at the middle of `target`, as DropUris sends them.
+    HeldDrag(const std::string& display, unsigned long target, std::vector<std::string> uris);
+    ~HeldDrag();
+    HeldDrag(const HeldDrag&) = delete;
+    HeldDrag& operator=(const HeldDrag&) = delete;
+
+    bool ok() const { return error_.empty(); }
+    const std::string& error() const { return error_; }
+
+    // Serves requests for that long, the pointer still; false when the target refused.
+    bool hover(std::chrono::milliseconds time);
+    // The selection owned anew, at a later time, holding these.
+    bool holdInstead(std::vector<std::string> uris);
+    bool leave();
+    // Drop, then serves requests until Finished comes (or `timeout` passes).
+    bool drop(std::chrono::milliseconds timeout = std::chrono::seconds(5));
+    // The requests for the data served so far.
+    int served() const { return served_; }
+
+private:
+    void serveUntil(std::chrono::steady_clock::time_point deadline, bool untilFinished);
+
+    DisplayPtr dpy_;
+    unsigned long target_;
+    unsigned long source_ = 0;
+    long version_ = 0;
+    unsigned long time_ = 0;
+    std::string list_;
+    std::string error_;
+    int served_ = 0;
+    bool accepted_ = false, finished_ = false;
+};
+
 // A client that speaks XDND badly, as a crashed file manager or any other client can. It keeps its
 // connection while it lives, so that no later client is given the ids of the windows it destroyed.
 // Neither call waits for an answer; `error` says what kept the messages from being sent.

@@ -1,6 +1,6 @@
 #include "arrow_replace.h"
 
-#include <functional>
+#include <algorithm>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -8,7 +8,9 @@
 #include <X11/Xatom.h>
 #include <X11/Xcursor/Xcursor.h>
 #include <X11/cursorfont.h>
+#include <X11/extensions/XInput2.h>
 #include <X11/extensions/Xfixes.h>
+#include <X11/extensions/Xrender.h>
 
 #include "arrow_shape.h"
 #include "root_cursor.h"
@@ -20,23 +22,16 @@ namespace x11 {
 
 namespace {
 
-// Makes the source that will stand for one name; None on failure.
-using SourceMaker = std::function<Cursor(Display*, const char* name)>;
-
 // What a generation sets the root's cursor to.
 enum class RootCursor {
     TheNewArrow,     // its own left_ptr
     AsWithoutMoxel,  // the theme's arrow under a window manager, the server's own without one
 };
 
-struct Generation {
-    ArrowChange change = ArrowChange::NotMade;
-    Window mark = None;
-    std::array<Cursor, std::size(kArrowNames)> cursors{};
-};
+using Sources = std::array<Cursor, std::size(kArrowNames)>;
 
-// Instead of Xlib's exit when the server goes away mid-generation: the connection is marked
-// dead, later calls on it do nothing, and the generation reports failure.
+// Instead of Xlib's exit when the server goes away: the connection is marked dead, later calls on
+// it do nothing, and a change pending on it is reported as uncertain.
 void NoteLostServer(Display*, void* lost) { *static_cast<bool*>(lost) = true; }
 
 std::optional<unsigned long> ReadId(Display* display, Window window, Atom property) {
@@ -65,61 +60,31 @@ bool IsMark(Display* display, Window window, Atom property) {
     return !trap.failed() && id == window;
 }
 
-// One generation, as described in the header. Until its sources are all made nothing is retained;
-// once the changes by name are made it is kept whatever follows.
-Generation PutInPlace(const std::string& displayName, const SourceMaker& makeSource,
-                      RootCursor rootCursor) {
-    Generation made;
-    bool lost = false;  // outlives the connection, which may still report its loss as it closes
-    DisplayHandle owner = OpenDisplay(displayName);
-    if (!owner) return made;
-    Display* display = owner.get();
-    XSetIOErrorExitHandler(display, NoteLostServer, &lost);
-    ErrorTrap trap(display);
-    if (!CanChangeArrow(display)) return made;
+// Errors on the kept connections, noted by serial rather than waited for. Xlib has one error
+// handler for the whole process: errors of other connections go on to the one found before.
+struct ErrorSink {
+    Display* display;
+    unsigned long* lastError;
+    const unsigned long* ignored;  // a request whose failure does not count
+};
+std::vector<ErrorSink> g_sinks;
+XErrorHandler g_nextHandler = nullptr;
 
-    const Atom property = XInternAtom(display, kRetainedProperty, False);
-    // One source a name: changed cursors share their source's name, so a source shared by two
-    // names would leave one of them unfindable by the next change.
-    std::vector<std::pair<Cursor, const char*>> sources;
-    for (const char* name : kArrowNames) {
-        const Cursor source = makeSource(display, name);
-        if (source == None) return made;  // what was made goes with the connection
-        XFixesSetCursorName(display, source, name);
-        sources.emplace_back(source, name);
+int NoteError(Display* display, XErrorEvent* error) {
+    for (const ErrorSink& sink : g_sinks) {
+        if (sink.display != display) continue;
+        if (error->serial != *sink.ignored)
+            *sink.lastError = std::max(*sink.lastError, error->serial);
+        return 0;
     }
-    const Window mark = MakeMark(display, property);
-    if (trap.failed() || lost) return made;
+    return g_nextHandler != nullptr ? g_nextHandler(display, error) : 0;
+}
 
-    // Retained from here on: the changes that follow make clients' cursors refer to the sources.
-    XSetCloseDownMode(display, RetainPermanent);
-    // Taking the place and handing over the property in one step, so that two generations made
-    // at once cannot kill the one left in place.
-    const Window root = DefaultRootWindow(display);
-    XGrabServer(display);
-    for (const auto& [source, name] : sources) XFixesChangeCursorByName(display, source, name);
-    std::optional<unsigned long> previous = ReadId(display, root, property);
-    if (previous && (*previous == mark || !IsMark(display, *previous, property))) previous.reset();
-    // The root's cursor is the one cursor most windows show that no change by name may reach; it
-    // refers to this generation's source from now on, as the replaced cursors do, and nothing of
-    // the root may refer to the generation before once it is freed.
-    const bool managed = WindowManagerRuns(display);
-    const bool devices = managed || (previous && RootHasDeviceCursors(display, *previous));
-    const Cursor arrow = sources.front().first;
-    if (rootCursor == RootCursor::TheNewArrow || managed)
-        DefineRootCursor(display, arrow, devices);
-    else
-        UndefineRootCursor(display, devices);
-    if (devices) NoteRootDeviceCursors(display, mark);
-    const bool changed = !trap.failed();
-    if (previous) XKillClient(display, *previous);
-    WriteId(display, root, property, mark);
-    XUngrabServer(display);
-    XSync(display, False);
-    made.change = changed && !lost ? ArrowChange::Made : ArrowChange::Uncertain;
-    made.mark = mark;
-    for (std::size_t i = 0; i < sources.size(); ++i) made.cursors[i] = sources[i].first;
-    return made;
+// Again before each use: a handler set since then (one that traps errors for a while, say) may
+// have taken its place.
+void ListenForErrors() {
+    const XErrorHandler previous = XSetErrorHandler(&NoteError);
+    if (previous != &NoteError) g_nextHandler = previous;
 }
 
 Cursor ThemeSource(Display* display, const char* name) {
@@ -131,7 +96,206 @@ Cursor ThemeSource(Display* display, const char* name) {
     return XCreateFontCursor(display, XC_left_ptr);
 }
 
+// The shape's image as one picture, from which each name's cursor is made: the server copies the
+// image into each cursor, so the picture goes at once.
+Sources ArrowSources(Display* display, const XcursorImage& image, XRenderPictFormat* argb) {
+    Sources sources{};
+    if (argb == nullptr) {  // a server without RENDER 0.5 shows core cursors, as Xcursor makes them
+        for (Cursor& source : sources) source = XcursorImageLoadCursor(display, &image);
+        return sources;
+    }
+    const Window root = DefaultRootWindow(display);
+    const Pixmap pixels = XCreatePixmap(display, root, image.width, image.height, 32);
+    const GC gc = XCreateGC(display, pixels, 0, nullptr);
+    XImage ximage{};
+    ximage.width = static_cast<int>(image.width);
+    ximage.height = static_cast<int>(image.height);
+    ximage.format = ZPixmap;
+    ximage.data = reinterpret_cast<char*>(image.pixels);
+    constexpr std::uint32_t kOne = 1;
+    const bool littleEndian = *reinterpret_cast<const unsigned char*>(&kOne) == 1;
+    ximage.byte_order = ximage.bitmap_bit_order = littleEndian ? LSBFirst : MSBFirst;
+    ximage.bitmap_unit = ximage.bitmap_pad = ximage.depth = ximage.bits_per_pixel = 32;
+    ximage.bytes_per_line = ximage.width * 4;
+    ximage.red_mask = 0xff0000;
+    ximage.green_mask = 0x00ff00;
+    ximage.blue_mask = 0x0000ff;
+    XInitImage(&ximage);
+    XPutImage(display, pixels, gc, &ximage, 0, 0, 0, 0, image.width, image.height);
+    const Picture picture = XRenderCreatePicture(display, pixels, argb, 0, nullptr);
+    for (Cursor& source : sources)
+        source = XRenderCreateCursor(display, picture, image.xhot, image.yhot);
+    XRenderFreePicture(display, picture);
+    XFreeGC(display, gc);
+    XFreePixmap(display, pixels);
+    return sources;
+}
+
 }  // namespace
+
+// The connection a replacer keeps, and what it knows of the server so that a change needs to ask
+// nothing. What may change meanwhile (the window manager, the pointers) the server tells it.
+struct ArrowReplacer::Connection {
+    bool lost = false;             // outlives the display, which may report its loss as it closes
+    unsigned long lastError = 0;   // the serial of the last request that failed
+    unsigned long killSerial = 0;  // the kill of the generation before, which may be gone already
+    DisplayHandle handle;
+    Atom retained = None, devicesNote = None, settledType = None, wmCheck = None;
+    int xiOpcode = -1;
+    XRenderPictFormat* argb = nullptr;
+    Window previous = None;        // the generation before, retained by another connection
+    bool previousDevices = false;  // it set the pointers' cursors of the root
+    bool managedKnown = false, managed = false;
+    Window wmCheckWindow = None;
+    bool pointersKnown = false;
+    std::vector<int> pointers;
+    Window mark = None;            // ours, from the first change on
+    bool devicesNoted = false;
+    bool checkPrevious = false;    // the generation before was killed: still there, it was live
+    Sources current{};             // the cursors of the last change sent
+    std::vector<Cursor> retired;   // earlier ones, freed once a later change is surely in place
+    unsigned long pendingFrom = 0; // the first request of the changes not yet settled
+    long sent = 0, settledUpTo = 0, reported = 0;
+
+    ~Connection() {
+        handle.reset();
+        std::erase_if(g_sinks, [this](const ErrorSink& sink) { return sink.lastError == &lastError; });
+        // The last kept connection gone, the handler before is the process's again, unless
+        // another has taken our place meanwhile.
+        if (!g_sinks.empty()) return;
+        const XErrorHandler holder = XSetErrorHandler(g_nextHandler);
+        if (holder != &NoteError) XSetErrorHandler(holder);
+    }
+
+    Display* dpy() const { return handle.get(); }
+    Window root() const { return DefaultRootWindow(dpy()); }
+    bool pending() const { return !lost && reported < sent; }
+
+    void learnWindowManager() {
+        ErrorTrap trap(dpy());  // the window named may be gone
+        managed = false;
+        wmCheckWindow = None;
+        if (const auto window = ReadSingle(dpy(), root(), wmCheck, XA_WINDOW)) {
+            // Told when it goes, as a window manager's check window goes when it ends.
+            XSelectInput(dpy(), *window, StructureNotifyMask);
+            const auto itself = ReadSingle(dpy(), *window, wmCheck, XA_WINDOW);
+            if (!trap.failed() && itself == window) {
+                managed = true;
+                wmCheckWindow = *window;
+            }
+        }
+        managedKnown = true;
+    }
+
+    void learnPointers() {
+        pointers = MasterPointers(dpy());
+        pointersKnown = true;
+    }
+
+    // What has arrived, read without waiting.
+    void readEvents() {
+        if (lost) return;
+        ListenForErrors();
+        while (!lost && XEventsQueued(dpy(), QueuedAfterReading) > 0) {
+            XEvent event;
+            XNextEvent(dpy(), &event);
+            switch (event.type) {
+            case ClientMessage:
+                if (event.xclient.window == mark && event.xclient.message_type == settledType)
+                    settledUpTo = std::max(settledUpTo, event.xclient.data.l[0]);
+                break;
+            case PropertyNotify:
+                if (event.xproperty.window == root() && event.xproperty.atom == wmCheck)
+                    managedKnown = false;
+                break;
+            case DestroyNotify:
+                if (event.xdestroywindow.window == wmCheckWindow) managedKnown = false;
+                break;
+            case GenericEvent:
+                if (event.xcookie.extension == xiOpcode && event.xcookie.evtype == XI_HierarchyChanged)
+                    pointersKnown = false;
+                break;
+            default: break;
+            }
+        }
+    }
+
+    // The changes by name, the root's cursor and the hand-over from the generation before, sent
+    // without waiting; a message to ourselves after them says when the server has done them all.
+    void putInPlace(const Sources& sources, RootCursor rootCursor) {
+        Display* display = dpy();
+        if (!managedKnown) learnWindowManager();
+        if (!pointersKnown) learnPointers();
+        if (!pending()) pendingFrom = NextRequest(display);
+        // One source a name: changed cursors share their source's name, so a source shared by
+        // two names would leave one of them unfindable by the next change.
+        for (std::size_t i = 0; i < sources.size(); ++i)
+            XFixesSetCursorName(display, sources[i], kArrowNames[i]);
+        const bool first = mark == None;
+        if (first) {
+            mark = MakeMark(display, retained);
+            // Retained from here on: the changes that follow make clients' cursors refer to the
+            // sources.
+            XSetCloseDownMode(display, RetainPermanent);
+        }
+        for (std::size_t i = 0; i < sources.size(); ++i)
+            XFixesChangeCursorByName(display, sources[i], kArrowNames[i]);
+        // The root's cursor is the one cursor most windows show that no change by name may reach;
+        // it refers to this generation's source from now on, as the replaced cursors do.
+        const bool devices = managed || devicesNoted || previousDevices;
+        const std::span<const int> devicePointers =
+            devices ? std::span<const int>(pointers) : std::span<const int>();
+        if (rootCursor == RootCursor::TheNewArrow || managed)
+            DefineRootCursorFor(display, sources.front(), devicePointers);
+        else
+            UndefineRootCursorFor(display, devicePointers);
+        if (devices && !devicesNoted) {
+            WriteId(display, mark, devicesNote, 1);
+            devicesNoted = true;
+        }
+        if (first) {
+            if (previous != None) {
+                // Freed meanwhile by another (BadValue), it is what the change wanted.
+                killSerial = NextRequest(display);
+                XKillClient(display, previous);
+                checkPrevious = true;
+            }
+            WriteId(display, root(), retained, mark);
+        }
+        if (current.front() != None) retired.insert(retired.end(), current.begin(), current.end());
+        current = sources;
+
+        XEvent done{};
+        done.xclient.type = ClientMessage;
+        done.xclient.window = mark;
+        done.xclient.message_type = settledType;
+        done.xclient.format = 32;
+        done.xclient.data.l[0] = ++sent;
+        XSendEvent(display, mark, False, NoEventMask, &done);  // to the mark's own client: us
+        XFlush(display);
+    }
+
+    // The changes sent are all done: Made unless one of their requests failed.
+    // A connection lost before the server said so leaves them uncertain; lost after, they were
+    // done, and its cursors stay retained.
+    ArrowChange conclude() {
+        const bool done = settledUpTo >= sent || !lost;
+        reported = settledUpTo = sent;
+        if (!done || lastError >= pendingFrom) return ArrowChange::Uncertain;
+        if (lost) return ArrowChange::Made;
+        // Nothing refers to the cursors before any more: every name is the new ones'.
+        for (Cursor cursor : retired) XFreeCursor(dpy(), cursor);
+        retired.clear();
+        if (checkPrevious) {
+            checkPrevious = false;
+            // A generation whose connection was still open is only disconnected by the kill, and
+            // kept as a retained client: a second kill frees it.
+            if (IsMark(dpy(), previous, retained)) XKillClient(dpy(), previous);
+        }
+        XFlush(dpy());
+        return ArrowChange::Made;
+    }
+};
 
 bool CanChangeArrow(Display* display) {
     int eventBase = 0, errorBase = 0, major = 0, minor = 0;
@@ -141,30 +305,130 @@ bool CanChangeArrow(Display* display) {
 
 ArrowReplacer::ArrowReplacer(std::string displayName) : displayName_(std::move(displayName)) {}
 
-// Made, the new generation is the one in place; not made, the one before still is; uncertain,
-// none surely is.
-ArrowChange ArrowReplacer::apply(std::span<const std::uint8_t> shape) {
+ArrowReplacer::~ArrowReplacer() = default;
+
+bool ArrowReplacer::prepare() { return connection() != nullptr; }
+
+int ArrowReplacer::fd() const {
+    return connection_ && !connection_->lost ? ConnectionNumber(connection_->dpy()) : -1;
+}
+
+// A connection lost (the server gone, or the client killed) is replaced by a new one, whose first
+// change frees what the lost one left retained.
+ArrowReplacer::Connection* ArrowReplacer::connection() {
+    if (connection_ && !connection_->lost) return connection_.get();
+    connection_.reset();
+    auto made = std::make_unique<Connection>();
+    made->handle = OpenDisplay(displayName_);
+    if (!made->handle) return nullptr;
+    Display* display = made->dpy();
+    XSetIOErrorExitHandler(display, NoteLostServer, &made->lost);
+    {
+        ErrorTrap trap(display);
+        if (!CanChangeArrow(display)) return nullptr;
+        const char* names[] = {kRetainedProperty, kRootDevicesProperty, "_MOXEL_SETTLED",
+                               "_NET_SUPPORTING_WM_CHECK"};
+        Atom atoms[std::size(names)] = {};
+        XInternAtoms(display, const_cast<char**>(names), static_cast<int>(std::size(names)),
+                     False, atoms);
+        made->retained = atoms[0];
+        made->devicesNote = atoms[1];
+        made->settledType = atoms[2];
+        made->wmCheck = atoms[3];
+        int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+        if (XRenderQueryExtension(display, &eventBase, &errorBase) &&
+            XRenderQueryVersion(display, &major, &minor) && (major > 0 || minor >= 5))
+            made->argb = XRenderFindStandardFormat(display, PictStandardARGB32);
+        const Window root = DefaultRootWindow(display);
+        if (auto previous = ReadId(display, root, made->retained);
+            previous && IsMark(display, *previous, made->retained)) {
+            made->previous = *previous;
+            ErrorTrap gone(display);  // the mark may go meanwhile
+            made->previousDevices = ReadId(display, *previous, made->devicesNote) == 1u;
+        }
+        // Told when the window manager changes, and when pointers come and go.
+        XSelectInput(display, root, PropertyChangeMask);
+        made->learnWindowManager();
+        made->learnPointers();
+        int event = 0, error = 0;
+        if (!made->pointers.empty() &&
+            XQueryExtension(display, "XInputExtension", &made->xiOpcode, &event, &error)) {
+            unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+            XISetMask(bits, XI_HierarchyChanged);
+            XIEventMask mask{XIAllDevices, static_cast<int>(sizeof bits), bits};
+            XISelectEvents(display, root, &mask, 1);
+        }
+        if (trap.failed() || made->lost) return nullptr;
+    }
+    g_sinks.push_back({display, &made->lastError, &made->killSerial});
+    ListenForErrors();
+    connection_ = std::move(made);
+    return connection_.get();
+}
+
+// The connection with what the server has told read, replaced once if that finds it lost.
+ArrowReplacer::Connection* ArrowReplacer::liveConnection() {
+    Connection* kept = connection();
+    if (kept != nullptr) kept->readEvents();
+    if (kept != nullptr && kept->lost) kept = connection();
+    return kept;
+}
+
+ArrowChange ArrowReplacer::send(std::span<const std::uint8_t> shape) {
     XcursorImageHandle image = ShapeToImage(shape);
     if (!image) return ArrowChange::NotMade;
-    const Generation made = PutInPlace(
-        displayName_,
-        [&](Display* display, const char*) { return XcursorImageLoadCursor(display, image.get()); },
-        RootCursor::TheNewArrow);
-    if (made.change == ArrowChange::Made) {
-        ArrowInPlace ours{made.mark, made.cursors, image->width, image->height, image->xhot,
-                          image->yhot, {}};
-        ours.argb.assign(image->pixels, image->pixels + std::size_t{image->width} * image->height);
-        inPlace_ = std::move(ours);
-    } else if (made.change == ArrowChange::Uncertain) {
-        inPlace_.reset();
-    }
-    return made.change;
+    Connection* kept = liveConnection();
+    if (kept == nullptr) return ArrowChange::NotMade;
+    const Sources sources = ArrowSources(kept->dpy(), *image, kept->argb);
+    kept->putInPlace(sources, RootCursor::TheNewArrow);
+    ArrowInPlace ours{kept->mark, sources, image->width, image->height, image->xhot, image->yhot, {}};
+    ours.argb.assign(image->pixels, image->pixels + std::size_t{image->width} * image->height);
+    inPlace_ = std::move(ours);
+    return ArrowChange::Pending;
+}
+
+// Whatever has come is read, pending or not, so that the descriptor is quiet again (or the loss
+// of the connection seen) once this returns.
+std::optional<ArrowChange> ArrowReplacer::settled() {
+    if (!connection_) return std::nullopt;
+    connection_->readEvents();
+    if (connection_->reported >= connection_->sent) return std::nullopt;
+    if (!connection_->lost && connection_->settledUpTo < connection_->sent) return std::nullopt;
+    const ArrowChange change = connection_->conclude();
+    if (change != ArrowChange::Made) inPlace_.reset();
+    return change;
+}
+
+bool ArrowReplacer::pending() const { return connection_ && connection_->pending(); }
+
+// Waits for the server to have done all that was sent.
+ArrowChange ArrowReplacer::settle() {
+    XSync(connection_->dpy(), False);
+    const ArrowChange change = connection_->conclude();
+    if (change != ArrowChange::Made) inPlace_.reset();
+    return change;
+}
+
+// Made, the shape is in place; not made, what was there before still is; uncertain, none surely
+// is.
+ArrowChange ArrowReplacer::apply(std::span<const std::uint8_t> shape) {
+    const ArrowChange change = send(shape);
+    return change == ArrowChange::Pending ? settle() : change;
 }
 
 ArrowChange ArrowReplacer::restoreOriginal() {
-    const ArrowChange change =
-        PutInPlace(displayName_, ThemeSource, RootCursor::AsWithoutMoxel).change;
-    if (change != ArrowChange::NotMade) inPlace_.reset();
+    Connection* kept = liveConnection();
+    if (kept == nullptr) return ArrowChange::NotMade;
+    Sources sources{};
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+        sources[i] = ThemeSource(kept->dpy(), kArrowNames[i]);
+        if (sources[i] != None) continue;
+        for (std::size_t j = 0; j < i; ++j) XFreeCursor(kept->dpy(), sources[j]);
+        return ArrowChange::NotMade;
+    }
+    kept->putInPlace(sources, RootCursor::AsWithoutMoxel);
+    const ArrowChange change = settle();
+    inPlace_.reset();
     return change;
 }
 

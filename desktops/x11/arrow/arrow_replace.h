@@ -1,9 +1,12 @@
 // The arrow of every client of an X server replaced at once, by name, and the theme's put back.
 //
-// Each apply or restore is one generation: a connection of its own whose close-down mode is
-// RetainPermanent, so that the cursors it puts in place outlive it (and MOXEL). The root window's
-// kRetainedProperty names the retained generation; a new one kills the one before only after it
-// has taken its place, so at most one is retained and no client's cursor refers to a freed source.
+// A replacer is one generation: a connection of its own, kept for the replacer's life, whose
+// close-down mode becomes RetainPermanent at its first change, so that the cursors it puts in
+// place outlive it (and MOXEL). The root window's kRetainedProperty names the retained
+// generation; the first change of a new one kills the one before only after it has taken its
+// place, so at most one is retained and no client's cursor refers to a freed source. Each change
+// after it makes new cursors and frees the ones before on the same connection, once the new ones
+// are surely in place; it waits for no reply (see send()).
 //
 // Each generation also sets the root window's cursor (see root_cursor.h), which most windows
 // show: to the new arrow; on a restore, to the theme's arrow when a window manager runs (it is
@@ -15,6 +18,7 @@
 #include <array>
 #include <cstdint>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -42,6 +46,7 @@ enum class ArrowChange {
     Made,       // every cursor known by the arrow's names is the new one
     NotMade,    // nothing changed: the arrow is as it was
     Uncertain,  // it failed once the changes had begun: some cursors may be the new one
+    Pending,    // sent, not yet known: settled() tells
 };
 
 // What a generation of ours put in place: the mark that names it on the root window, the cursor
@@ -57,6 +62,31 @@ class ArrowReplacer {
 public:
     // An empty name is the display in DISPLAY.
     explicit ArrowReplacer(std::string displayName);
+    ~ArrowReplacer();
+    ArrowReplacer(const ArrowReplacer&) = delete;
+    ArrowReplacer& operator=(const ArrowReplacer&) = delete;
+
+    // Opens the connection and learns what the first change needs (the generation before, the
+    // window manager, the pointers, the cursor format), so that changes ask the server nothing.
+    // False when the server cannot be reached or lacks XFixes 2. Changes do it themselves when
+    // it is not done.
+    bool prepare();
+
+    // The connection's descriptor, readable when the server has told something settled() reads;
+    // -1 while there is no connection.
+    int fd() const;
+
+    // As apply(), without waiting for the server: NotMade when nothing could be sent, otherwise
+    // Pending, and the cursors are the ones in place (inPlace()) until settled() says otherwise.
+    ArrowChange send(std::span<const std::uint8_t> shape);
+
+    // What the server has told so far, read without waiting: the outcome of the changes sent
+    // (Made or Uncertain) once the last of them is done, and nothing until then or when none is
+    // pending. Uncertain too when the connection is lost with a change pending. Call it whenever
+    // fd() is readable: it reads all that came.
+    std::optional<ArrowChange> settled();
+    // Changes were sent whose outcome settled() has not told yet.
+    bool pending() const;
 
     // Puts the shape in place of every cursor the server knows by one of kArrowNames, for every
     // client, at once. NotMade when the server cannot be reached (or lacks XFixes 2) or the shape
@@ -74,7 +104,13 @@ public:
     const std::optional<ArrowInPlace>& inPlace() const { return inPlace_; }
 
 private:
+    struct Connection;
+    ArrowChange settle();
+    Connection* connection();
+    Connection* liveConnection();
+
     std::string displayName_;
+    std::unique_ptr<Connection> connection_;
     std::optional<ArrowInPlace> inPlace_;
 };
 

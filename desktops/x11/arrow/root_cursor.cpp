@@ -34,18 +34,24 @@ std::vector<int> MasterPointers(Display* display) {
     return pointers;
 }
 
-void DefineRootCursor(Display* display, Cursor cursor, bool devices) {
+void DefineRootCursorFor(Display* display, Cursor cursor, std::span<const int> pointers) {
     const Window root = DefaultRootWindow(display);
     XDefineCursor(display, root, cursor);
-    if (!devices) return;
-    for (int pointer : MasterPointers(display)) XIDefineCursor(display, pointer, root, cursor);
+    for (int pointer : pointers) XIDefineCursor(display, pointer, root, cursor);
+}
+
+void UndefineRootCursorFor(Display* display, std::span<const int> pointers) {
+    const Window root = DefaultRootWindow(display);
+    XUndefineCursor(display, root);
+    for (int pointer : pointers) XIUndefineCursor(display, pointer, root);
+}
+
+void DefineRootCursor(Display* display, Cursor cursor, bool devices) {
+    DefineRootCursorFor(display, cursor, devices ? MasterPointers(display) : std::vector<int>{});
 }
 
 void UndefineRootCursor(Display* display, bool devices) {
-    const Window root = DefaultRootWindow(display);
-    XUndefineCursor(display, root);
-    if (!devices) return;
-    for (int pointer : MasterPointers(display)) XIUndefineCursor(display, pointer, root);
+    UndefineRootCursorFor(display, devices ? MasterPointers(display) : std::vector<int>{});
 }
 
 }  // namespace x11

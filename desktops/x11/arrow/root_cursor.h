@@ -8,6 +8,7 @@
 // them before.
 #pragma once
 
+#include <span>
 #include <vector>
 
 #include <X11/Xlib.h>
@@ -21,9 +22,12 @@ std::vector<int> MasterPointers(Display* display);
 
 // The root's core cursor becomes `cursor`; with `devices`, so does the one of every master pointer.
 void DefineRootCursor(Display* display, Cursor cursor, bool devices);
+// The same for the pointers given, known already: no request waits for a reply.
+void DefineRootCursorFor(Display* display, Cursor cursor, std::span<const int> pointers);
 
 // The root's core cursor is the server's own again; with `devices`, so is the one of every master
 // pointer (which stays set for it, see above).
 void UndefineRootCursor(Display* display, bool devices);
+void UndefineRootCursorFor(Display* display, std::span<const int> pointers);
 
 }  // namespace x11

@@ -61,7 +61,10 @@ IconWindow::IconWindow(const layer::IconResource* icon, std::string title, IconA
     layoutForTitle();
 }
 
-IconWindow::~IconWindow() { Fl::remove_timeout(OnClickTimeout, this); }
+IconWindow::~IconWindow() {
+    Fl::remove_timeout(OnClickTimeout, this);
+    prefetch_.reset();
+}
 
 // In the server's font when it has the glyphs; otherwise FLTK's, which loads a font library.
 bool IconWindow::titleInCoreFont() const { return titleFont_ && titleFont_->shows(title_); }
@@ -104,6 +107,13 @@ void IconWindow::mapped() {
     if (above_) states.push_back(atoms.above);
     WriteNoFocus(fl_display, fl_xid(this));
     WriteWmStates(fl_display, fl_xid(this), states);
+    if (!prefetch_) {
+        prefetch_ = std::make_unique<DropPrefetch>(
+            *this, [this] { return actions_.takesDrops && actions_.takesDrops(); },
+            [this](const std::string& uriList) {
+                if (actions_.drop) actions_.drop(uriList);
+            });
+    }
 }
 
 void IconWindow::setAbove(bool above) {
@@ -152,6 +162,9 @@ int IconWindow::handle(int event) {
     switch (event) {
     case FL_SHOW:
         if (shown()) mapped();
+        return Fl_Double_Window::handle(event);
+    case FL_HIDE:
+        prefetch_.reset();  // its window goes
         return Fl_Double_Window::handle(event);
     case FL_PUSH:
         if (moving_) {

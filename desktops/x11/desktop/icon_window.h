@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "drop_prefetch.h"
 #include "resources.h"
 #include "title_font.h"
 
@@ -50,6 +51,7 @@ private:
 
     std::unique_ptr<Fl_RGB_Image> image_;
     std::unique_ptr<CoreTitleFont> titleFont_;
+    std::unique_ptr<DropPrefetch> prefetch_;  // while the window is on the screen
     std::string title_;
     IconActions actions_;
     bool pressed_ = false;

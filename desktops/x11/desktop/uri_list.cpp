@@ -74,6 +74,13 @@ bool HoldsControlByte(std::string_view line) {
     });
 }
 
+// The file a line of the list names, if it names one.
+std::optional<std::string> FileOfLine(std::string_view line, std::string_view thisHost) {
+    if (line.empty() || line.front() == '#' || HoldsControlByte(line)) return std::nullopt;
+    if (line.front() == '/') return std::string(line);
+    return LocalFile(line, thisHost);
+}
+
 }  // namespace
 
 std::vector<std::string> FilesOfUriList(std::string_view list, std::string_view thisHost) {
@@ -82,14 +89,21 @@ std::vector<std::string> FilesOfUriList(std::string_view list, std::string_view 
         std::size_t end = list.find_first_of("\r\n");
         std::string_view line = list.substr(0, end);
         list.remove_prefix(end == std::string_view::npos ? list.size() : end + 1);
-        if (line.empty() || line.front() == '#' || HoldsControlByte(line)) continue;
-        if (line.front() == '/') {
-            files.emplace_back(line);
-        } else if (auto file = LocalFile(line, thisHost)) {
-            files.push_back(std::move(*file));
-        }
+        if (auto file = FileOfLine(line, thisHost)) files.push_back(std::move(*file));
     }
     return files;
+}
+
+// From the end, so that a long list costs only its last lines.
+std::optional<std::string> LastFileOfUriList(std::string_view list, std::string_view thisHost) {
+    while (!list.empty()) {
+        const std::size_t start = list.find_last_of("\r\n");
+        const std::string_view line =
+            start == std::string_view::npos ? list : list.substr(start + 1);
+        list.remove_suffix(start == std::string_view::npos ? list.size() : list.size() - start);
+        if (auto file = FileOfLine(line, thisHost)) return file;
+    }
+    return std::nullopt;
 }
 
 }  // namespace x11

@@ -1,6 +1,7 @@
 // What a drop carries: a text/uri-list as X applications send it.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,5 +13,9 @@ namespace x11 {
 // NUL, a tab, DEL) are left out; a line that is already a plain absolute path is taken as it
 // stands.
 std::vector<std::string> FilesOfUriList(std::string_view list, std::string_view thisHost);
+
+// The last of those files, found without reading (or decoding) the lines before it: a drop
+// applies only its last file. Nothing when the list names none.
+std::optional<std::string> LastFileOfUriList(std::string_view list, std::string_view thisHost);
 
 }  // namespace x11

@@ -25,6 +25,8 @@ namespace x11 {
 
 namespace {
 
+constexpr double kSettleRetrySeconds = 0.01;
+
 std::string HostName() {
     char name[HOST_NAME_MAX + 1] = {};
     return ::gethostname(name, sizeof name - 1) == 0 ? std::string(name) : std::string();
@@ -62,11 +64,60 @@ X11Desktop::X11Desktop(std::string displayName, std::unique_ptr<Guardian> guardi
     signalFd_ = WatchEndSignals();
     if (signalFd_ >= 0) Fl::add_fd(signalFd_, FL_READ, OnEndSignal);
     if (watch_) Fl::add_fd(watch_->fd(), FL_READ, OnArrowInView, this);
+    // Once the program is under way: the first change then asks the server nothing either.
+    Fl::add_timeout(0.0, PrepareArrow, this);
 }
 
 X11Desktop::~X11Desktop() {
+    Fl::remove_timeout(PrepareArrow, this);
+    Fl::remove_timeout(SettleLater, this);
     if (signalFd_ >= 0) Fl::remove_fd(signalFd_);
     if (watch_) Fl::remove_fd(watch_->fd());
+    if (arrowFd_ >= 0) Fl::remove_fd(arrowFd_);
+}
+
+void X11Desktop::PrepareArrow(void* data) {
+    auto* desktop = static_cast<X11Desktop*>(data);
+    desktop->replacer_.prepare();
+    desktop->watchArrowConnection();
+}
+
+// The replacer's connection may have been replaced by a new one since it was last watched.
+void X11Desktop::watchArrowConnection() {
+    const int fd = replacer_.fd();
+    if (fd == arrowFd_) return;
+    if (arrowFd_ >= 0) Fl::remove_fd(arrowFd_);
+    arrowFd_ = fd;
+    if (arrowFd_ >= 0) Fl::add_fd(arrowFd_, FL_READ, OnArrowConnection, this);
+}
+
+void X11Desktop::OnArrowConnection(int, void* data) {
+    auto* desktop = static_cast<X11Desktop*>(data);
+    desktop->arrowSettled();
+    desktop->watchArrowConnection();
+}
+
+// Xlib may have read the server's word while it wrote, leaving nothing for the descriptor to
+// tell: looked for again a little later until it has come.
+void X11Desktop::SettleLater(void* data) { static_cast<X11Desktop*>(data)->arrowSettled(); }
+
+void X11Desktop::arrowSettled() {
+    const std::optional<ArrowChange> change = replacer_.settled();
+    if (!change) {
+        if (replacer_.pending() && !Fl::has_timeout(SettleLater, this))
+            Fl::add_timeout(kSettleRetrySeconds, SettleLater, this);
+        return;
+    }
+    Fl::remove_timeout(SettleLater, this);
+    if (*change == ArrowChange::Made) return;
+    // Some cursors may be ours, the guardian restores; none is surely ours to follow.
+    if (watch_) watch_->follow(replacer_.inPlace());
+    arrowNotInPlace();
+}
+
+void X11Desktop::arrowNotInPlace() {
+    messageBox(0, "MOXEL could not put the new arrow in place on this X display.", "WARNING",
+               MB_ICONSTOP);
 }
 
 // A watch whose connection is lost has nothing more to do; the program goes on without it.
@@ -103,8 +154,11 @@ bool X11Desktop::takesDropsNow(HWND hwnd) {
 }
 
 void X11Desktop::dropped(HWND hwnd, const std::string& uriList) {
-    std::vector<std::string> files = FilesOfUriList(uriList, HostName());
-    if (files.empty() || ending()) return;
+    // The program applies only the last file of a drop, so only that one is read from the list
+    // and handed over.
+    std::optional<std::string> last = LastFileOfUriList(uriList, HostName());
+    if (!last || ending()) return;
+    std::vector<std::string> files{std::move(*last)};
     // The data of a drop taken comes a moment after it: if the wait has ended meanwhile, for
     // something else the user did, the drop waits for the next one.
     if (user_ == nullptr) {
@@ -212,22 +266,25 @@ void X11Desktop::arrowRedrawn(std::span<const BYTE> shape) {
             oursMayBeInPlace_ = false;
             if (guardian_) guardian_->arrowOriginal();
         }
+        watchArrowConnection();
         if (watch_) watch_->follow(replacer_.inPlace());
         return;
     }
     // Told before the change, so that the guardian restores however soon after it we are killed.
     if (guardian_) guardian_->arrowChanged();
-    const ArrowChange change = replacer_.apply(shape);
+    // Sent without waiting: the server's word on it comes through the connection's descriptor,
+    // and a change that failed is told then.
+    const ArrowChange change = replacer_.send(shape);
+    watchArrowConnection();
     if (watch_) watch_->follow(replacer_.inPlace());
-    switch (change) {
-    case ArrowChange::Made: oursMayBeInPlace_ = true; return;
-    case ArrowChange::Uncertain: oursMayBeInPlace_ = true; break;  // the guardian restores
-    case ArrowChange::NotMade:  // the arrow is what it was, and so is what the guardian knows
-        if (!oursMayBeInPlace_ && guardian_) guardian_->arrowOriginal();
-        break;
+    if (change != ArrowChange::NotMade) {
+        oursMayBeInPlace_ = true;
+        if (!Fl::has_timeout(SettleLater, this)) Fl::add_timeout(kSettleRetrySeconds, SettleLater, this);
+        return;
     }
-    messageBox(0, "MOXEL could not put the new arrow in place on this X display.", "WARNING",
-               MB_ICONSTOP);
+    // The arrow is what it was, and so is what the guardian knows.
+    if (!oursMayBeInPlace_ && guardian_) guardian_->arrowOriginal();
+    arrowNotInPlace();
 }
 
 // Returns once the user has done something the program hears of; false once the program is

@@ -52,6 +52,12 @@ private:
     void dropped(HWND hwnd, const std::string& uriList);
     bool ending();
     static void OnArrowInView(int fd, void* desktop);
+    static void OnArrowConnection(int fd, void* desktop);
+    static void PrepareArrow(void* desktop);
+    static void SettleLater(void* desktop);
+    void watchArrowConnection();
+    void arrowSettled();
+    void arrowNotInPlace();
 
     std::unique_ptr<Guardian> guardian_;
     ArrowReplacer replacer_;
@@ -67,6 +73,7 @@ private:
     std::optional<PendingDrop> pendingDrop_;
     bool posted_ = false;
     int signalFd_ = -1;
+    int arrowFd_ = -1;  // the replacer's connection, watched for the outcome of changes
 };
 
 }  // namespace x11
