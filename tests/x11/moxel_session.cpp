@@ -6,6 +6,7 @@
 #include <X11/Xutil.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -128,6 +129,23 @@ int ServerClients(Display* dpy) {
     XResClient* raw = nullptr;
     if (!XResQueryClients(dpy, &count, &raw)) return -1;
     x11::XFreeHandle<XResClient> clients(raw);
+    return count;
+}
+
+int SettledServerClients(Display* dpy) {
+    using namespace std::chrono_literals;
+    int count = ServerClients(dpy);
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    auto heldSince = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - heldSince < 250ms &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(25ms);
+        const int now = ServerClients(dpy);
+        if (now != count) {
+            count = now;
+            heldSince = std::chrono::steady_clock::now();
+        }
+    }
     return count;
 }
 

@@ -51,6 +51,10 @@ int RetainedGenerations(Display* dpy);
 // The clients the server has, connected or retained (X-Resource); -1 when it cannot tell.
 int ServerClients(Display* dpy);
 
+// The same, once connections closed just before (as the server's readiness check closes its own)
+// are gone: a count that has held for a quarter of a second.
+int SettledServerClients(Display* dpy);
+
 // As moxel's own handler does for connections other than FLTK's, the process's handler of lost
 // connections returns (Xlib's default would end the process), for as long as this lives.
 class IoErrorsReturn {

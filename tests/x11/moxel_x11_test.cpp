@@ -34,7 +34,7 @@ protected:
         if (HasFatalFailure()) return;
         counter = xtest::OpenDisplay(session.server.display());
         ASSERT_TRUE(counter);
-        clientsBefore = xtest::ServerClients(counter.get());
+        clientsBefore = xtest::SettledServerClients(counter.get());
         ASSERT_GT(clientsBefore, 0) << "the server cannot count its clients";
         start();
         if (HasFatalFailure()) return;
