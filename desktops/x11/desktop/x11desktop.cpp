@@ -272,7 +272,6 @@ layer::OpenDialogAnswer X11Desktop::openDialog(const layer::OpenDialogRequest& r
 
 // The arrow written back as it was found puts the theme's own cursors back, not a copy.
 void X11Desktop::arrowRedrawn(std::span<const BYTE> shape) {
-    startWatch();
     bool original = std::equal(shape.begin(), shape.end(), initialShape_.begin(), initialShape_.end());
     if (original) {
         // Until the theme's arrow is surely back, a guardian told 'changed' stays so and puts it
@@ -285,6 +284,7 @@ void X11Desktop::arrowRedrawn(std::span<const BYTE> shape) {
         if (watch_) watch_->follow(replacer_.inPlace());
         return;
     }
+    startWatch();
     // Told before the change, so that the guardian restores however soon after it we are killed.
     if (guardian_) guardian_->arrowChanged();
     // Sent without waiting: the server's word on it comes through the connection's descriptor,
