@@ -11,6 +11,7 @@
 
 #include "machine.h"
 #include "measure.h"
+#include "memory.h"
 #include "report.h"
 
 namespace {
@@ -45,6 +46,8 @@ int main(int argc, char** argv) {
         }
     }
 
+    // Before any moxel runs: its program files freshly built would count as its memory.
+    if (!bench::WriteBackFileSystemOf(MOXEL_X11)) return Fail("cannot write moxel's files back");
     bench::Desk desk;
     if (!desk.ok()) return Fail(desk.error);
     std::string why;

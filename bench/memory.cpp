@@ -7,6 +7,7 @@
 #include <sstream>
 #include <thread>
 
+#include <fcntl.h>
 #include <sys/ptrace.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,6 +25,14 @@ long FieldKiB(const std::string& path, const std::string& field) {
 }
 
 }  // namespace
+
+bool WriteBackFileSystemOf(const std::string& program) {
+    const int fd = ::open(program.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool written = ::syncfs(fd) == 0;
+    ::close(fd);
+    return written;
+}
 
 std::optional<Memory> MemoryOf(pid_t pid) {
     const std::string path = "/proc/" + std::to_string(pid) + "/smaps_rollup";

@@ -19,6 +19,12 @@ std::optional<Memory> MemoryOf(pid_t pid);
 // Once Rss has stayed the same over three reads 100 ms apart (or after 3 s).
 std::optional<Memory> SettledMemoryOf(pid_t pid);
 
+// Writes what the file system of the program holds to disk. Pages of a file written since the
+// last write-back are dirty in the page cache, and a process that maps them counts them in its
+// Private_Dirty as if it had written them itself: a program just built (and its guardian beside
+// it) would seem hundreds of KiB heavier than it is. False when it could not be done.
+bool WriteBackFileSystemOf(const std::string& program);
+
 // The processes a program started to help it: its children, or where it has none, the others of
 // the process group it leads (a helper started through a fork of a fork is no child of it).
 std::vector<pid_t> Helpers(pid_t pid);

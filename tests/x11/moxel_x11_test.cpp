@@ -184,6 +184,24 @@ TEST_F(MoxelOnX, EveryClientsArrowChangesWhateverNameItWasLoadedBy) {
     EXPECT_EQ(byFont.read(), fontBefore);
 }
 
+// moxel opens its arrow's connections only once its icon is shown: a drop as soon as the icon
+// is there still changes every arrow, a client started after the drop is shown ours as its
+// arrow comes into view, and the end leaves nothing of moxel but the restored generation.
+TEST_F(MoxelOnX, ADropAsSoonAsTheIconShowsChangesTheArrowAndLaterClientsFollow) {
+    dropSample("hand");
+    expectProbeShowsSample("hand");
+    const auto hand = xtest::SampleArt("hand");
+    auto wantHand = [&](const xtest::CursorImage& image) { return xtest::ShowsArt(image, hand); };
+    xtest::Probe later(session.server.display(), "left_ptr", false, 200, 300);
+    ASSERT_TRUE(later.ok()) << later.error();
+    const auto shown = later.readUntil(wantHand, 5s);
+    EXPECT_TRUE(shown && xtest::ShowsArt(*shown, hand))
+        << "a client started after the drop does not show the dropped arrow";
+
+    ASSERT_TRUE(moxel->signal(SIGTERM));
+    expectEndsWithOriginalBack(0, 1);  // the later probe
+}
+
 TEST_F(MoxelOnX, ALaterDropReplacesTheEarlierOneAndTheLastFileDroppedWins) {
     dropSample("beam");
     expectProbeShowsSample("beam");

@@ -45,8 +45,9 @@ ArrowWatch::ArrowWatch(DisplayHandle display, int eventBase)
     : display_(std::move(display)), eventBase_(eventBase) {
     Display* dpy = display_.get();
     XSetIOErrorExitHandler(dpy, NoteLost, &lost_);
-    for (std::size_t i = 0; i < std::size(kArrowNames); ++i)
-        names_[i] = XInternAtom(dpy, kArrowNames[i], False);
+    // In one round trip.
+    XInternAtoms(dpy, const_cast<char**>(kArrowNames), static_cast<int>(std::size(kArrowNames)),
+                 False, names_);
     XFixesSelectCursorInput(dpy, DefaultRootWindow(dpy), XFixesDisplayCursorNotifyMask);
     XFlush(dpy);
 }

@@ -59,13 +59,10 @@ void ClassMenus(void*) {
 }  // namespace
 
 X11Desktop::X11Desktop(std::string displayName, std::unique_ptr<Guardian> guardian)
-    : guardian_(std::move(guardian)), replacer_(displayName),
-      watch_(ArrowWatch::Start(displayName)), initialShape_(ThemeArrowShape(fl_display)) {
+    : guardian_(std::move(guardian)), displayName_(std::move(displayName)),
+      replacer_(displayName_), initialShape_(ThemeArrowShape(fl_display)) {
     signalFd_ = WatchEndSignals();
     if (signalFd_ >= 0) Fl::add_fd(signalFd_, FL_READ, OnEndSignal);
-    if (watch_) Fl::add_fd(watch_->fd(), FL_READ, OnArrowInView, this);
-    // Once the program is under way: the first change then asks the server nothing either.
-    Fl::add_timeout(0.0, PrepareArrow, this);
 }
 
 X11Desktop::~X11Desktop() {
@@ -80,6 +77,17 @@ void X11Desktop::PrepareArrow(void* data) {
     auto* desktop = static_cast<X11Desktop*>(data);
     desktop->replacer_.prepare();
     desktop->watchArrowConnection();
+    desktop->startWatch();
+}
+
+// Once, before the first change is sent; before it nothing of ours can come into view.
+void X11Desktop::startWatch() {
+    if (watchStarted_) return;
+    watchStarted_ = true;
+    watch_ = ArrowWatch::Start(displayName_);
+    if (!watch_) return;
+    Fl::add_fd(watch_->fd(), FL_READ, OnArrowInView, this);
+    watch_->follow(replacer_.inPlace());
 }
 
 // The replacer's connection may have been replaced by a new one since it was last watched.
@@ -180,6 +188,12 @@ void X11Desktop::windowShown(HWND hwnd, std::string_view title, layer::ShowState
     icon.window->setTitle(std::string(title));
     if (!icon.window->shown()) icon.window->present(icon.topmost);
     Fl::flush();
+    // Once the icon is on its way to the screen: the arrow's connections then cost its start
+    // nothing, and the first change still asks the server nothing.
+    if (!arrowPrepareAsked_) {
+        arrowPrepareAsked_ = true;
+        Fl::add_timeout(0.0, PrepareArrow, this);
+    }
 }
 
 void X11Desktop::windowDestroyed(HWND hwnd) {
@@ -270,6 +284,7 @@ void X11Desktop::arrowRedrawn(std::span<const BYTE> shape) {
         if (watch_) watch_->follow(replacer_.inPlace());
         return;
     }
+    startWatch();
     // Told before the change, so that the guardian restores however soon after it we are killed.
     if (guardian_) guardian_->arrowChanged();
     // Sent without waiting: the server's word on it comes through the connection's descriptor,

@@ -56,12 +56,16 @@ private:
     static void PrepareArrow(void* desktop);
     static void SettleLater(void* desktop);
     void watchArrowConnection();
+    void startWatch();
     void arrowSettled();
     void arrowNotInPlace();
 
     std::unique_ptr<Guardian> guardian_;
+    std::string displayName_;
     ArrowReplacer replacer_;
     std::unique_ptr<ArrowWatch> watch_;  // arrows that come into view after a change
+    bool watchStarted_ = false;
+    bool arrowPrepareAsked_ = false;
     std::vector<BYTE> initialShape_;
     bool oursMayBeInPlace_ = false;  // cursors of ours may be in place: the guardian restores
     layer::User* user_ = nullptr;    // while the program waits for its user
