@@ -647,6 +647,21 @@ TEST(ShapeToImage, KeepsAnySizeAndBringsAStrayHotSpotInside) {
     EXPECT_EQ(image->yhot, 3u);
 }
 
+// Rows of a narrow shape are padded to whole words: each row is read from its own start.
+TEST(ShapeToImage, ReadsEachRowOfANarrowShapeFromItsOwnStart) {
+    Art art;
+    art.rows = {"#O.~#O.~O", "........#", "O~~~~~~~."};
+    auto image = x11::ShapeToImage(Shape(art));
+    ASSERT_TRUE(image);
+    ASSERT_EQ(image->width, 9u);
+    ASSERT_EQ(image->height, 3u);
+    constexpr XcursorPixel B = 0xFF000000, W = 0xFFFFFFFF, C = 0;
+    const std::vector<XcursorPixel> pixels(image->pixels, image->pixels + 27);
+    EXPECT_EQ(pixels, (std::vector<XcursorPixel>{B, W, C, B, B, W, C, B, W,  //
+                                                 C, C, C, C, C, C, C, C, B,  //
+                                                 W, B, B, B, B, B, B, B, C}));
+}
+
 TEST(ShapeToImage, RefusesWhatIsNotOnePlaneOneBit) {
     for (auto [at, value] : {std::pair{CS_PLANES, 4}, std::pair{CS_BITSPIXEL, 8}}) {
         std::vector<std::uint8_t> shape = Shape(Box());

@@ -7,6 +7,7 @@
 #include <X11/cursorfont.h>
 
 #include "arrow_image.h"
+#include "cursorlayout.h"
 #include "cursorart.h"
 #include "xerror_trap.h"
 
@@ -126,18 +127,32 @@ std::vector<std::uint8_t> ThemeArrowShape(Display* display) {
     return ClassicArrowShape();
 }
 
+// Read straight from the masks: it runs at every drop, between the file's checks and the change.
 XcursorImageHandle ShapeToImage(std::span<const std::uint8_t> shape) {
-    std::optional<cursorart::Art> art = cursorart::FromShape(shape);
-    if (!art) return nullptr;
-    const int width = art->width(), height = art->height();
-    XcursorImageHandle image(XcursorImageCreate(width, height));
+    const auto word = [&](std::size_t at) {
+        return static_cast<unsigned>(shape[at] | (shape[at + 1] << 8));
+    };
+    if (shape.size() < CS_HEADERSIZE || shape[CS_PLANES] != 1 || shape[CS_BITSPIXEL] != 1)
+        return nullptr;
+    const unsigned width = word(CS_CX), height = word(CS_CY), rowBytes = word(CS_WIDTHBYTES);
+    const std::size_t maskBytes = std::size_t{rowBytes} * height;
+    if (width == 0 || height == 0 || rowBytes * 8 < width ||
+        shape.size() < CS_HEADERSIZE + 2 * maskBytes)
+        return nullptr;
+    XcursorImageHandle image(XcursorImageCreate(static_cast<int>(width), static_cast<int>(height)));
     if (!image) return nullptr;
-    image->xhot = static_cast<XcursorDim>(std::clamp(art->hotX, 0, width - 1));
-    image->yhot = static_cast<XcursorDim>(std::clamp(art->hotY, 0, height - 1));
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const char c = art->rows[y][x];
-            image->pixels[y * width + x] = c == 'O' ? kWhite : c == '.' ? kClear : kBlack;
+    image->xhot = std::min<XcursorDim>(word(CS_HOTSPOTX), width - 1);
+    image->yhot = std::min<XcursorDim>(word(CS_HOTSPOTY), height - 1);
+    const std::uint8_t* andMask = shape.data() + CS_ANDMASK;
+    const std::uint8_t* xorMask = andMask + maskBytes;
+    XcursorPixel* pixel = image->pixels;
+    for (unsigned y = 0; y < height; ++y) {
+        for (unsigned x = 0; x < width; ++x) {
+            const std::size_t at = std::size_t{y} * rowBytes + x / 8;
+            const unsigned bit = 7 - x % 8;
+            const bool transparent = (andMask[at] >> bit) & 1, lit = (xorMask[at] >> bit) & 1;
+            // Inverted (both bits set) cannot be shown: it is black, as the screen's dark.
+            *pixel++ = transparent ? (lit ? kBlack : kClear) : (lit ? kWhite : kBlack);
         }
     }
     return image;

@@ -230,7 +230,9 @@ void DropPrefetch::passDropToFltk(Time time) {
     XPutBackEvent(fl_display, &again);
 }
 
-// Without waiting: a source gone meanwhile makes an X error, which is reported and ignored.
+// Without waiting: a source gone meanwhile makes an X error, which is reported and ignored. Not
+// flushed here: it goes with the next flush of FLTK's loop, once the program has done with the
+// drop, so that the new arrow reaches the server first.
 void DropPrefetch::finish() {
     XEvent finished{};
     finished.xclient = Message(drag_->source, finished_);
@@ -240,7 +242,6 @@ void DropPrefetch::finish() {
         finished.xclient.data.l[2] = static_cast<long>(copy_);
     }
     XSendEvent(fl_display, drag_->source, False, NoEventMask, &finished);
-    XFlush(fl_display);
 }
 
 }  // namespace x11
