@@ -1,5 +1,6 @@
 #include "floors_report.h"
 
+#include <cctype>
 #include <cstdio>
 #include <sstream>
 
@@ -31,9 +32,12 @@ std::string MiBCell(const Spread& s) { return Cell(s, 2, 1024, "MiB"); }
 // What is left of `target` over the floor, or that the floor alone is over it.
 std::string Leaves(double target, double floor, double moxel, const std::string& floorName,
                    std::string (*show)(double)) {
-    if (floor >= target)
-        return floorName + " alone is " + show(floor - target) + " over the target, before " +
-               "anything of moxel's own.";
+    if (floor >= target) {
+        std::string sentence = floorName + " alone is " + show(floor - target) +
+                               " over the target, before anything of moxel's own.";
+        sentence[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(sentence[0])));
+        return sentence;
+    }
     return "The target leaves " + show(target - floor) + " over " + floorName + "; moxel takes " +
            show(moxel - floor) + " over it.";
 }

@@ -62,7 +62,7 @@ TEST(FloorsSection, SaysWhatTheFloorsLeaveOfEachTargetMissed) {
                        "over a bare FLTK window; moxel takes 1.22 MiB over it.\n"))
         << s;
     // Private dirty: the bare FLTK window's 0.8 MiB is already over 0.7.
-    EXPECT_TRUE(Has(s, "a bare FLTK window alone is 0.10 MiB over the target, before anything of "
+    EXPECT_TRUE(Has(s, "A bare FLTK window alone is 0.10 MiB over the target, before anything of "
                        "moxel's own.\n"))
         << s;
 }
