@@ -52,7 +52,8 @@ int main(int argc, char** argv) {
     if (!desk.ok()) return Fail(desk.error);
     std::string why;
     std::cerr << "moxel: " << r.runs << " starts\n";
-    if (!bench::MeasureStarts(desk, r, why)) return Fail("starts: " + why);
+    bench::FloorRuns floors({MOXEL_X11, MOXEL_FLOOR_LIBC, MOXEL_FLOOR_XLIB, MOXEL_FLOOR_FLTK});
+    if (!bench::MeasureStarts(desk, r, why, &floors)) return Fail("starts: " + why);
     std::cerr << "moxel: drops\n";
     if (!bench::MeasureDrops(desk, r, why)) return Fail("drops: " + why);
     std::cerr << "moxel: round trips\n";

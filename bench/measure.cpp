@@ -162,7 +162,7 @@ Desk::Desk() {
     if (!original) error = "the probe cannot read the arrow";
 }
 
-bool MeasureStarts(Desk& desk, Results& r, std::string& why) {
+bool MeasureStarts(Desk& desk, Results& r, std::string& why, FloorRuns* floors) {
     std::vector<double> ms, rss, dirty, guardianRss, guardianDirty;
     r.fltkShared = r.stdcxxShared = true;
     for (int i = 0; i <= r.runs; ++i) {
@@ -197,6 +197,12 @@ bool MeasureStarts(Desk& desk, Results& r, std::string& why) {
             r.stdcxxShared = r.stdcxxShared && Maps(pid, "libstdc++");
         }
         if (!EndMoxel(desk, *started->moxel, why)) return false;
+        if (floors && !floors->runOnce(*desk.maps, desk.server.display(), i > 0, why))
+            return false;
+    }
+    if (floors) {
+        if (!floors->readMemory(*desk.maps, desk.server.display(), kMemoryStarts, why)) return false;
+        floors->summarize(r.floors);
     }
     r.startToMapped = Summarize(ms);
     r.memoryStarts = kMemoryStarts;

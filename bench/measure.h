@@ -6,6 +6,7 @@
 #include <string>
 
 #include "cursor_probe.h"
+#include "floors.h"
 #include "map_watch.h"
 #include "probe.h"
 #include "results.h"
@@ -28,8 +29,9 @@ struct Desk {
 
 // Each fills its part of `r`; false, with `why`, when something it needs did not happen.
 // moxel started `r.runs` times, after one start that is not counted: spawn to its icon mapped;
-// the memory of the first few at rest after a drop, and of their guardians.
-bool MeasureStarts(Desk& desk, Results& r, std::string& why);
+// the memory of the first few at rest after a drop, and of their guardians. With `floors`, each
+// start is followed by one run of each floor program, and their memory is read after.
+bool MeasureStarts(Desk& desk, Results& r, std::string& why, FloorRuns* floors = nullptr);
 // One moxel given drops: one URI, then many, then with other clients connected.
 bool MeasureDrops(Desk& desk, Results& r, std::string& why);
 // One moxel through the counting proxy: round trips at its start and per drop.

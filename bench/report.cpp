@@ -6,6 +6,8 @@
 #include <sstream>
 #include <vector>
 
+#include "floors_report.h"
+
 namespace bench {
 
 namespace {
@@ -150,6 +152,7 @@ std::string ResultsPage(const Results& r, const Machine& m) {
         << "| build type | " << m.buildType << " |\n\n"
         << "## Targets\n\n"
         << TargetTable(r) << "\n"
+        << FloorsSection(r)
         << "## Times\n\n"
         << "| | moxel | xsetroot |\n|---|---|---|\n"
         << "| XdndEnter written → the arrow's notification | " << Ms(r.enterToArrow) << " | |\n"

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "floors.h"
 #include "stats.h"
 
 namespace bench {
@@ -51,6 +52,8 @@ struct Results {
     Spread xsetrootNotified;  // spawned to the root's new cursor notified
     int xsetrootNotifiedRuns = 0;
     Spread xsetrootRss, xsetrootDirty, xsetrootPeak;  // KiB, at its exit
+
+    Floors floors;  // what moxel's start and memory are up against
 };
 
 }  // namespace bench
