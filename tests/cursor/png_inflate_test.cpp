@@ -260,7 +260,7 @@ void Put32(Bytes& out, std::uint32_t v) {
 Bytes Chunk(const std::string& type, const Bytes& body) {
     Bytes out;
     Put32(out, static_cast<std::uint32_t>(body.size()));
-    out.insert(out.end(), type.begin(), type.end());
+    for (char c : type) out.push_back(static_cast<std::uint8_t>(c));
     out.insert(out.end(), body.begin(), body.end());
     Put32(out, static_cast<std::uint32_t>(crc32(0, &out[4], static_cast<uInt>(out.size() - 4))));
     return out;
