@@ -99,7 +99,7 @@ std::string DropSentence(const Results& r) {
         << Ms(f.dropFiveCursors.median) << " from the message (" << Ms(f.dropOneCursor.median)
         << " with one cursor); moxel takes " << Ms(moxel - f.dropFiveCursors.median)
         << " more. "
-        << Leaves(kDropMs, f.dropFiveCursors.median, moxel, "the stand-in's five cursors", Ms)
+        << Leaves(kDropMs, f.dropFiveCursors.median, moxel, "the stand-in with five cursors", Ms)
         << "\n";
     return out.str();
 }

@@ -87,13 +87,13 @@ TEST(FloorsSection, SaysWhatTheDropStandInLeavesOfTheDropTarget) {
     EXPECT_TRUE(Has(bench::FloorsSection(r),
                     "- **XdndDrop → arrow** (0.58 ms, wanted ≤ 0.30 ms): a bare client doing only "
                     "the change moxel must make takes 0.38 ms from the message (0.28 ms with one "
-                    "cursor); moxel takes 0.20 ms more. The stand-in's five cursors alone is "
+                    "cursor); moxel takes 0.20 ms more. The stand-in with five cursors alone is "
                     "0.08 ms over the target, before anything of moxel's own.\n"));
     // Under the target, the floor leaves moxel the difference.
     r.floors.dropFiveCursors = At(0.25, 0.24, 0.27);
     EXPECT_TRUE(Has(bench::FloorsSection(r),
-                    "moxel takes 0.33 ms more. The target leaves 0.05 ms over the stand-in's five "
-                    "cursors; moxel takes 0.33 ms over it.\n"));
+                    "moxel takes 0.33 ms more. The target leaves 0.05 ms over the stand-in with "
+                    "five cursors; moxel takes 0.33 ms over it.\n"));
 }
 
 TEST(FloorsSection, ADropMetOrAStandInNotRunGetsNoDropSentence) {
