@@ -1,6 +1,7 @@
 // What the start-up and memory targets are up against: programs that do less than moxel, timed
 // and read as moxel is, beside it. `moxel --help` (its loader and libraries, no X), a program of
-// libc alone, a bare Xlib window and a bare FLTK window.
+// libc alone, a bare Xlib window and a bare FLTK window; and under the drop, a stand-in target
+// (drop_floor.h).
 #pragma once
 
 #include <string>
@@ -16,6 +17,9 @@ struct Floors {
     Spread xlibMapped;       // a bare Xlib 32 x 32 window, spawn to mapped
     Spread fltkMapped;       // a bare FLTK 1.3 32 x 32 window, spawn to mapped
     Spread xlibRss, xlibDirty, fltkRss, fltkDirty;  // KiB, at rest with their window mapped
+    // A stand-in target doing only a drop's change, message written to the arrow notified: one
+    // cursor named left_ptr, and five as moxel makes them.
+    Spread dropOneCursor, dropFiveCursors;
 };
 
 // The floor programs, where they were built.

@@ -11,6 +11,7 @@ namespace {
 constexpr double kMappedMs = 8.0;        // spawn → icon mapped wanted
 constexpr double kRssKiB = 6.0 * 1024;   // resident at rest wanted
 constexpr double kDirtyKiB = 0.7 * 1024; // private dirty at rest wanted
+constexpr double kDropMs = 0.3;          // XdndDrop → arrow wanted
 
 std::string Fixed(double value, int decimals) {
     char text[32];
@@ -70,6 +71,39 @@ std::string MemorySentences(const Results& r, bool rss) {
     return out.str();
 }
 
+std::string DropTable(const Results& r) {
+    const Floors& f = r.floors;
+    std::ostringstream out;
+    out << "Under the drop: a stand-in target that does only what moxel must do at a drop, with "
+        << "no toolkit, on a connection opened before, on a server of its own: sent one client "
+        << "message as XdndDrop is sent, it makes its cursors from one 32 × 32 ARGB image (one "
+        << "RENDER picture, a RenderCreateCursor per name), names each and changes it by name, "
+        << "sets the root's cursor and flushes. Timed from the message written to the probe "
+        << "notified, in turn with moxel's drops after the hover.\n\n"
+        << "| | message → arrow notified |\n"
+        << "|---|---|\n"
+        << "| moxel, XdndDrop → arrow after a " << r.hoverMs << " ms hover | "
+        << MsCell(r.dropToArrow) << " |\n"
+        << "| the stand-in, one cursor (left_ptr) | " << MsCell(f.dropOneCursor) << " |\n"
+        << "| the stand-in, five cursors as moxel names them | " << MsCell(f.dropFiveCursors)
+        << " |\n\n";
+    return out.str();
+}
+
+std::string DropSentence(const Results& r) {
+    const Floors& f = r.floors;
+    const double moxel = r.dropToArrow.median;
+    std::ostringstream out;
+    out << "- **XdndDrop → arrow** (" << Ms(moxel) << ", wanted ≤ " << Ms(kDropMs)
+        << "): a bare client doing only the change moxel must make takes "
+        << Ms(f.dropFiveCursors.median) << " from the message (" << Ms(f.dropOneCursor.median)
+        << " with one cursor); moxel takes " << Ms(moxel - f.dropFiveCursors.median)
+        << " more. "
+        << Leaves(kDropMs, f.dropFiveCursors.median, moxel, "the stand-in with five cursors", Ms)
+        << "\n";
+    return out.str();
+}
+
 }  // namespace
 
 std::string FloorsSection(const Results& r) {
@@ -88,6 +122,7 @@ std::string FloorsSection(const Results& r) {
         << MiBCell(f.xlibRss) << " | " << MiBCell(f.xlibDirty) << " |\n"
         << "| a bare FLTK 1.3 32 × 32 window, linked as moxel | | " << MsCell(f.fltkMapped)
         << " | " << MiBCell(f.fltkRss) << " | " << MiBCell(f.fltkDirty) << " |\n\n";
+    if (f.dropFiveCursors.count > 0) out << DropTable(r);
     std::string sentences;
     if (r.startToMapped.count > 0 && f.fltkMapped.count > 0 && r.startToMapped.median > kMappedMs)
         sentences += StartSentences(r);
@@ -95,8 +130,10 @@ std::string FloorsSection(const Results& r) {
         sentences += MemorySentences(r, true);
     if (r.moxelDirty.count > 0 && f.fltkDirty.count > 0 && r.moxelDirty.median > kDirtyKiB)
         sentences += MemorySentences(r, false);
-    out << (sentences.empty() ? "Moxel meets its start-up and memory targets.\n" : sentences)
-        << "\n";
+    if (sentences.empty()) sentences = "Moxel meets its start-up and memory targets.\n";
+    if (r.dropToArrow.count > 0 && f.dropFiveCursors.count > 0 && r.dropToArrow.median > kDropMs)
+        sentences += DropSentence(r);
+    out << sentences << "\n";
     return out.str();
 }
 

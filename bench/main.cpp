@@ -54,8 +54,13 @@ int main(int argc, char** argv) {
     std::cerr << "moxel: " << r.runs << " starts\n";
     bench::FloorRuns floors({MOXEL_X11, MOXEL_FLOOR_LIBC, MOXEL_FLOOR_XLIB, MOXEL_FLOOR_FLTK});
     if (!bench::MeasureStarts(desk, r, why, &floors)) return Fail("starts: " + why);
-    std::cerr << "moxel: drops\n";
-    if (!bench::MeasureDrops(desk, r, why)) return Fail("drops: " + why);
+    std::cerr << "moxel: drops, the stand-in target's changes between\n";
+    {
+        // Its server ends with the drops, before what is measured next.
+        bench::DropFloor dropFloor(MOXEL_FLOOR_DROP);
+        if (!dropFloor.ok()) return Fail("the stand-in target: " + dropFloor.error());
+        if (!bench::MeasureDrops(desk, r, why, &dropFloor)) return Fail("drops: " + why);
+    }
     std::cerr << "moxel: round trips\n";
     if (!bench::CountRoundTrips(desk, r, why)) return Fail("round trips: " + why);
     std::cerr << "xsetroot\n";

@@ -109,9 +109,9 @@ struct Series {
     int early = 0;  // drops whose data was asked for before XdndDrop
 };
 
-// `count` drops after one that is not counted.
+// `count` drops after one that is not counted; after each, one run of the stand-in's if given.
 bool DropSeries(Desk& desk, DragSource& source, int uris, std::chrono::milliseconds hover,
-                int count, Series& s, std::string& why) {
+                int count, Series& s, std::string& why, DropFloor* dropFloor = nullptr) {
     for (int i = 0; i <= count; ++i) {
         const auto t = Drop(desk, source, uris, hover, why);
         if (!t) return false;
@@ -121,6 +121,7 @@ bool DropSeries(Desk& desk, DragSource& source, int uris, std::chrono::milliseco
             s.early += t->dataBeforeDrop;
         }
         std::this_thread::sleep_for(kBetweenDrops);
+        if (dropFloor && !dropFloor->runOnce(i > 0, why)) return false;
     }
     return true;
 }
@@ -213,7 +214,7 @@ bool MeasureStarts(Desk& desk, Results& r, std::string& why, FloorRuns* floors) 
     return true;
 }
 
-bool MeasureDrops(Desk& desk, Results& r, std::string& why) {
+bool MeasureDrops(Desk& desk, Results& r, std::string& why, DropFloor* dropFloor) {
     auto started = StartMoxel(desk, desk.server.display(), why);
     if (!started) return false;
     auto source = SourceFor(desk, started->icon, why);
@@ -222,8 +223,9 @@ bool MeasureDrops(Desk& desk, Results& r, std::string& why) {
 
     Series quick, hovered;
     if (!DropSeries(desk, *source, 1, 0ms, r.runs, quick, why) ||
-        !DropSeries(desk, *source, 1, hover, r.runs, hovered, why))
+        !DropSeries(desk, *source, 1, hover, r.runs, hovered, why, dropFloor))
         return false;
+    if (dropFloor) dropFloor->summarize(r.floors.dropOneCursor, r.floors.dropFiveCursors);
     r.enterToArrow = Summarize(quick.enter);
     r.dropToArrow = Summarize(hovered.drop);
     r.hoverDrops = r.runs;

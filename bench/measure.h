@@ -6,6 +6,7 @@
 #include <string>
 
 #include "cursor_probe.h"
+#include "drop_floor.h"
 #include "floors.h"
 #include "map_watch.h"
 #include "probe.h"
@@ -32,8 +33,9 @@ struct Desk {
 // the memory of the first few at rest after a drop, and of their guardians. With `floors`, each
 // start is followed by one run of each floor program, and their memory is read after.
 bool MeasureStarts(Desk& desk, Results& r, std::string& why, FloorRuns* floors = nullptr);
-// One moxel given drops: one URI, then many, then with other clients connected.
-bool MeasureDrops(Desk& desk, Results& r, std::string& why);
+// One moxel given drops: one URI, then many, then with other clients connected. With
+// `dropFloor`, each drop after the hover is followed by one change of each kind by the stand-in.
+bool MeasureDrops(Desk& desk, Results& r, std::string& why, DropFloor* dropFloor = nullptr);
 // One moxel through the counting proxy: round trips at its start and per drop.
 bool CountRoundTrips(Desk& desk, Results& r, std::string& why);
 // xsetroot setting the root's cursor from the same samples, timed and its memory read.

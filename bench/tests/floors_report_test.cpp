@@ -25,6 +25,10 @@ bench::Results Missing() {
     f.xlibDirty = At(0.25 * 1024, 0.25 * 1024, 0.25 * 1024);
     f.fltkRss = At(5.5 * 1024, 5.4 * 1024, 5.6 * 1024);
     f.fltkDirty = At(0.8 * 1024, 0.8 * 1024, 0.8 * 1024);
+    r.hoverMs = 100;
+    r.dropToArrow = At(0.58, 0.52, 0.66);
+    f.dropOneCursor = At(0.28, 0.26, 0.31);
+    f.dropFiveCursors = At(0.38, 0.35, 0.41);
     return r;
 }
 
@@ -65,6 +69,45 @@ TEST(FloorsSection, SaysWhatTheFloorsLeaveOfEachTargetMissed) {
     EXPECT_TRUE(Has(s, "A bare FLTK window alone is 0.10 MiB over the target, before anything of "
                        "moxel's own.\n"))
         << s;
+}
+
+TEST(FloorsSection, ShowsTheDropStandInBesideMoxelsDrop) {
+    const std::string s = bench::FloorsSection(Missing());
+    EXPECT_TRUE(Has(s, "| moxel, XdndDrop → arrow after a 100 ms hover | 0.58 ms (0.52–0.66) |\n"))
+        << s;
+    EXPECT_TRUE(Has(s, "| the stand-in, one cursor (left_ptr) | 0.28 ms (0.26–0.31) |\n")) << s;
+    EXPECT_TRUE(Has(s, "| the stand-in, five cursors as moxel names them | 0.38 ms (0.35–0.41) "
+                       "|\n"))
+        << s;
+}
+
+TEST(FloorsSection, SaysWhatTheDropStandInLeavesOfTheDropTarget) {
+    bench::Results r = Missing();
+    // The stand-in's 0.38 ms alone is over 0.3; moxel's 0.58 is 0.20 more.
+    EXPECT_TRUE(Has(bench::FloorsSection(r),
+                    "- **XdndDrop → arrow** (0.58 ms, wanted ≤ 0.30 ms): a bare client doing only "
+                    "the change moxel must make takes 0.38 ms from the message (0.28 ms with one "
+                    "cursor); moxel takes 0.20 ms more. The stand-in with five cursors alone is "
+                    "0.08 ms over the target, before anything of moxel's own.\n"));
+    // Under the target, the floor leaves moxel the difference.
+    r.floors.dropFiveCursors = At(0.25, 0.24, 0.27);
+    EXPECT_TRUE(Has(bench::FloorsSection(r),
+                    "moxel takes 0.33 ms more. The target leaves 0.05 ms over the stand-in with "
+                    "five cursors; moxel takes 0.33 ms over it.\n"));
+}
+
+TEST(FloorsSection, ADropMetOrAStandInNotRunGetsNoDropSentence) {
+    bench::Results r = Missing();
+    r.dropToArrow = At(0.29, 0.27, 0.31);
+    std::string s = bench::FloorsSection(r);
+    EXPECT_FALSE(Has(s, "XdndDrop → arrow**")) << s;
+    EXPECT_TRUE(Has(s, "| the stand-in, five cursors")) << s;
+
+    r = Missing();
+    r.floors.dropOneCursor = r.floors.dropFiveCursors = bench::Spread{};
+    s = bench::FloorsSection(r);
+    EXPECT_FALSE(Has(s, "XdndDrop → arrow**")) << s;
+    EXPECT_FALSE(Has(s, "the stand-in")) << s;
 }
 
 TEST(FloorsSection, ATargetMetGetsNoSentence) {
