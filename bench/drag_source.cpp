@@ -7,6 +7,7 @@
 #include <X11/Xatom.h>
 
 #include "xerror_trap.h"
+#include "xdnd_source.h"
 #include "xproperty.h"
 
 namespace bench {
@@ -119,33 +120,11 @@ void DragSource::fail(std::string why) {
 }
 
 void DragSource::serve(const XSelectionRequestEvent& request) {
-    Display* dpy = dpy_.get();
-    XEvent reply{};
-    reply.xselection.type = SelectionNotify;
-    reply.xselection.requestor = request.requestor;
-    reply.xselection.selection = request.selection;
-    reply.xselection.target = request.target;
-    reply.xselection.time = request.time;
-    reply.xselection.property = None;
-    // Clients of the old convention leave the property out and mean the target's name.
-    const Atom property = request.property != None ? request.property : request.target;
-    if (request.selection == selection_ && request.owner == window_) {
-        if (request.target == targets_) {
-            Atom offered[] = {targets_, uriList_};
-            XChangeProperty(dpy, request.requestor, property, XA_ATOM, 32, PropModeReplace,
-                            reinterpret_cast<unsigned char*>(offered), 2);
-            reply.xselection.property = property;
-        } else if (request.target == uriList_) {
-            XChangeProperty(dpy, request.requestor, property, uriList_, 8, PropModeReplace,
-                            reinterpret_cast<const unsigned char*>(list_.data()),
-                            static_cast<int>(list_.size()));
-            reply.xselection.property = property;
-            ++dataRequests_;
-            if (!dropSent_) ++dataRequestsBeforeDrop_;
-        }
-    }
-    XSendEvent(dpy, request.requestor, False, NoEventMask, &reply);
-    XFlush(dpy);
+    const Atom types[] = {uriList_};
+    if (!xtest::ServeDragData(dpy_.get(), request, window_, selection_, targets_, types, list_))
+        return;
+    ++dataRequests_;
+    if (!dropSent_) ++dataRequestsBeforeDrop_;
 }
 
 void DragSource::handle(Clock::time_point now) {

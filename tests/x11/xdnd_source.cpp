@@ -77,9 +77,23 @@ bool Now(Display* dpy, Window window, Atom stamp, std::chrono::steady_clock::tim
     return false;
 }
 
-// Hands the list over in the property the requestor asked for, in any of the types we offered.
+// Hands the list over in any of the types we offer.
 void Serve(Display* dpy, const XSelectionRequestEvent& request, Window source, const Atoms& atoms,
            const std::string& list) {
+    const Atom types[] = {atoms.uriList, atoms.textPlain};
+    ServeDragData(dpy, request, source, atoms.selection, atoms.targets, types, list);
+}
+
+bool IsUnreserved(unsigned char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '.' || c == '_' || c == '~';
+}
+
+}  // namespace
+
+bool ServeDragData(Display* dpy, const XSelectionRequestEvent& request, Window source,
+                   Atom selection, Atom targets, std::span<const Atom> types,
+                   const std::string& list) {
     XEvent reply{};
     reply.xselection.type = SelectionNotify;
     reply.xselection.display = dpy;
@@ -90,29 +104,27 @@ void Serve(Display* dpy, const XSelectionRequestEvent& request, Window source, c
     reply.xselection.property = None;
     // Clients of the old convention leave the property out and mean the target's name.
     const Atom property = request.property != None ? request.property : request.target;
-    if (request.selection == atoms.selection && request.owner == source) {
-        if (request.target == atoms.targets) {
-            Atom offered[] = {atoms.targets, atoms.uriList, atoms.textPlain};
+    bool handedOver = false;
+    if (request.selection == selection && request.owner == source) {
+        if (request.target == targets) {
+            std::vector<Atom> offered{targets};
+            offered.insert(offered.end(), types.begin(), types.end());
             XChangeProperty(dpy, request.requestor, property, XA_ATOM, 32, PropModeReplace,
-                            reinterpret_cast<unsigned char*>(offered), 3);
+                            reinterpret_cast<unsigned char*>(offered.data()),
+                            static_cast<int>(offered.size()));
             reply.xselection.property = property;
-        } else if (request.target == atoms.uriList || request.target == atoms.textPlain) {
+        } else if (std::find(types.begin(), types.end(), request.target) != types.end()) {
             XChangeProperty(dpy, request.requestor, property, request.target, 8, PropModeReplace,
                             reinterpret_cast<const unsigned char*>(list.data()),
                             static_cast<int>(list.size()));
             reply.xselection.property = property;
+            handedOver = true;
         }
     }
     XSendEvent(dpy, request.requestor, False, NoEventMask, &reply);
     XFlush(dpy);
+    return handedOver;
 }
-
-bool IsUnreserved(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-           c == '.' || c == '_' || c == '~';
-}
-
-}  // namespace
 
 std::string FileUri(const std::string& absolutePath) {
     static constexpr char kHex[] = "0123456789ABCDEF";

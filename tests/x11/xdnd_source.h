@@ -2,8 +2,11 @@
 #pragma once
 
 #include <chrono>
+#include <span>
 #include <string>
 #include <vector>
+
+#include <X11/Xlib.h>
 
 #include "xserver.h"
 
@@ -12,6 +15,13 @@ namespace xtest {
 // file:// and the path with every byte but the unreserved ones (A-Z a-z 0-9 - . _ ~) and '/'
 // percent-encoded.
 std::string FileUri(const std::string& absolutePath);
+
+// Answers `request` for the drag's `selection`, owned by `source`: TARGETS (`targets`, then
+// `types`), or `list` in whichever of `types` is asked for, in the property the requestor named.
+// True when the list itself was handed over.
+bool ServeDragData(Display* dpy, const XSelectionRequestEvent& request, Window source,
+                   Atom selection, Atom targets, std::span<const Atom> types,
+                   const std::string& list);
 
 // Drags `uris` (text/uri-list) onto the top-level window `target`: Enter, Position at the
 // window's centre (root coordinates), Drop on an accepting Status, serves the XdndSelection
