@@ -18,6 +18,7 @@
 
 #include "cursorart.h"
 #include "cursorfile.h"
+#include "moxel_version.h"
 #include "png_image.h"
 
 namespace {
@@ -38,6 +39,12 @@ constexpr int kBinary = 0;
 const char kUsage[] =
     "usage: mkcur ART OUT\n"
     "       mkcur IMAGE OUT.cur [--hotspot X Y]\n";
+
+const char kHelp[] =
+    "Writes OUT, a monochrome 32 x 32 cursor file. ART is cursor text art: 32 lines of 32 of\n"
+    "# (black) O (white) . (transparent) ~ (inverted), then \"hotspot X Y\". IMAGE is any cursor\n"
+    "file or PNG image, reduced as MOXEL reduces it; --hotspot gives a PNG image its hot spot.\n"
+    "The input's content, not its name, tells which it is.\n";
 
 // Up to one byte more than `most`, so that a longer file shows itself without being read whole.
 std::optional<std::string> ReadAll(const std::string& path, std::size_t most, std::string& error) {
@@ -169,6 +176,14 @@ bool ParseCoordinate(std::string_view word, int& value) {
 int main(int argc, char** argv) {
     std::vector<std::string> files;
     HotSpot hot;
+    if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
+        std::printf("%s\n%s", kUsage, kHelp);
+        return 0;
+    }
+    if (argc == 2 && std::string_view(argv[1]) == "--version") {
+        std::printf("mkcur %s\n", kMoxelVersion);
+        return 0;
+    }
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg != "--hotspot") {

@@ -7,6 +7,7 @@
 
 #include "console.h"
 #include "console_options.h"
+#include "moxel_version.h"
 #ifdef _WIN32
 #include "second_instance_win32.h"
 #endif
@@ -21,6 +22,10 @@ int main(int argc, char** argv) {
     }
     if (options->help) {
         std::cout << sim::kConsoleUsage;
+        return 0;
+    }
+    if (options->version) {
+        std::cout << "moxel-sim " << kMoxelVersion << "\n";
         return 0;
     }
 

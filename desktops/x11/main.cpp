@@ -12,6 +12,7 @@
 #include "dialogs.h"
 #include "guardian.h"
 #include "instance.h"
+#include "moxel_version.h"
 #include "platform.h"
 #include "toolkit_atoms.h"
 #include "x11desktop.h"
@@ -35,6 +36,10 @@ int main(int argc, char** argv) {
         std::puts("usage: moxel\n"
                   "Runs MOXEL on the X display named by DISPLAY. Click its icon for its menu;\n"
                   "drop a .CUR file on it, or choose one with File, to make it the arrow.");
+        return 0;
+    }
+    if (argc > 1 && std::string(argv[1]) == "--version") {
+        std::printf("moxel %s\n", kMoxelVersion);
         return 0;
     }
     const char* displayName = std::getenv("DISPLAY");

@@ -21,6 +21,7 @@ const char kConsoleUsage[] =
     "                           globalalloc (repeatable)\n"
     "  --previous-instance      start as if another instance were running\n"
     "  --help                   this text\n"
+    "  --version                moxel-sim's version\n"
     "\n"
     "actions:\n"
     "  menu                     list the icon's system menu\n"
@@ -103,6 +104,10 @@ std::optional<ConsoleOptions> ParseConsoleOptions(std::span<const std::string> a
         const std::string& arg = args[i];
         if (arg == "--help") {
             options.help = true;
+            continue;
+        }
+        if (arg == "--version") {
+            options.version = true;
             continue;
         }
         if (arg == "--previous-instance") {

@@ -13,6 +13,7 @@ struct ConsoleOptions {
     layer::Machine machine = SimMachine();
     bool previousInstance = false;  // start as if another instance were running
     bool help = false;
+    bool version = false;
     std::string scriptPath;         // empty: standard input
     // The copy that runs a second instance where there is no fork (see Console::runSecondInstance):
     // the actions read so far, to repeat unseen before the second instance starts.
