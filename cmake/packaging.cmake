@@ -8,8 +8,18 @@ set(CPACK_PACKAGE_NAME moxel)
 set(CPACK_PACKAGE_VENDOR MOXEL)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "puts a Windows cursor file in place of the arrow cursor")
-set(CPACK_PACKAGE_DESCRIPTION
-    "MOXEL takes a Windows cursor file (.CUR) dropped on its icon, or chosen in its file chooser, and writes it into the system's arrow cursor, so that the arrow changes at once in every X application; when MOXEL ends, however it ends, the original arrow comes back. A monochrome 32 x 32 cursor goes in as it stands; colour and larger cursors are first reduced to one.\n.\nIt was made for Windows 3.x and is written against a Windows 3.x layer of its own. The package holds moxel, the X11 program; moxel-sim, MOXEL on a simulated desktop driven from a console; mkcur, which makes cursor files from text art; and sample cursors.")
+# Lines of under 80 columns, as Debian's tools show them; "." alone between paragraphs.
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+  "MOXEL takes a Windows cursor file (.CUR), dropped on its icon or chosen in its"
+  "file chooser, and writes it into the system's arrow cursor, so that the arrow"
+  "changes at once in every X application; when MOXEL ends, however it ends, the"
+  "original arrow comes back. A monochrome 32 x 32 cursor goes in as it stands;"
+  "colour and larger cursors are first reduced to one."
+  "."
+  "It was made for Windows 3.x and is written against a Windows 3.x layer of its"
+  "own. The package holds moxel, the X11 program; moxel-sim, MOXEL on a simulated"
+  "desktop driven from a console; mkcur, which makes cursor files from text art;"
+  "and sample cursors.")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_VERBATIM_VARIABLES ON)
 
