@@ -19,9 +19,9 @@ namespace x11 {
 
 namespace {
 
-// moxel-guardian lies beside moxel in the build tree, and in the installed tree in its own
-// directory, this path from moxel's (the build works it out from where each is installed), so
-// that the installed programs find each other wherever they were put.
+// moxel-guardian lies beside moxel in the build tree; installed, it is in a directory of its own,
+// this path from moxel's (worked out by the build from where each is installed), so that the
+// installed programs find each other under any prefix.
 #ifndef MOXEL_GUARDIAN_FROM_BINDIR
 #error "the build defines where moxel-guardian is installed, from moxel's directory"
 #endif
