@@ -2,8 +2,10 @@
 # Builds MOXEL twice, plainly and with AddressSanitizer and UndefinedBehaviorSanitizer, and runs
 # the whole test suite on both. The X11 tests start X servers of their own (Xvfb). A third build,
 # optimised, with Clang and without X or FLTK, runs the tests that need neither. A fourth, for
-# Windows with MinGW-w64, runs its tests under Wine. A fifth, with Clang and libFuzzer, runs each
-# fuzz harness for a few seconds from its seeds.
+# Windows with MinGW-w64, runs its tests under Wine. Then the packagers' builds: Release with
+# warnings not errors, GCC with Debian's flags making the .deb, Clang, and Windows making the ZIP,
+# each package checked against the install layout. Last, with Clang and libFuzzer, each fuzz
+# harness runs for a few seconds from its seeds.
 set -euo pipefail
 . "$(dirname "$0")/scripts/setup.sh"
 moxel_install_packages
@@ -27,6 +29,22 @@ echo "== Windows, cross-built with MinGW-w64, under Wine"
 moxel_build build-win32 -DCMAKE_TOOLCHAIN_FILE="$MOXEL_ROOT/cmake/mingw-w64-x86_64.cmake"
 . "$MOXEL_ROOT/scripts/wine.sh"
 moxel_wine_tests "$MOXEL_ROOT/build-win32"
+
+echo "== Packagers' builds (Release, warnings not errors, no tests): GCC with Debian's flags and its .deb, Clang, Windows and its ZIP"
+packaging_start=$SECONDS
+moxel_packager_build build-deb \
+    -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)" \
+    -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)"
+rm -f "$MOXEL_ROOT"/build-deb/moxel_*.deb
+(cd "$MOXEL_ROOT/build-deb" && cpack -G DEB >/dev/null)
+bash "$MOXEL_ROOT/packaging/check-packages.sh" deb "$MOXEL_ROOT"/build-deb/moxel_*.deb
+moxel_packager_build build-clang-release -DCMAKE_CXX_COMPILER=clang++
+moxel_packager_build build-win32-release -DCMAKE_TOOLCHAIN_FILE="$MOXEL_ROOT/cmake/mingw-w64-x86_64.cmake"
+rm -f "$MOXEL_ROOT"/build-win32-release/moxel-*.zip
+(cd "$MOXEL_ROOT/build-win32-release" && cpack -G ZIP >/dev/null)
+bash "$MOXEL_ROOT/packaging/check-packages.sh" zip "$MOXEL_ROOT"/build-win32-release/moxel-*-win64.zip \
+    "$MOXEL_ROOT/build-win32/wine-prefix"
+echo "packagers' builds and packages: $((SECONDS - packaging_start)) s"
 
 echo "== libFuzzer harnesses, a few seconds each"
 moxel_build build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DMOXEL_FUZZ=ON -DBUILD_TESTING=OFF -DMOXEL_X11=OFF \

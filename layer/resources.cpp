@@ -14,6 +14,16 @@ std::vector<const IconResource*>& Icons() {
 }
 }  // namespace
 
+std::vector<unsigned char> IconRgb(const IconResource& icon) {
+    std::vector<unsigned char> rgb;
+    rgb.reserve(icon.pixels.size() * 3);
+    for (BYTE index : icon.pixels) {
+        const std::uint32_t colour = kStandardColours[index & 0x0F];
+        for (int shift : {16, 8, 0}) rgb.push_back(static_cast<unsigned char>(colour >> shift));
+    }
+    return rgb;
+}
+
 void RegisterIconResource(const IconResource& resource) { Icons().push_back(&resource); }
 
 HICON FindIconResource(std::string_view name) {

@@ -6,7 +6,8 @@ MOXEL_PACKAGES=(g++ clang libclang-rt-dev cmake ninja-build libgtest-dev
     libpng-dev libfltk1.3-dev libx11-dev libxfixes-dev libxcursor-dev libxi-dev libxrender-dev
     libxres-dev zlib1g-dev adwaita-icon-theme xvfb xdotool x11-xserver-utils openbox x11-apps zenity
     python3-pyqt5 python3-gi gir1.2-gtk-3.0 groff-base man-db desktop-file-utils shared-mime-info
-    g++-mingw-w64-x86-64 libz-mingw-w64-dev googletest wine wine64 x11-utils)
+    g++-mingw-w64-x86-64 libz-mingw-w64-dev googletest wine wine64 x11-utils
+    dpkg-dev unzip)
 
 # Missing Debian packages are installed when running as root; otherwise they are named.
 moxel_install_packages() {
@@ -38,4 +39,12 @@ moxel_build() {
     cat "$log" >&2
     rm -f "$log"
     return 1
+}
+
+# moxel_packager_build DIR [CMAKE OPTIONS...]: as a packager builds: Release, warnings left
+# warnings, no tests (they run in the developers' builds).
+moxel_packager_build() {
+    local dir=$1
+    shift
+    moxel_build "$dir" -DMOXEL_WERROR=OFF -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF "$@"
 }

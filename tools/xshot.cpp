@@ -2,7 +2,6 @@
 // moxel in the README. Xvfb draws no cursor, so none is in the picture.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <zlib.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -12,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "png_writer.h"
+
 namespace {
 
 struct DisplayCloser {
@@ -20,34 +21,6 @@ struct DisplayCloser {
 struct ImageDestroyer {
     void operator()(XImage* i) const { XDestroyImage(i); }
 };
-
-void PutBig32(std::vector<unsigned char>& out, std::uint32_t v) {
-    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<unsigned char>(v >> shift));
-}
-
-void PutChunk(std::vector<unsigned char>& png, const char* type, const std::vector<unsigned char>& data) {
-    PutBig32(png, static_cast<std::uint32_t>(data.size()));
-    std::vector<unsigned char> body(type, type + 4);
-    body.insert(body.end(), data.begin(), data.end());
-    png.insert(png.end(), body.begin(), body.end());
-    PutBig32(png, static_cast<std::uint32_t>(crc32(0, body.data(), static_cast<uInt>(body.size()))));
-}
-
-std::vector<unsigned char> Png(int width, int height, const std::vector<unsigned char>& rgbRows) {
-    std::vector<unsigned char> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    std::vector<unsigned char> header;
-    PutBig32(header, static_cast<std::uint32_t>(width));
-    PutBig32(header, static_cast<std::uint32_t>(height));
-    header.insert(header.end(), {8, 2, 0, 0, 0});  // 8-bit RGB, no interlace
-    PutChunk(png, "IHDR", header);
-    uLongf packedSize = compressBound(static_cast<uLong>(rgbRows.size()));
-    std::vector<unsigned char> packed(packedSize);
-    compress2(packed.data(), &packedSize, rgbRows.data(), static_cast<uLong>(rgbRows.size()), 9);
-    packed.resize(packedSize);
-    PutChunk(png, "IDAT", packed);
-    PutChunk(png, "IEND", {});
-    return png;
-}
 
 }  // namespace
 
@@ -78,9 +51,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::vector<unsigned char> rows;
-    rows.reserve(static_cast<std::size_t>(h) * (1 + 3 * static_cast<std::size_t>(w)));
+    rows.reserve(static_cast<std::size_t>(h) * 3 * static_cast<std::size_t>(w));
     for (int row = 0; row < h; ++row) {
-        rows.push_back(0);  // no filter
         for (int col = 0; col < w; ++col) {
             unsigned long pixel = XGetPixel(image.get(), col, row);
             rows.push_back(static_cast<unsigned char>((pixel & image->red_mask) >> 16));
@@ -88,7 +60,7 @@ int main(int argc, char** argv) {
             rows.push_back(static_cast<unsigned char>(pixel & image->blue_mask));
         }
     }
-    std::vector<unsigned char> png = Png(w, h, rows);
+    std::vector<unsigned char> png = pngwrite::PngOfRgb(w, h, rows);
     std::ofstream out(argv[1], std::ios::binary);
     out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
     if (!out) {

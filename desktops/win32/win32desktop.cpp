@@ -12,21 +12,15 @@ namespace win32 {
 
 namespace {
 
-// The standard 16 colours, in the platform's order, as 0xRRGGBB.
-constexpr std::array<std::uint32_t, 16> kPalette{
-    0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080, 0x008080, 0xC0C0C0,
-    0x808080, 0xFF0000, 0x00FF00, 0xFFFF00, 0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF,
-};
-
 // The icon's pixels, or the desktop's teal where there is no icon of the right size.
 std::vector<std::uint32_t> IconPixels(const layer::IconResource* icon) {
     constexpr std::size_t kCount = std::size_t{native::kIconSide} * native::kIconSide;
-    std::vector<std::uint32_t> pixels(kCount, kPalette[6]);
+    std::vector<std::uint32_t> pixels(kCount, layer::kStandardColours[6]);
     if (icon == nullptr || icon->width != native::kIconSide || icon->height != native::kIconSide ||
         icon->pixels.size() != kCount)
         return pixels;
     std::transform(icon->pixels.begin(), icon->pixels.end(), pixels.begin(),
-                   [](BYTE index) { return kPalette[index & 0x0F]; });
+                   [](BYTE index) { return layer::kStandardColours[index & 0x0F]; });
     return pixels;
 }
 

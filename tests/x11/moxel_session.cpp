@@ -159,9 +159,15 @@ MoxelSession::MoxelSession() {
 }
 
 std::unique_ptr<Process> MoxelSession::startMoxel(const std::vector<std::string>& wrapper) {
+    return startMoxelProgram(MOXEL_X11, wrapper);
+}
+
+std::unique_ptr<Process> MoxelSession::startMoxelProgram(const std::string& program,
+                                                         const std::vector<std::string>& wrapper) {
     std::vector<std::string> argv = wrapper;
-    for (const char* arg : {"/bin/sh", "-c", "cd \"$0\" && exec \"$1\"", MOXEL_SAMPLES, MOXEL_X11})
+    for (const char* arg : {"/bin/sh", "-c", "cd \"$0\" && exec \"$1\"", MOXEL_SAMPLES})
         argv.emplace_back(arg);
+    argv.push_back(program);
     return std::make_unique<Process>(std::move(argv), SessionEnvironment(server.display()));
 }
 

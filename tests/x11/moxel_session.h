@@ -80,6 +80,9 @@ public:
     // Starts a moxel in the samples' folder, where its file chooser opens; through `wrapper`
     // (a program and its arguments that run the rest) when one is given.
     std::unique_ptr<Process> startMoxel(const std::vector<std::string>& wrapper = {});
+    // The same with the moxel at `program` (an installed one, say).
+    std::unique_ptr<Process> startMoxelProgram(const std::string& program,
+                                               const std::vector<std::string>& wrapper = {});
     // Starts another program of the desktop, with the session's environment, its output
     // discarded.
     std::unique_ptr<Process> startClient(std::vector<std::string> argv);

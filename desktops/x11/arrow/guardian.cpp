@@ -19,9 +19,13 @@ namespace x11 {
 
 namespace {
 
-// moxel-guardian lies beside moxel, in the build tree as installed: were it moved (to a libexec
-// directory, say), this is the path to change, relative to moxel's own directory.
-constexpr const char* kGuardianBesideMoxel = "";
+// moxel-guardian lies beside moxel in the build tree; installed, it is in a directory of its own,
+// this path from moxel's (worked out by the build from where each is installed), so that the
+// installed programs find each other under any prefix.
+#ifndef MOXEL_GUARDIAN_FROM_BINDIR
+#error "the build defines where moxel-guardian is installed, from moxel's directory"
+#endif
+constexpr const char* kGuardianInstalled = MOXEL_GUARDIAN_FROM_BINDIR "/";
 
 // Descriptors put out of the way of the ones the guardian starts with, while they are set up.
 constexpr int kAside = 10;
@@ -106,9 +110,11 @@ std::string GuardianProgram() {
     char self[4096];
     const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
     if (n <= 0) return {};
-    std::string path(self, static_cast<std::size_t>(n));
-    path.erase(path.rfind('/') + 1);
-    return path + kGuardianBesideMoxel + guardian::kGuardianName;
+    std::string directory(self, static_cast<std::size_t>(n));
+    directory.erase(directory.rfind('/') + 1);
+    std::string beside = directory + guardian::kGuardianName;
+    if (::access(beside.c_str(), X_OK) == 0) return beside;
+    return directory + kGuardianInstalled + guardian::kGuardianName;
 }
 
 void Guardian::Unmap::operator()(std::atomic<char>* state) const {

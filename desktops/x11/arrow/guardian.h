@@ -14,8 +14,8 @@
 
 namespace x11 {
 
-// Where moxel-guardian is, found from where the running program is: the one place that knows
-// how the programs lie beside each other.
+// Where moxel-guardian is, found from where the running program is: beside it (the build tree),
+// else in the guardian's installed directory. The one place that knows how the programs lie.
 std::string GuardianProgram();
 
 class Guardian {

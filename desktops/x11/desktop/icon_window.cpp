@@ -5,7 +5,6 @@
 #include <FL/x.H>
 
 #include <algorithm>
-#include <array>
 #include <cstdlib>
 #include <vector>
 
@@ -17,14 +16,6 @@ namespace x11 {
 
 namespace {
 
-// The standard 16 colours, in the platform's order.
-constexpr std::array<std::array<unsigned char, 3>, 16> kPalette{{
-    {0x00, 0x00, 0x00}, {0x80, 0x00, 0x00}, {0x00, 0x80, 0x00}, {0x80, 0x80, 0x00},
-    {0x00, 0x00, 0x80}, {0x80, 0x00, 0x80}, {0x00, 0x80, 0x80}, {0xC0, 0xC0, 0xC0},
-    {0x80, 0x80, 0x80}, {0xFF, 0x00, 0x00}, {0x00, 0xFF, 0x00}, {0xFF, 0xFF, 0x00},
-    {0x00, 0x00, 0xFF}, {0xFF, 0x00, 0xFF}, {0x00, 0xFF, 0xFF}, {0xFF, 0xFF, 0xFF},
-}};
-
 constexpr int kIconSize = 32;
 constexpr int kMargin = 4;
 constexpr int kTitleFontSize = 11;
@@ -34,21 +25,11 @@ const Fl_Color kDesktop = fl_rgb_color(0x00, 0x80, 0x80);
 
 }  // namespace
 
-std::vector<unsigned char> IconRgb(const layer::IconResource& icon) {
-    std::vector<unsigned char> rgb;
-    rgb.reserve(icon.pixels.size() * 3);
-    for (BYTE index : icon.pixels) {
-        const auto& colour = kPalette[index & 0x0F];
-        rgb.insert(rgb.end(), colour.begin(), colour.end());
-    }
-    return rgb;
-}
-
 IconWindow::IconWindow(const layer::IconResource* icon, std::string title, IconActions actions)
     : Fl_Double_Window(64, 56), title_(std::move(title)), actions_(std::move(actions)) {
     if (icon != nullptr) {
         static_assert(sizeof(unsigned char) == 1);
-        auto rgb = IconRgb(*icon);
+        auto rgb = layer::IconRgb(*icon);
         // The image keeps a pointer to its pixels; a copy it owns outlives this vector.
         auto owned = std::make_unique<Fl_RGB_Image>(rgb.data(), icon->width, icon->height, 3);
         image_.reset(static_cast<Fl_RGB_Image*>(owned->copy()));

@@ -62,7 +62,4 @@ private:
     int grabX_ = 0, grabY_ = 0;  // the pointer's offset into the window when it was taken
 };
 
-// The icon's pixels as RGB, from its standard 16-colour palette indices.
-std::vector<unsigned char> IconRgb(const layer::IconResource& icon);
-
 }  // namespace x11

@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# check-packages.sh deb FILE.deb | zip FILE.zip [WINE_PREFIX]: whether a package holds the
+# install layout exactly (check-layout.sh) and nothing else. A .deb's programs, made in the
+# folder the .deb is in, are then checked as the install tests check them (tests/install); a
+# ZIP's mkcur.exe and moxel-sim.exe are run under Wine, when it is there, on the ZIP's own
+# sample, in WINE_PREFIX (a prefix made for the run when none is given).
+set -euo pipefail
+kind=$1 package=$(realpath "$2")
+root=$(cd "$(dirname "$0")/.." && pwd)
+version=$(sed -n 's/^project(moxel VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+case $kind in
+deb)
+    [ "${package##*/}" = "moxel_${version}_amd64.deb" ] || { echo "named ${package##*/}"; exit 1; }
+    # Everything under /usr, the prefix, and nothing elsewhere.
+    dpkg-deb -c "$package" | awk '{print $6}' | sed 's|^\./||' | grep -v '^$' >"$work/all"
+    if grep -v -E '^usr/' "$work/all" | grep -v '^$'; then
+        echo "above: outside /usr"
+        exit 1
+    fi
+    sed 's|^usr/||' "$work/all" | grep -v '^$' >"$work/listing"
+    bash "$root/packaging/check-layout.sh" linux "$work/listing"
+    # Its programs as the install tests check an installed tree: made in the package's folder.
+    dpkg-deb -x "$package" "$work/root"
+    for check in rpath paths version samples; do
+        bash "$root/tests/install/check.sh" $check "$work/root" "$root" "$(dirname "$package")" \
+            "$version"
+    done
+    ;;
+zip)
+    folder=moxel-$version-win64
+    [ "${package##*/}" = "$folder.zip" ] || { echo "named ${package##*/}"; exit 1; }
+    unzip -Z1 "$package" >"$work/all"
+    if grep -v "^$folder/" "$work/all"; then
+        echo "above: outside the folder $folder/"
+        exit 1
+    fi
+    sed "s|^$folder/||" "$work/all" | grep -v '^$' >"$work/listing"
+    bash "$root/packaging/check-layout.sh" windows "$work/listing"
+    unzip -p "$package" "$folder/README.txt" | grep -q $'\r$' || { echo "README.txt without CRLF"; exit 1; }
+    command -v wine >/dev/null || exit 0
+    . "$root/scripts/wine.sh"
+    unzip -q "$package" -d "$work"
+    cd "$work/$folder"
+    moxel_wine_prefix "${3:-$work/wine-prefix}" && moxel_wine_start
+    status=0
+    got=$(wine mkcur.exe --version | tr -d '\r') || status=1
+    [ "$got" = "mkcur $version" ] || { echo "mkcur.exe --version said \"$got\""; status=1; }
+    printf 'drop samples/hand.cur\narrow\nquit\n' >script.moxel
+    wine moxel-sim.exe script.moxel | tr -d '\r' | grep -E '^[.#O~]{32}$|^hotspot ' | head -33 \
+        >arrow || true
+    diff -u samples/hand.txt arrow || { echo "moxel-sim.exe's arrow from samples/hand.cur is not hand.txt"; status=1; }
+    moxel_wine_stop
+    exit $status
+    ;;
+*)
+    echo "usage: check-packages.sh deb FILE.deb | zip FILE.zip" >&2
+    exit 2
+    ;;
+esac
