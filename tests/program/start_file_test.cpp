@@ -55,6 +55,7 @@ TEST(ProgramStartFile, IsDroppedOnceOnly) {
     EXPECT_EQ(s.run(), 0);
     EXPECT_EQ(afterDrop, Pattern(3));
     EXPECT_EQ(later, Pattern(3));
+    EXPECT_TRUE(s.boxes().empty());
     // The start file's, the user's drop, and the restore at the end.
     EXPECT_EQ(s.lines(EventKind::ArrowRedrawn).size(), 3u);
     EXPECT_EQ(s.arrow(), s.initialArrow);
