@@ -158,10 +158,12 @@ MoxelSession::MoxelSession() {
     if (probe->ok()) original = probe->read();
 }
 
-std::unique_ptr<Process> MoxelSession::startMoxel(const std::vector<std::string>& wrapper) {
+std::unique_ptr<Process> MoxelSession::startMoxel(const std::vector<std::string>& wrapper,
+                                                  const std::vector<std::string>& args) {
     std::vector<std::string> argv = wrapper;
-    for (const char* arg : {"/bin/sh", "-c", "cd \"$0\" && exec \"$1\"", MOXEL_SAMPLES, MOXEL_X11})
+    for (const char* arg : {"/bin/sh", "-c", "cd \"$0\" && exec \"$@\"", MOXEL_SAMPLES, MOXEL_X11})
         argv.emplace_back(arg);
+    argv.insert(argv.end(), args.begin(), args.end());
     return std::make_unique<Process>(std::move(argv), SessionEnvironment(server.display()));
 }
 

@@ -77,9 +77,10 @@ public:
     std::unique_ptr<Probe> probe;
     std::optional<CursorImage> original;  // what the probe saw before moxel started
 
-    // Starts a moxel in the samples' folder, where its file chooser opens; through `wrapper`
-    // (a program and its arguments that run the rest) when one is given.
-    std::unique_ptr<Process> startMoxel(const std::vector<std::string>& wrapper = {});
+    // Starts a moxel in the samples' folder, where its file chooser opens, with the arguments
+    // `args`; through `wrapper` (a program and its arguments that run the rest) when one is given.
+    std::unique_ptr<Process> startMoxel(const std::vector<std::string>& wrapper = {},
+                                        const std::vector<std::string>& args = {});
     // Starts another program of the desktop, with the session's environment, its output
     // discarded.
     std::unique_ptr<Process> startClient(std::vector<std::string> argv);
