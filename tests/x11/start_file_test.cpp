@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "moxel_session.h"
@@ -122,6 +123,20 @@ TEST_F(MoxelWithAFile, TakesARelativeNameFromItsCurrentFolder) {
     ASSERT_TRUE(session.pickFromMenu(icon, "c"));
     EXPECT_EQ(moxel->wait(15s), 0) << moxel->output();
     EXPECT_TRUE(session.probeShowsOriginal()) << "the probe sees " << session.probeSays();
+}
+
+TEST_F(MoxelWithAFile, ASecondMoxelWithAFileSaysSoAndLeavesTheFirstsArrow) {
+    start({xtest::SamplePath("hand.cur")});
+    if (HasFatalFailure()) return;
+    expectProbeShowsSample("hand", 2s);
+    auto second = session.startMoxel({}, {xtest::SamplePath("crosshair.cur")});
+    ASSERT_TRUE(second->started());
+    ASSERT_TRUE(session.dismissMessageBox(xtest::kTitle)) << second->output();
+    EXPECT_EQ(second->wait(10s), 0) << second->output();
+    EXPECT_TRUE(moxel->running());
+    std::this_thread::sleep_for(300ms);
+    expectProbeShowsSample("hand", 0ms);
+    expectEndsOnSigtermWithTheOriginalBack();
 }
 
 // The box shows as soon as the icon does, under the same name: the box is the larger one. It is
