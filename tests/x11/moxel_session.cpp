@@ -158,12 +158,10 @@ MoxelSession::MoxelSession() {
     if (probe->ok()) original = probe->read();
 }
 
-std::unique_ptr<Process> MoxelSession::startMoxel(const std::vector<std::string>& wrapper,
-                                                  const std::vector<std::string>& args) {
+std::unique_ptr<Process> MoxelSession::startMoxel(const std::vector<std::string>& wrapper) {
     std::vector<std::string> argv = wrapper;
-    for (const char* arg : {"/bin/sh", "-c", "cd \"$0\" && exec \"$@\"", MOXEL_SAMPLES, MOXEL_X11})
+    for (const char* arg : {"/bin/sh", "-c", "cd \"$0\" && exec \"$1\"", MOXEL_SAMPLES, MOXEL_X11})
         argv.emplace_back(arg);
-    argv.insert(argv.end(), args.begin(), args.end());
     return std::make_unique<Process>(std::move(argv), SessionEnvironment(server.display()));
 }
 
@@ -172,6 +170,12 @@ std::unique_ptr<Process> MoxelSession::startClient(std::vector<std::string> argv
     env.emplace_back("NO_AT_BRIDGE=1");  // GTK's accessibility bus, which no test has
     return std::make_unique<Process>(std::move(argv), std::move(env),
                                      ProcessOptions{Output::Discarded});
+}
+
+std::unique_ptr<Process> MoxelSession::startMoxelWith(const std::vector<std::string>& args) {
+    std::vector<std::string> argv{"/bin/sh", "-c", "cd \"$0\" && exec \"$@\"", MOXEL_SAMPLES, MOXEL_X11};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return std::make_unique<Process>(std::move(argv), SessionEnvironment(server.display()));
 }
 
 bool MoxelSession::killClientOf(unsigned long window) {

@@ -77,7 +77,7 @@ protected:
 
     // moxel started with `args` in the samples' folder, up to its icon.
     void start(const std::vector<std::string>& args) {
-        moxel = session.startMoxel({}, args);
+        moxel = session.startMoxelWith(args);
         ASSERT_TRUE(moxel->started()) << moxel->error();
         icon = session.waitForIcon();
         ASSERT_NE(icon, 0u) << "no icon appeared; moxel said: " << moxel->output() << "; "
@@ -129,7 +129,7 @@ TEST_F(MoxelWithAFile, ASecondMoxelWithAFileSaysSoAndLeavesTheFirstsArrow) {
     start({xtest::SamplePath("hand.cur")});
     if (HasFatalFailure()) return;
     expectProbeShowsSample("hand", 2s);
-    auto second = session.startMoxel({}, {xtest::SamplePath("crosshair.cur")});
+    auto second = session.startMoxelWith({xtest::SamplePath("crosshair.cur")});
     ASSERT_TRUE(second->started());
     ASSERT_TRUE(session.dismissMessageBox(xtest::kTitle)) << second->output();
     EXPECT_EQ(second->wait(10s), 0) << second->output();
@@ -143,7 +143,7 @@ TEST_F(MoxelWithAFile, ASecondMoxelWithAFileSaysSoAndLeavesTheFirstsArrow) {
 // held to the box a drop of the same file shows in a moxel started without one, each the first
 // box of its moxel (a box shown again keeps for a moment the look of the key that closed the last).
 TEST_F(MoxelWithAFile, AMissingFileIsToldInTheBoxItsDropShowsAndTheArrowStays) {
-    moxel = session.startMoxel({}, {"missing.cur"});
+    moxel = session.startMoxelWith({"missing.cur"});
     ASSERT_TRUE(moxel->started()) << moxel->error();
     const std::string& d = session.server.display();
     std::vector<unsigned long> named;
