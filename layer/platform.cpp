@@ -9,6 +9,7 @@
 #endif
 
 #include "system.h"
+#include "utf8_path.h"
 
 namespace layer {
 
@@ -38,7 +39,15 @@ int Platform::runInstance(bool pretendPrevious) {
     char commandLine[] = "";
     int code = WinMain(instance, previous, commandLine, SW_SHOWNORMAL);
     std::erase(system.runningInstances, instance);
+    system.startDrop.reset();  // it was this instance's, dropped or not
     return code;
+}
+
+void Platform::dropAtStart(std::string path) {
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(PathOfUtf8(path), error);
+    // A name no absolute path can be made of reaches the program as given, which then says so.
+    system_->startDrop = error ? std::move(path) : Utf8OfPath(absolute);
 }
 
 bool Platform::CanRunInstanceApart() {

@@ -205,6 +205,15 @@ bool System::doubleClickIcon(HWND hwnd) {
     return true;
 }
 
+bool System::dropStartFile() {
+    if (!startDrop) return false;
+    std::string path = std::move(*startDrop);
+    startDrop.reset();
+    auto target = std::find_if(windowTable.begin(), windowTable.end(),
+                               [](const auto& entry) { return entry.second.acceptsFiles(); });
+    return target != windowTable.end() && dropFiles(target->first, {std::move(path)});
+}
+
 bool System::dropFiles(HWND hwnd, std::vector<std::string> paths) {
     const Window* w = window(hwnd);
     if (w == nullptr || !w->acceptsFiles()) return false;

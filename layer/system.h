@@ -5,6 +5,7 @@
 
 #include <deque>
 #include <map>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -76,6 +77,8 @@ public:
     int cursorShowCount = 0;
     DWORD lastDialogError = 0;
     std::vector<HINSTANCE> runningInstances;
+    // The file the running instance is to start with, until it waits for its user.
+    std::optional<std::string> startDrop;
 
     WindowSlot* findWindow(HWND hwnd);
     LRESULT send(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
@@ -85,6 +88,9 @@ public:
     void buildSystemMenu(WindowSlot& window);
     void refreshSystemMenu(const WindowSlot& window);
     BYTE* arrowData() { return arrowShape_.data(); }
+    // The start file, if any, dropped on the first window that takes drops, then forgotten;
+    // true when a drop was posted.
+    bool dropStartFile();
 
 private:
     bool handleInUse(HANDLE handle) const;

@@ -32,7 +32,8 @@ void OpenIcon(layer::System& sys, HWND hwnd, ShowState state) {
 
 }  // namespace
 
-// FALSE for the quit message; waits on the desktop's user while nothing is queued.
+// FALSE for the quit message; waits on the desktop's user while nothing is queued. The first
+// time nothing is, the start file plays the user once.
 BOOL WINAPI GetMessage(MSG FAR* lpmsg, HWND hwnd, UINT uMsgFilterMin, UINT uMsgFilterMax) {
     layer::System& sys = Sys();
     for (;;) {
@@ -44,6 +45,7 @@ BOOL WINAPI GetMessage(MSG FAR* lpmsg, HWND hwnd, UINT uMsgFilterMin, UINT uMsgF
             sys.queue.erase(it);
             return lpmsg->message == WM_QUIT ? FALSE : TRUE;
         }
+        if (sys.dropStartFile()) continue;
         if (!sys.desktop().waitForUser(sys)) EndSession(sys);
     }
 }

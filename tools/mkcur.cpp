@@ -176,27 +176,39 @@ bool ParseCoordinate(std::string_view word, int& value) {
 int main(int argc, char** argv) {
     std::vector<std::string> files;
     HotSpot hot;
-    if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
+    bool help = false, version = false, optionsEnded = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (optionsEnded || arg.size() < 2 || arg.front() != '-') {
+            files.emplace_back(arg);
+        } else if (arg == "--") {
+            optionsEnded = true;
+        } else if (arg == "--help" || arg == "-h") {
+            help = true;
+        } else if (arg == "--version") {
+            version = true;
+        } else if (arg == "--hotspot") {
+            int x = 0, y = 0;
+            if (hot || i + 2 >= argc || !ParseCoordinate(argv[i + 1], x) ||
+                !ParseCoordinate(argv[i + 2], y)) {
+                std::fprintf(stderr, "mkcur: --hotspot takes two numbers from 0, once\n%s", kUsage);
+                return 2;
+            }
+            hot = std::pair{x, y};
+            i += 2;
+        } else {
+            std::fprintf(stderr, "mkcur: unknown option %s\nmkcur --help lists the options.\n",
+                         argv[i]);
+            return 2;
+        }
+    }
+    if (help) {
         std::printf("%s\n%s", kUsage, kHelp);
         return 0;
     }
-    if (argc == 2 && std::string_view(argv[1]) == "--version") {
+    if (version) {
         std::printf("mkcur %s\n", kMoxelVersion);
         return 0;
-    }
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (arg != "--hotspot") {
-            files.emplace_back(arg);
-            continue;
-        }
-        int x = 0, y = 0;
-        if (hot || i + 2 >= argc || !ParseCoordinate(argv[i + 1], x) || !ParseCoordinate(argv[i + 2], y)) {
-            std::fprintf(stderr, "mkcur: --hotspot takes two numbers from 0, once\n%s", kUsage);
-            return 2;
-        }
-        hot = std::pair{x, y};
-        i += 2;
     }
     if (files.size() != 2) {
         std::fputs(kUsage, stderr);

@@ -5,6 +5,8 @@
 
 #include "arrow_record.h"
 #include "machine.h"
+#include "moxel_command_line.h"
+#include "native/command_line.h"
 #include "native/dialogs.h"
 #include "native/guardian.h"
 #include "native/icon_window.h"
@@ -18,10 +20,31 @@ namespace {
 // One MOXEL a session, found by this name.
 constexpr const char* kInstanceName = "MOXEL";
 constexpr const char* kGuardianProgram = "moxel-guardian.exe";
+// The caption of the box that shows what a console would, where there is none.
+constexpr const char* kProgramName = "moxel";
+
+constexpr const char* kAbout =
+    "Runs MOXEL, which changes the arrow of every application. Click its icon for its menu;\n"
+    "drop a .CUR file on it, or choose one with File, to make it the arrow.\n";
 
 }  // namespace
 
 int main() {
+    const moxelcli::Command command = moxelcli::Parse(native::CommandLineArguments());
+    switch (command.action) {
+    case moxelcli::Command::Action::Help:
+        native::WriteForUser(native::Stream::Output, moxelcli::HelpText(kAbout), kProgramName);
+        return 0;
+    case moxelcli::Command::Action::Version:
+        native::WriteForUser(native::Stream::Output, moxelcli::VersionText(), kProgramName);
+        return 0;
+    case moxelcli::Command::Action::UsageError:
+        native::WriteForUser(native::Stream::Error, moxelcli::UsageErrorText(command.problem),
+                             kProgramName);
+        return moxelcli::kUsageStatus;
+    case moxelcli::Command::Action::Run: break;
+    }
+
     native::RememberMainThread();
     std::optional<win32::ArrowRecord> record = win32::ArrowRecord::FromEnvironment();
     const bool another = native::AnotherInstanceRuns(kInstanceName);
@@ -56,5 +79,6 @@ int main() {
                                MB_ICONSTOP);
         return 1;
     }
+    if (command.file) platform->dropAtStart(*command.file);
     return platform->runInstance(another);
 }

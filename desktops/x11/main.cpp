@@ -7,18 +7,23 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "arrow_replace.h"
 #include "dialogs.h"
 #include "guardian.h"
 #include "instance.h"
-#include "moxel_version.h"
+#include "moxel_command_line.h"
 #include "platform.h"
 #include "toolkit_atoms.h"
 #include "x11desktop.h"
 #include "xerror_report.h"
 
 namespace {
+
+constexpr const char* kAbout =
+    "Runs MOXEL on the X display named by DISPLAY. Click its icon for its menu;\n"
+    "drop a .CUR file on it, or choose one with File, to make it the arrow.\n";
 
 // Once the display is gone nothing can be shown or put back here; the guardian tries, then
 // the program ends as Xlib requires, without going back into it. The arrow's own connections
@@ -32,15 +37,19 @@ int OnDisplayLost(Display* display) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc > 1 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
-        std::puts("usage: moxel\n"
-                  "Runs MOXEL on the X display named by DISPLAY. Click its icon for its menu;\n"
-                  "drop a .CUR file on it, or choose one with File, to make it the arrow.");
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    const moxelcli::Command command = moxelcli::Parse(args);
+    switch (command.action) {
+    case moxelcli::Command::Action::Help:
+        std::fputs(moxelcli::HelpText(kAbout).c_str(), stdout);
         return 0;
-    }
-    if (argc > 1 && std::string(argv[1]) == "--version") {
-        std::printf("moxel %s\n", kMoxelVersion);
+    case moxelcli::Command::Action::Version:
+        std::fputs(moxelcli::VersionText().c_str(), stdout);
         return 0;
+    case moxelcli::Command::Action::UsageError:
+        std::fputs(moxelcli::UsageErrorText(command.problem).c_str(), stderr);
+        return moxelcli::kUsageStatus;
+    case moxelcli::Command::Action::Run: break;
     }
     const char* displayName = std::getenv("DISPLAY");
     if (displayName == nullptr || *displayName == '\0') {
@@ -87,5 +96,6 @@ int main(int argc, char** argv) {
         x11::ShowMessageBox("MOXEL cannot start: " + error + ".", "WARNING", MB_ICONSTOP);
         return 1;
     }
+    if (command.file) platform->dropAtStart(*command.file);
     return platform->runInstance(x11::AnotherInstanceRuns(display));
 }

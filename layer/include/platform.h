@@ -28,6 +28,16 @@ public:
     // it see one even when none runs.
     int runInstance(bool pretendPrevious = false);
 
+    // The instance run next starts with `path` dropped on it, as a desktop's user would drop it
+    // once its icon shows: the first time that instance waits for its user (GetMessage finds
+    // nothing queued), before the desktop is asked, the file is dropped on its window that takes
+    // drops (the same WM_DROPFILES as User::dropFiles, so the same checks and message boxes).
+    // It is dropped once, then forgotten; and forgotten as well when that instance ends without
+    // waiting (a second instance, one that cannot start) or when no window of it takes drops.
+    // A relative path is taken from the current directory as it is now, and made absolute, as
+    // the paths of a drop are.
+    void dropAtStart(std::string path);
+
     // Runs a further instance with a data segment of its own, as the platform gave each instance:
     // in a process of its own, on a copy of the machine that ends with it, so that nothing it
     // does to the program's data reaches the instances already running. Returns its exit code

@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "named_cases.h"
+#include "temp_dir.h"
 #include "test_machine.h"
+#include "utf8_path.h"
 
 namespace {
 
@@ -51,6 +53,15 @@ protected:
         DispatchMessage(&msg);
         EXPECT_EQ(g_drops.size(), 1u);
         return g_drops.empty() ? 0 : static_cast<HDROP>(g_drops[0]);
+    }
+
+    // The one name of a drop the window got.
+    std::string OnlyName(WPARAM drop) {
+        const auto hdrop = static_cast<HDROP>(drop);
+        EXPECT_EQ(DragQueryFile(hdrop, 0xFFFF, NULL, 0), 1u);
+        std::string name(DragQueryFile(hdrop, 0, NULL, 0) + 1, '\0');
+        name.resize(DragQueryFile(hdrop, 0, name.data(), static_cast<UINT>(name.size())));
+        return name;
     }
 
     Machine machine;
@@ -173,6 +184,75 @@ TEST_F(DropTest, EachDropHasItsOwnHandle) {
     EXPECT_EQ(DragQueryFile(static_cast<HDROP>(g_drops[1]), 0xFFFF, NULL, 0), 2u);
     EXPECT_EQ(DragQueryFile(static_cast<HDROP>(g_drops[1]), 1, buffer, sizeof buffer), 14u);
     EXPECT_STREQ(buffer, "/tmp/third.cur");
+}
+
+// ---- The file a platform starts its next instance with ----
+
+// Dropped when the loop first finds nothing queued, after what was queued and before the user is
+// asked; once, whatever the loop waits for after.
+TEST_F(DropTest, TheStartFileIsDroppedWhenTheQueueFirstRunsDryThenForgotten) {
+    HWND hwnd = MakeWindow(WS_EX_ACCEPTFILES);
+    const std::string path = (std::filesystem::temp_directory_path() / "start.cur").string();
+    const std::string absolute = layer::Utf8OfPath(std::filesystem::absolute(path));
+    machine.platform->dropAtStart(path);
+    machine.system.post(hwnd, WM_NULL, 7, 0);
+    std::vector<std::size_t> dropsWhenAsked;
+    for (int i = 0; i < 2; ++i)
+        machine.desktop.addUserAction([&](layer::User&) { dropsWhenAsked.push_back(g_drops.size()); });
+
+    MSG msg{};
+    ASSERT_TRUE(GetMessage(&msg, NULL, 0, 0));
+    EXPECT_EQ(msg.message, static_cast<UINT>(WM_NULL)) << "what was queued comes first";
+    EXPECT_TRUE(machine.system.drops.empty());
+    ASSERT_TRUE(GetMessage(&msg, NULL, 0, 0));
+    EXPECT_EQ(msg.hwnd, hwnd);
+    ASSERT_EQ(msg.message, static_cast<UINT>(WM_DROPFILES));
+    EXPECT_TRUE(dropsWhenAsked.empty()) << "the user was asked before the start file was dropped";
+    DispatchMessage(&msg);
+    ASSERT_EQ(g_drops.size(), 1u);
+    EXPECT_EQ(OnlyName(g_drops[0]), absolute);
+    DragFinish(static_cast<HDROP>(g_drops[0]));
+
+    // The user acts twice, doing nothing the program hears of, then goes: no drop comes again.
+    while (GetMessage(&msg, NULL, 0, 0)) DispatchMessage(&msg);
+    EXPECT_EQ(dropsWhenAsked, (std::vector<std::size_t>{1, 1}));
+    EXPECT_EQ(g_drops.size(), 1u);
+    EXPECT_TRUE(machine.system.drops.empty());
+}
+
+// A relative name is taken from the current folder when it is given, as UTF-8 throughout.
+TEST_F(DropTest, ARelativeStartFileIsMadeAbsoluteFromTheFolderItWasGivenIn) {
+    HWND hwnd = MakeWindow(WS_EX_ACCEPTFILES);
+    fixtures::TempDir given, later;
+    const std::string relative = "Zeiger-\xC3\xA4.cur";
+    {
+        fixtures::InFolder in(given.path());
+        machine.platform->dropAtStart(relative);
+    }
+    fixtures::InFolder elsewhere(later.path());
+    MSG msg{};
+    ASSERT_TRUE(GetMessage(&msg, NULL, 0, 0));
+    ASSERT_EQ(msg.message, static_cast<UINT>(WM_DROPFILES));
+    EXPECT_EQ(msg.hwnd, hwnd);
+    DispatchMessage(&msg);
+    ASSERT_EQ(g_drops.size(), 1u);
+    const std::string name = OnlyName(g_drops[0]);
+    EXPECT_EQ(layer::PathOfUtf8(name), given.path() / layer::PathOfUtf8(relative)) << name;
+    EXPECT_TRUE(layer::PathOfUtf8(name).is_absolute()) << name;
+}
+
+// With no window taking drops when the loop first waits, the file is forgotten: a window that
+// takes them later is not given it.
+TEST_F(DropTest, WithNoWindowTakingDropsTheStartFileIsForgotten) {
+    MakeWindow(0);
+    machine.platform->dropAtStart("/tmp/start.cur");
+    HWND later = 0;
+    machine.desktop.addUserAction([&](layer::User&) { later = MakeWindow(WS_EX_ACCEPTFILES); });
+    MSG msg{};
+    while (GetMessage(&msg, NULL, 0, 0)) DispatchMessage(&msg);
+    EXPECT_NE(later, 0);
+    EXPECT_TRUE(g_drops.empty());
+    EXPECT_TRUE(machine.system.drops.empty());
 }
 
 }  // namespace

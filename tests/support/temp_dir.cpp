@@ -65,4 +65,13 @@ std::string TempDir::dir(const std::string& name) const {
     return p.string();
 }
 
+InFolder::InFolder(const std::filesystem::path& folder) : before_(std::filesystem::current_path()) {
+    std::filesystem::current_path(folder);
+}
+
+InFolder::~InFolder() {
+    std::error_code ignored;  // a folder gone meanwhile leaves us where we are
+    std::filesystem::current_path(before_, ignored);
+}
+
 }  // namespace fixtures

@@ -26,4 +26,16 @@ private:
     std::filesystem::path path_;
 };
 
+// The process's current folder is `folder` while this lives, then what it was.
+class InFolder {
+public:
+    explicit InFolder(const std::filesystem::path& folder);
+    ~InFolder();
+    InFolder(const InFolder&) = delete;
+    InFolder& operator=(const InFolder&) = delete;
+
+private:
+    std::filesystem::path before_;
+};
+
 }  // namespace fixtures

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# moxel_exe_test.sh BUILD SAMPLES openbox|none: moxel.exe under Wine on a private Xvfb, under
-# Openbox or with no window manager (Wine's X11 driver then unmanaged, Managed=N), driven as a
-# user drives it: the icon's place and properties, its menu by mnemonics, the About box, the
+# moxel_exe_test.sh BUILD SAMPLES openbox|none VERSION: moxel.exe under Wine on a private Xvfb,
+# under Openbox or with no window manager (Wine's X11 driver then unmanaged, Managed=N), driven as
+# a user drives it: the icon's place and properties, its menu by mnemonics, the About box, the
 # chooser with a typed name, a drop from a Qt 5 application, a second instance, Close; then a
-# second run killed outright, whose guardian restores.
+# second run killed outright, whose guardian restores; then its command line: --version (the
+# project's VERSION) and a usage error, written to its output, or into a box where it has none,
+# and a file to start with, named absolutely with an "ä" or relatively.
 #
 # Under Wine SetSystemCursor does nothing, so moxel.exe runs with MOXEL_ARROW_RECORD: each arrow
 # it would give Windows is made with CreateCursor, read back, and written to a record as art.
@@ -16,6 +18,7 @@ set -euo pipefail
 build=$(cd "$1" && pwd)
 samples=$(cd "$2" && pwd)
 mode=$3
+version=$4
 here=$(cd "$(dirname "$0")" && pwd)
 title=MoxelbrandelV1.10
 python=/usr/bin/python3  # Debian's, with its PyQt5
@@ -132,10 +135,12 @@ last_arrow() { awk '/^arrow$/ { n = 0; block = ""; inside = 1; next }
 last_line() { tail -n 1 "$record"; }
 arrow_is() { [ "$(last_arrow)" = "$(cat "$1")" ]; }
 
-# start_moxel N [PROGRAM]: runs moxel.exe, or PROGRAM, and waits for its icon; or, where it warns
-# first, as it does without its guardian, only for it to run.
+# start_moxel N [PROGRAM [ARGUMENTS...]]: runs moxel.exe, or PROGRAM, and waits for its icon; or,
+# where it warns first, as it does without its guardian, only for it to run.
 run_moxel() {
-    wine "${2:-$build/moxel.exe}" >"$work/moxel$1.log" 2>&1 &
+    local n=$1 program=${2:-$build/moxel.exe}
+    shift $(($# < 2 ? $# : 2))
+    wine "$program" "$@" >"$work/moxel$n.log" 2>&1 &
     moxel=$!
     pids+=("$moxel")
 }
@@ -372,6 +377,56 @@ status=0
 wait "$moxel" || status=$?
 [ "$status" = 0 ] && [ "$(last_line)" = restore ] || fail "moxel.exe without its guardian did not end as it should ($status)"
 step "without moxel-guardian.exe: a warning, then MOXEL as ever"
+
+# ---- the command line: what it answers, written where the one who started it sees it, and a
+# file to start with
+
+status=0
+wine "$build/moxel.exe" --version >"$work/version.out" 2>"$work/version.err" || status=$?
+[ "$status" = 0 ] && [ "$(tr -d '\r' <"$work/version.out")" = "moxel $version" ] && [ ! -s "$work/version.err" ] ||
+    fail "moxel.exe --version ended with $status and wrote: $(cat "$work/version.out" "$work/version.err")"
+status=0
+wine "$build/moxel.exe" --bogus >"$work/usage.out" 2>"$work/usage.err" || status=$?
+[ "$status" = 2 ] && [ ! -s "$work/usage.out" ] &&
+    [ "$(tr -d '\r' <"$work/usage.err")" = "$(printf 'moxel: unknown option --bogus\nmoxel --help lists the options.')" ] ||
+    fail "moxel.exe --bogus ended with $status and wrote: $(cat "$work/usage.out" "$work/usage.err")"
+step "--version prints \"moxel $version\" (0); an unknown option is told on its standard error (2)"
+
+# With no output of its own and no console to borrow, the text goes into a box.
+wine "$build/moxel.exe" --version >&- 2>&- &
+boxed=$!
+pids+=("$boxed")
+version_boxed() { texts moxel | grep -qxF "  Static \"moxel $version\""; }
+wait_for "--version's box" version_boxed
+xdotool key Return
+status=0
+wait "$boxed" || status=$?
+[ "$status" = 0 ] || fail "moxel.exe --version, shown in a box, ended with $status"
+step "--version with nowhere to write: a box titled moxel says it (0)"
+
+# The name as a UTF-8 terminal hands it over; Windows reads it as UTF-16.
+: >"$record"
+LC_ALL=C.UTF-8 run_moxel 7 "" "$(winpath "$fixture")"
+wait_for_icon
+wait_for "the file given to become the arrow" arrow_is "$work/fixture.txt"
+pick 1 c
+status=0
+wait "$moxel" || status=$?
+[ "$status" = 0 ] && [ "$(last_line)" = restore ] || fail "moxel.exe started with a file did not end as it should ($status)"
+step "moxel.exe FILE: the file, named with an ä, is the arrow as the icon shows; Close restores"
+
+: >"$record"
+pushd "$samples" >/dev/null
+run_moxel 8 "" crosshair.cur
+popd >/dev/null
+wait_for_icon
+wait_for "the file named from the current folder to become the arrow" arrow_is "$samples/crosshair.txt"
+wine taskkill /IM moxel.exe >/dev/null 2>&1 || fail "taskkill found no moxel.exe"
+status=0
+wait "$moxel" || status=$?
+[ "$status" = 0 ] && [ "$(last_line)" = restore ] ||
+    fail "moxel.exe started with a relative name did not end as it should ($status)"
+step "moxel.exe FILE: a relative name is taken from the folder it was started in"
 
 # ---- at 192 DPI (under Openbox only: once is enough): the icon twice the size, as Windows
 # scales its own; the prefix's DPI is put back at the end

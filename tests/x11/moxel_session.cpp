@@ -178,6 +178,12 @@ std::unique_ptr<Process> MoxelSession::startClient(std::vector<std::string> argv
                                      ProcessOptions{Output::Discarded});
 }
 
+std::unique_ptr<Process> MoxelSession::startMoxelWith(const std::vector<std::string>& args) {
+    std::vector<std::string> argv{"/bin/sh", "-c", "cd \"$0\" && exec \"$@\"", MOXEL_SAMPLES, MOXEL_X11};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return std::make_unique<Process>(std::move(argv), SessionEnvironment(server.display()));
+}
+
 bool MoxelSession::killClientOf(unsigned long window) {
     DisplayPtr dpy = OpenDisplay(server.display());
     if (!dpy) return false;

@@ -86,6 +86,8 @@ public:
     // Starts another program of the desktop, with the session's environment, its output
     // discarded.
     std::unique_ptr<Process> startClient(std::vector<std::string> argv);
+    // A moxel as startMoxel starts it, given the arguments `args` (a file to start with, say).
+    std::unique_ptr<Process> startMoxelWith(const std::vector<std::string>& args);
     // Ends the connection of the client that made `window`, as xkill does.
     bool killClientOf(unsigned long window);
     // The icon\'s window, or 0 when none appears. The window found is the icon from then on.

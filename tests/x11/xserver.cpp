@@ -58,7 +58,7 @@ bool AllDigits(const std::string& s) {
 
 }  // namespace
 
-XServer::XServer() {
+XServer::XServer(const std::vector<std::string>& more) {
     const auto deadline = std::chrono::steady_clock::now() + kStartBound;
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) {
@@ -68,10 +68,10 @@ XServer::XServer() {
     Fd readEnd{fds[0]};
     {
         Fd writeEnd{fds[1]};
-        xvfb_ = std::make_unique<Process>(
-            std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(writeEnd.fd), "-nolisten",
-                                     "tcp", "-noreset", "-screen", "0", "1024x768x24"},
-            std::vector<std::string>{},
+        std::vector<std::string> argv{"Xvfb", "-displayfd", std::to_string(writeEnd.fd), "-nolisten",
+                                      "tcp", "-noreset", "-screen", "0", "1024x768x24"};
+        argv.insert(argv.end(), more.begin(), more.end());
+        xvfb_ = std::make_unique<Process>(std::move(argv), std::vector<std::string>{},
             ProcessOptions{.output = Output::Discarded, .inherit = {writeEnd.fd}});
     }  // Our copy of the write end is closed, so the pipe ends when Xvfb does.
     if (!xvfb_->started()) {

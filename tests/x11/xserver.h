@@ -6,6 +6,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "process.h"
 
@@ -21,10 +22,11 @@ namespace xtest {
 // A private Xvfb, killed at destruction.
 class XServer {
 public:
-    // Xvfb -displayfd FD -nolisten tcp -noreset -screen 0 1024x768x24, which picks a free display
+    // Xvfb -displayfd FD -nolisten tcp -noreset -screen 0 1024x768x24, then `more` (such as
+    // "-extension", "XFIXES", which leaves that extension out), which picks a free display
     // itself; waits until it accepts connections (about 10 s at most). On failure ok() is false
     // and error() says why.
-    XServer();
+    explicit XServer(const std::vector<std::string>& more = {});
     ~XServer();
     XServer(const XServer&) = delete;
     XServer& operator=(const XServer&) = delete;

@@ -1,0 +1,192 @@
+// moxel started with a file, on a real X server: the file's arrow as soon as the icon is up, a
+// name taken from moxel's current folder, a missing file told in the box a drop of it shows;
+// and moxel's statuses where it cannot start.
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <signal.h>
+
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "moxel_session.h"
+#include "xdnd_source.h"
+#include "xdotool.h"
+#include "xerror_trap.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using xtest::MoxelSession;
+using xtest::Process;
+
+// What a window shows, pixel for pixel; empty when it cannot be read.
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<unsigned long> pixels;
+    bool operator==(const Picture&) const = default;
+};
+
+Picture PictureOf(const std::string& display, unsigned long window) {
+    xtest::DisplayPtr dpy = xtest::OpenDisplay(display);
+    if (!dpy) return {};
+    x11::ErrorTrap trap(dpy.get());  // the window may go meanwhile
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(dpy.get(), window, &attributes)) return {};
+    XImage* image = XGetImage(dpy.get(), window, 0, 0, static_cast<unsigned>(attributes.width),
+                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+    if (image == nullptr) return {};
+    Picture picture{attributes.width, attributes.height, {}};
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x) picture.pixels.push_back(XGetPixel(image, x, y));
+    XDestroyImage(image);
+    return trap.failed() ? Picture{} : picture;
+}
+
+// The box once it is drawn: the same picture twice, a moment apart.
+Picture SettledPicture(const std::string& display, unsigned long window) {
+    Picture last = PictureOf(display, window), now;
+    xtest::Eventually(
+        [&] {
+            now = PictureOf(display, window);
+            const bool settled = !now.pixels.empty() && now == last;
+            last = now;
+            return settled;
+        },
+        5s);
+    return now;
+}
+
+// The box with the keyboard, as the user sees it before pressing Enter: its button shows it has
+// the focus.
+Picture FocusedPicture(const std::string& display, unsigned long box) {
+    xtest::Xdotool(display, {"windowfocus", "--sync", std::to_string(box)});
+    return SettledPicture(display, box);
+}
+
+class MoxelWithAFile : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(session.server.ok()) << session.server.error();
+        ASSERT_TRUE(session.probe && session.probe->ok()) << session.probe->error();
+        ASSERT_TRUE(session.original.has_value()) << "the probe cannot read its arrow";
+    }
+
+    // moxel started with `args` in the samples' folder, up to its icon.
+    void start(const std::vector<std::string>& args) {
+        moxel = session.startMoxelWith(args);
+        ASSERT_TRUE(moxel->started()) << moxel->error();
+        icon = session.waitForIcon();
+        ASSERT_NE(icon, 0u) << "no icon appeared; moxel said: " << moxel->output() << "; "
+                            << session.windowsShown();
+    }
+
+    void expectProbeShowsSample(const std::string& name, std::chrono::milliseconds timeout = 10s) {
+        EXPECT_TRUE(session.probeShows(xtest::SampleArt(name), timeout))
+            << "wanted " << name << ", the probe sees " << session.probeSays()
+            << "moxel said: " << moxel->output();
+    }
+
+    void expectEndsOnSigtermWithTheOriginalBack() {
+        ASSERT_TRUE(moxel->signal(SIGTERM));
+        EXPECT_EQ(moxel->wait(15s), 0) << moxel->output();
+        EXPECT_TRUE(session.probeShowsOriginal()) << "the probe sees " << session.probeSays();
+    }
+
+    MoxelSession session;
+    std::unique_ptr<Process> moxel;
+    unsigned long icon = 0;
+};
+
+TEST_F(MoxelWithAFile, ShowsItsArrowAsSoonAsTheIconIsUpAndSigtermPutsTheOriginalBack) {
+    start({xtest::SamplePath("hand.cur")});
+    if (HasFatalFailure()) return;
+    expectProbeShowsSample("hand", 2s);
+    EXPECT_TRUE(session.windowsNamed(xtest::kTitle).size() == 1u) << session.windowsShown();
+    expectEndsOnSigtermWithTheOriginalBack();
+}
+
+// moxel runs in the samples' folder: the bare name is the sample's.
+TEST_F(MoxelWithAFile, TakesARelativeNameFromItsCurrentFolder) {
+    start({"crosshair.cur"});
+    if (HasFatalFailure()) return;
+    expectProbeShowsSample("crosshair", 2s);
+    // The user's drop after it is applied as ever.
+    std::string error;
+    ASSERT_TRUE(xtest::DropUris(session.server.display(), icon,
+                                {xtest::FileUri(xtest::SamplePath("beam.cur"))}, error))
+        << error;
+    expectProbeShowsSample("beam");
+    ASSERT_TRUE(session.pickFromMenu(icon, "c"));
+    EXPECT_EQ(moxel->wait(15s), 0) << moxel->output();
+    EXPECT_TRUE(session.probeShowsOriginal()) << "the probe sees " << session.probeSays();
+}
+
+TEST_F(MoxelWithAFile, ASecondMoxelWithAFileSaysSoAndLeavesTheFirstsArrow) {
+    start({xtest::SamplePath("hand.cur")});
+    if (HasFatalFailure()) return;
+    expectProbeShowsSample("hand", 2s);
+    auto second = session.startMoxelWith({xtest::SamplePath("crosshair.cur")});
+    ASSERT_TRUE(second->started());
+    ASSERT_TRUE(session.dismissMessageBox(xtest::kTitle)) << second->output();
+    EXPECT_EQ(second->wait(10s), 0) << second->output();
+    EXPECT_TRUE(moxel->running());
+    std::this_thread::sleep_for(300ms);
+    expectProbeShowsSample("hand", 0ms);
+    expectEndsOnSigtermWithTheOriginalBack();
+}
+
+// The box shows as soon as the icon does, under the same name: the box is the larger one. It is
+// held to the box a drop of the same file shows in a moxel started without one, each the first
+// box of its moxel (a box shown again keeps for a moment the look of the key that closed the last).
+TEST_F(MoxelWithAFile, AMissingFileIsToldInTheBoxItsDropShowsAndTheArrowStays) {
+    moxel = session.startMoxelWith({"missing.cur"});
+    ASSERT_TRUE(moxel->started()) << moxel->error();
+    const std::string& d = session.server.display();
+    std::vector<unsigned long> named;
+    ASSERT_TRUE(xtest::Eventually(
+        [&] { return (named = session.windowsNamed(xtest::kTitle)).size() == 2u; }, 15s))
+        << "no icon and box; moxel said: " << moxel->output() << "; " << session.windowsShown();
+    const auto first = session.geometryOf(named[0]), second = session.geometryOf(named[1]);
+    ASSERT_TRUE(first && second);
+    const bool firstIsBox = first->width * first->height > second->width * second->height;
+    const unsigned long atStart = firstIsBox ? named[0] : named[1];
+    const Picture started = FocusedPicture(d, atStart);
+    ASSERT_FALSE(started.pixels.empty());
+    xtest::Xdotool(d, {"key", "Return"});
+    EXPECT_TRUE(xtest::Eventually([&] { return session.windowsNamed(xtest::kTitle).size() == 1u; }, 5s));
+    EXPECT_TRUE(session.probeShowsOriginal(1s)) << "the probe sees " << session.probeSays();
+    expectEndsOnSigtermWithTheOriginalBack();
+
+    start({});
+    if (HasFatalFailure()) return;
+    std::string error;
+    ASSERT_TRUE(xtest::DropUris(d, icon, {xtest::FileUri(xtest::SamplePath("missing.cur"))}, error))
+        << error;
+    const unsigned long afterDrop = session.waitForMessageBox(xtest::kTitle);
+    ASSERT_NE(afterDrop, 0u) << "a drop of the missing file shows no box";
+    EXPECT_TRUE(FocusedPicture(d, afterDrop) == started) << "the boxes differ";
+    ASSERT_TRUE(session.dismissMessageBox(xtest::kTitle));
+    EXPECT_TRUE(session.probeShowsOriginal(1s)) << "the probe sees " << session.probeSays();
+    expectEndsOnSigtermWithTheOriginalBack();
+}
+
+// A server without XFIXES cannot have its arrow changed: moxel says so and ends with 1, before
+// any icon shows.
+TEST(MoxelCannotStart, OnAServerWithoutXfixesItSaysSoAndEndsWithOne) {
+    xtest::XServer server({"-extension", "XFIXES"});
+    ASSERT_TRUE(server.ok()) << server.error();
+    Process moxel({MOXEL_X11, xtest::SamplePath("hand.cur")}, xtest::SessionEnvironment(server.display()));
+    ASSERT_TRUE(moxel.started()) << moxel.error();
+    const unsigned long box = xtest::WaitForWindow(server.display(), "WARNING", 15s);
+    ASSERT_NE(box, 0u) << "no warning; moxel said: " << moxel.output();
+    EXPECT_EQ(xtest::WaitForWindow(server.display(), xtest::kTitle, 0ms), 0u) << "an icon showed";
+    xtest::Xdotool(server.display(), {"windowfocus", "--sync", std::to_string(box)});
+    xtest::Xdotool(server.display(), {"key", "Return"});
+    EXPECT_EQ(moxel.wait(10s), 1) << moxel.output();
+}
+
+}  // namespace
