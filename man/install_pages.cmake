@@ -1,5 +1,6 @@
-# Run by `cmake --install`: the manual pages made for the prefix being installed to, then
-# installed to its man1 directory. The caller sets moxel_man_pages, moxel_man_source,
+# Run by `cmake --install`: the manual pages made for the prefix being installed to, compressed as
+# man pages are installed (gzip -9n, so that the same pages give the same bytes), then installed
+# to its man1 directory. The caller sets moxel_man_pages, moxel_man_source,
 # moxel_man_staging, moxel_man_version and the directories as GNUInstallDirs gave them.
 
 # A directory as GNUInstallDirs makes it whole: an absolute one stays, a relative one is taken
@@ -22,7 +23,18 @@ function(moxel_make_man_pages made dir)
   set(pages)
   foreach(page ${moxel_man_pages})
     configure_file("${moxel_man_source}/${page}.in" "${moxel_man_staging}/${page}" @ONLY)
-    list(APPEND pages "${moxel_man_staging}/${page}")
+    find_program(moxel_gzip gzip)
+    if(moxel_gzip)
+      execute_process(COMMAND "${moxel_gzip}" -9nf "${moxel_man_staging}/${page}"
+                      RESULT_VARIABLE compressed)
+      if(NOT compressed EQUAL 0)
+        message(FATAL_ERROR "gzip could not compress the manual page ${page}")
+      endif()
+      list(APPEND pages "${moxel_man_staging}/${page}.gz")
+    else()
+      message(STATUS "No gzip: the manual page ${page} is installed uncompressed")
+      list(APPEND pages "${moxel_man_staging}/${page}")
+    endif()
   endforeach()
   set(${made} "${pages}" PARENT_SCOPE)
   set(${dir} "${man_dir}/man1" PARENT_SCOPE)

@@ -22,8 +22,8 @@ linux)
         libexec/moxel/moxel-guardian libexec/moxel/moxel-restore
         share/icons/hicolor/32x32/apps/moxel.png)
     for f in "${samples[@]}"; do expected+=("share/moxel/samples/$f"); done
-    [ -d "$root/man" ] && expected+=(share/man/man1/moxel.1 share/man/man1/moxel-sim.1
-        share/man/man1/mkcur.1)
+    [ -d "$root/man" ] && expected+=(share/man/man1/moxel.1.gz share/man/man1/moxel-sim.1.gz
+        share/man/man1/mkcur.1.gz)
     [ -f "$root/packaging/linux/moxel.desktop" ] && expected+=(share/applications/moxel.desktop)
     ;;
 windows)

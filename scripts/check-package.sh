@@ -56,6 +56,14 @@ for program in moxel-guardian moxel-restore; do
     [ -x "/usr/libexec/moxel/$program" ] || fail "/usr/libexec/moxel/$program is not there"
 done
 
+# man finds each page where the package put it.
+if command -v man >/dev/null; then
+    for page in moxel moxel-sim mkcur; do
+        where=$(man -w "$page" 2>&1) || fail "man finds no page $page: $where"
+        [ "$where" = "/usr/share/man/man1/$page.1.gz" ] || fail "man's page $page is $where"
+    done
+fi
+
 echo "== apt remove moxel"
 quiet apt-get remove -y -qq moxel
 for f in /usr/bin/moxel /usr/bin/moxel-sim /usr/bin/mkcur /usr/libexec/moxel/moxel-guardian; do

@@ -7,6 +7,7 @@ installed_docs_test.py CMAKE BUILD CHECKER DATADIR LIBEXECDIR MANDIR ENTRY PAGE.
     or "-" where the build installs none.
 """
 import filecmp
+import gzip
 import os
 import subprocess
 import sys
@@ -38,10 +39,18 @@ def main(cmake, build, checker, datadir, libexecdir, mandir, entry, pages):
             "guardian": os.path.join(under(prefix, libexecdir), "moxel", "moxel-guardian"),
         }
         for page in pages:
-            installed = staged(os.path.join(under(prefix, mandir), "man1", page))
+            # Compressed as man pages are installed: gzip -9n, no name or time in the header.
+            installed = staged(os.path.join(under(prefix, mandir), "man1", page + ".gz"))
             if not os.path.isfile(installed):
                 fail(f"{page} is not installed at {installed}")
-            with open(installed) as f:
+            with open(installed, "rb") as f:
+                header = f.read(10)
+            if header[3] != 0 or header[4:8] != bytes(4) or header[8] != 2:
+                fail(f"the installed {page} is not compressed as gzip -9n compresses it")
+            plain = os.path.join(work, page)
+            with gzip.open(installed, "rt") as f, open(plain, "w") as out:
+                out.write(f.read())
+            with open(plain) as f:
                 text = f.read().replace("\\-", "-")
             if "@" in text:
                 fail(f"the installed {page} still holds a placeholder: "
@@ -50,7 +59,7 @@ def main(cmake, build, checker, datadir, libexecdir, mandir, entry, pages):
                 fail(f"the installed {page} does not name the samples at {named['samples']}")
             if page == "moxel.1" and named["guardian"] not in text:
                 fail(f"the installed {page} does not name the guardian at {named['guardian']}")
-            render = subprocess.run([sys.executable, checker, "render", installed],
+            render = subprocess.run([sys.executable, checker, "render", plain],
                                     capture_output=True, text=True)
             if render.returncode != 0:
                 fail(f"the installed {page}: {render.stderr}")
