@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <fstream>
 
-#include "png_writer.h"
+#include "png_encoder.h"
 #include "resource_table.h"
 
 int main(int argc, char** argv) {
@@ -18,6 +18,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     const auto png = pngwrite::PngOfRgb(icon->width, icon->height, layer::IconRgb(*icon));
+    if (png.empty()) {
+        std::fprintf(stderr, "icon-png: cannot encode the picture as PNG\n");
+        return 1;
+    }
     std::ofstream out(argv[2], std::ios::binary);
     out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
     if (!out) {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "png_writer.h"
+#include "png_encoder.h"
 
 namespace {
 
@@ -61,6 +61,10 @@ int main(int argc, char** argv) {
         }
     }
     std::vector<unsigned char> png = pngwrite::PngOfRgb(w, h, rows);
+    if (png.empty()) {
+        std::fprintf(stderr, "xshot: cannot encode the picture as PNG\n");
+        return 1;
+    }
     std::ofstream out(argv[1], std::ios::binary);
     out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
     if (!out) {

@@ -159,15 +159,21 @@ MoxelSession::MoxelSession() {
 }
 
 std::unique_ptr<Process> MoxelSession::startMoxel(const std::vector<std::string>& wrapper) {
-    return startMoxelProgram(MOXEL_X11, wrapper);
+    return startMoxelProgram(MOXEL_X11, {}, wrapper);
+}
+
+std::unique_ptr<Process> MoxelSession::startMoxelWith(const std::vector<std::string>& args) {
+    return startMoxelProgram(MOXEL_X11, args);
 }
 
 std::unique_ptr<Process> MoxelSession::startMoxelProgram(const std::string& program,
+                                                         const std::vector<std::string>& args,
                                                          const std::vector<std::string>& wrapper) {
     std::vector<std::string> argv = wrapper;
-    for (const char* arg : {"/bin/sh", "-c", "cd \"$0\" && exec \"$1\"", MOXEL_SAMPLES})
+    for (const char* arg : {"/bin/sh", "-c", "cd \"$0\" && exec \"$@\"", MOXEL_SAMPLES})
         argv.emplace_back(arg);
     argv.push_back(program);
+    argv.insert(argv.end(), args.begin(), args.end());
     return std::make_unique<Process>(std::move(argv), SessionEnvironment(server.display()));
 }
 
@@ -176,12 +182,6 @@ std::unique_ptr<Process> MoxelSession::startClient(std::vector<std::string> argv
     env.emplace_back("NO_AT_BRIDGE=1");  // GTK's accessibility bus, which no test has
     return std::make_unique<Process>(std::move(argv), std::move(env),
                                      ProcessOptions{Output::Discarded});
-}
-
-std::unique_ptr<Process> MoxelSession::startMoxelWith(const std::vector<std::string>& args) {
-    std::vector<std::string> argv{"/bin/sh", "-c", "cd \"$0\" && exec \"$@\"", MOXEL_SAMPLES, MOXEL_X11};
-    argv.insert(argv.end(), args.begin(), args.end());
-    return std::make_unique<Process>(std::move(argv), SessionEnvironment(server.display()));
 }
 
 bool MoxelSession::killClientOf(unsigned long window) {

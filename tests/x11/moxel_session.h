@@ -80,14 +80,15 @@ public:
     // Starts a moxel in the samples' folder, where its file chooser opens; through `wrapper`
     // (a program and its arguments that run the rest) when one is given.
     std::unique_ptr<Process> startMoxel(const std::vector<std::string>& wrapper = {});
+    // A moxel as startMoxel starts it, given the arguments `args` (a file to start with, say).
+    std::unique_ptr<Process> startMoxelWith(const std::vector<std::string>& args);
     // The same with the moxel at `program` (an installed one, say).
     std::unique_ptr<Process> startMoxelProgram(const std::string& program,
+                                               const std::vector<std::string>& args = {},
                                                const std::vector<std::string>& wrapper = {});
     // Starts another program of the desktop, with the session's environment, its output
     // discarded.
     std::unique_ptr<Process> startClient(std::vector<std::string> argv);
-    // A moxel as startMoxel starts it, given the arguments `args` (a file to start with, say).
-    std::unique_ptr<Process> startMoxelWith(const std::vector<std::string>& args);
     // Ends the connection of the client that made `window`, as xkill does.
     bool killClientOf(unsigned long window);
     // The icon\'s window, or 0 when none appears. The window found is the icon from then on.
