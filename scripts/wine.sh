@@ -2,20 +2,38 @@
 # its server kept up around a test run, and private X servers for Windows programs with windows.
 # shellcheck shell=bash
 
+# Wine maps Unix file names to Windows' by the locale: without a UTF-8 one (LANG unset, as on a
+# fresh Debian) a name such as "Hände.cur" cannot be reached. Wine's processes started here run in
+# C.UTF-8, which every Debian has, whatever the caller's locale (the tests' own say so in CTest).
+moxel_wine_locale() { LC_ALL=C.UTF-8 "$@"; }
+
 # moxel_wine_prefix DIR: Wine uses the prefix DIR (made by wineboot the first time, kept after),
 # quietly, without offering to install Mono or Gecko.
 moxel_wine_prefix() {
     export WINEPREFIX=$1 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
     [ -f "$WINEPREFIX/system.reg" ] && return 0
     mkdir -p "$WINEPREFIX"
-    wineboot --init >/dev/null 2>&1 && wineserver -w
+    moxel_wine_locale wineboot --init >/dev/null 2>&1 && wineserver -w
 }
 
 # moxel_wine_start: the prefix's server and Wine's own services, up until moxel_wine_stop. Started
 # here, so that they hold no test's output open: a program of a test run alone would start them,
 # and its test would wait on them to close its output.
 moxel_wine_start() {
-    wineserver -p && wine cmd /c exit </dev/null >/dev/null 2>&1
+    moxel_wine_locale wineserver -p &&
+        moxel_wine_locale wine cmd /c exit </dev/null >/dev/null 2>&1
+}
+
+# moxel_wine_bare PROGRAM.exe...: the programs so named find no zlib1.dll, which Wine brings into
+# every prefix and Windows lacks: one that needs it fails to start, as on Windows. Only programs
+# named, and only those without windows: Wine's own user32.dll needs zlib1.dll, so that taking it
+# from every program (WINEDLLOVERRIDES=zlib1=d) ends every program that uses user32.
+moxel_wine_bare() {
+    local program
+    for program; do
+        wine reg add "HKCU\\Software\\Wine\\AppDefaults\\$program\\DllOverrides" /v zlib1 /d "" /f \
+            >/dev/null 2>&1 || return 1
+    done
 }
 
 moxel_wine_stop() {
@@ -58,7 +76,8 @@ moxel_wine_tests() {
     local build=$1 status=0
     shift
     moxel_xvfb_start || return 1
-    moxel_wine_prefix "$build/wine-prefix" && moxel_wine_start || status=1
+    moxel_wine_prefix "$build/wine-prefix" && moxel_wine_start &&
+        moxel_wine_bare moxel_tests.exe mkcur.exe moxel-sim.exe make-colour-sample.exe || status=1
     # Now and then (about once in two thousand starts here) a program under Wine ends at once,
     # having shown nothing: a test that fails so is run once more, and fails if it fails again.
     [ $status -ne 0 ] || ctest --test-dir "$build" -L windows --output-on-failure -j"$(nproc)" \
