@@ -13,7 +13,12 @@ moxel_wine_prefix() {
     export WINEPREFIX=$1 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
     [ -f "$WINEPREFIX/system.reg" ] && return 0
     mkdir -p "$WINEPREFIX"
-    moxel_wine_locale wineboot --init >/dev/null 2>&1 && wineserver -w
+    # About ten seconds; the bound is for a machine far slower than that, or a hung wineboot.
+    moxel_wine_locale timeout -k 10 600 wineboot --init >/dev/null 2>&1 &&
+        timeout -k 10 120 wineserver -w && return 0
+    echo "wineboot could not make the Wine prefix $WINEPREFIX" >&2
+    wineserver -k 2>/dev/null
+    return 1
 }
 
 # moxel_wine_start: the prefix's server and Wine's own services, up until moxel_wine_stop. Started
@@ -21,7 +26,9 @@ moxel_wine_prefix() {
 # and its test would wait on them to close its output.
 moxel_wine_start() {
     moxel_wine_locale wineserver -p &&
-        moxel_wine_locale wine cmd /c exit </dev/null >/dev/null 2>&1
+        moxel_wine_locale timeout -k 10 300 wine cmd /c exit </dev/null >/dev/null 2>&1 && return 0
+    echo "Wine's server and services did not start for $WINEPREFIX" >&2
+    return 1
 }
 
 # moxel_wine_bare PROGRAM.exe...: the programs so named find no zlib1.dll, which Wine brings into
@@ -55,11 +62,11 @@ moxel_xvfb_start() {
     mkfifo "$fifo"
     Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
     MOXEL_XVFB_PIDS=$!
-    read -r display <"$fifo" || true
+    read -r -t 60 display <"$fifo" || true
     rm -f "$fifo"
     if [ -z "$display" ]; then
-        echo "Xvfb did not start" >&2
-        MOXEL_XVFB_PIDS=
+        echo "Xvfb did not name its display within 60 s" >&2
+        moxel_xvfb_stop
         return 1
     fi
     export DISPLAY=:$display
@@ -87,10 +94,20 @@ moxel_wine_tests() {
     return $status
 }
 
+# Asked to end, Xvfb removes its socket; killed outright only if it has not ended in 10 s.
 moxel_xvfb_stop() {
-    local pid
+    local pid i
     for pid in ${MOXEL_XVFB_PIDS:-}; do
-        kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+        kill "$pid" 2>/dev/null || continue
+        for ((i = 0; i < 100; ++i)); do
+            [[ $(ps -o stat= -p "$pid" 2>/dev/null) == [^Z]* ]] || break
+            sleep 0.1
+        done
+        if ((i == 100)); then
+            echo "process $pid ($(ps -o comm= -p "$pid")) did not end when asked: killed" >&2
+            kill -9 "$pid" 2>/dev/null
+        fi
+        wait "$pid" 2>/dev/null
     done
     MOXEL_XVFB_PIDS=
 }
