@@ -85,10 +85,8 @@ moxel_wine_tests() {
     moxel_xvfb_start || return 1
     moxel_wine_prefix "$build/wine-prefix" && moxel_wine_start &&
         moxel_wine_bare moxel_tests.exe mkcur.exe moxel-sim.exe make-colour-sample.exe || status=1
-    # Now and then (about once in two thousand starts here) a program under Wine ends at once,
-    # having shown nothing: a test that fails so is run once more, and fails if it fails again.
-    [ $status -ne 0 ] || ctest --test-dir "$build" -L windows --output-on-failure -j"$(nproc)" \
-        --repeat until-pass:2 "$@" || status=1
+    [ $status -ne 0 ] || ctest --test-dir "$build" -L windows --output-on-failure -j"$(nproc)" "$@" ||
+        status=1
     moxel_wine_stop
     moxel_xvfb_stop
     return $status

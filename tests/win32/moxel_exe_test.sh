@@ -338,13 +338,13 @@ drag() {
         sleep 0.05
         xdotool mousemove $p
     done
-    # Over the icon until the target has surely answered: released before its answer, the drag
-    # is cancelled. Wine answers each position in turn, later on a busy machine.
+    # Over the icon until the target has answered that it takes the drop: released before, the
+    # drag is cancelled. Wine answers each position in turn, later on a busy machine.
     for p in 12 14 16; do
-        sleep 0.15
+        sleep 0.05
         xdotool mousemove $((icon_x + p)) $((icon_y + p))
     done
-    sleep 0.2
+    wait_for "the icon to answer the drag that it takes it" grep -qx accepted "$work/drag.log"
     xdotool mouseup 1
     wait_for "the drag to end" grep -Eqx 'dropped|refused' "$work/drag.log"
     grep -qx dropped "$work/drag.log" || fail "the icon refused the drop: $(cat "$work/drag.log")"
