@@ -491,9 +491,38 @@ ended "$moxel" "moxel.exe started with a relative name, asked by taskkill,"
     fail "moxel.exe started with a relative name did not end as it should ($status)"
 step "moxel.exe FILE: a relative name is taken from the folder it was started in"
 
-# ---- on a Wine prefix made now, as on MOXEL's first start for a new user: the box it warns with
-# (no guardian beside it) comes up with the keyboard, and Return closes it. The prefix's server
-# ends with the step, and every program of the prefix with it.
+# ---- at 192 DPI (under Openbox only: once is enough): the icon twice the size, as Windows
+# scales its own; the prefix's DPI is put back at the end
+
+if [ "$mode" = openbox ]; then
+    desktop_key='HKCU\Control Panel\Desktop'
+    dpi_before=$({ run_wine reg query "$desktop_key" /v LogPixels 2>/dev/null || true; } | tr -d '\r' |
+        awk '$1 == "LogPixels" {print $NF}')
+    restore_dpi() {
+        if [ -n "$dpi_before" ]; then
+            run_wine reg add "$desktop_key" /v LogPixels /t REG_DWORD /d "$((dpi_before))" /f >/dev/null 2>&1 || true
+        else
+            run_wine reg delete "$desktop_key" /v LogPixels /f >/dev/null 2>&1 || true
+        fi
+    }
+    run_wine reg add "$desktop_key" /v LogPixels /t REG_DWORD /d 192 /f >/dev/null 2>&1 ||
+        fail "Wine's DPI could not be set"
+    : >"$record"
+    start_moxel 6
+    read -r icon_x icon_y icon_w icon_h < <(xwininfo -id "$icon" |
+        awk '/Absolute upper-left X/ {x = $NF} /Absolute upper-left Y/ {y = $NF}
+             /Width:/ {w = $NF} /Height:/ {h = $NF} END {print x, y, w, h}')
+    [ "$icon_x $icon_y $icon_w $icon_h" = "$((work_left + 32)) $((work_bottom - 32 - 64)) 64 64" ] ||
+        fail "at 192 DPI the icon is ${icon_w}x$icon_h at $icon_x,$icon_y, not 64x64 at $((work_left + 32)),$((work_bottom - 32 - 64))"
+    pick 1 c
+    ended "$moxel" "moxel.exe at 192 DPI, told Close,"
+    [ "$status" = 0 ] || fail "moxel.exe at 192 DPI ended with $status"
+    step "at 192 DPI: the icon 64x64 at the work area's lower left"
+fi
+
+# ---- last, on a Wine prefix made now, as on MOXEL's first start for a new user: the box it
+# warns with (no guardian beside it) comes up with the keyboard, and Return closes it. The
+# prefix's server ends with the step, and every program of the prefix with it.
 
 (
     trap 'wineserver -k 2>/dev/null || true' EXIT
@@ -506,37 +535,10 @@ step "moxel.exe FILE: a relative name is taken from the folder it was started in
     await_keyboard WARNING
     xdotool key Return
     wait_for_icon
+    icon_x=$home_x icon_y=$home_y  # at the new prefix's 96 DPI
     pick 1 c
     ended "$moxel" "moxel.exe on a new prefix, told Close,"
     [ "$status" = 0 ] && [ "$(last_line)" = restore ] ||
         fail "moxel.exe on a new prefix did not end as it should ($status)"
     step "on a new Wine prefix: the warning has the keyboard, Return closes it, then MOXEL as ever"
 ) || exit 1
-
-# ---- at 192 DPI (under Openbox only: once is enough): the icon twice the size, as Windows
-# scales its own; the prefix's DPI is put back at the end
-
-[ "$mode" = openbox ] || exit 0
-desktop_key='HKCU\Control Panel\Desktop'
-dpi_before=$({ run_wine reg query "$desktop_key" /v LogPixels 2>/dev/null || true; } | tr -d '\r' |
-    awk '$1 == "LogPixels" {print $NF}')
-restore_dpi() {
-    if [ -n "$dpi_before" ]; then
-        run_wine reg add "$desktop_key" /v LogPixels /t REG_DWORD /d "$((dpi_before))" /f >/dev/null 2>&1 || true
-    else
-        run_wine reg delete "$desktop_key" /v LogPixels /f >/dev/null 2>&1 || true
-    fi
-}
-run_wine reg add "$desktop_key" /v LogPixels /t REG_DWORD /d 192 /f >/dev/null 2>&1 ||
-    fail "Wine's DPI could not be set"
-: >"$record"
-start_moxel 6
-read -r icon_x icon_y icon_w icon_h < <(xwininfo -id "$icon" |
-    awk '/Absolute upper-left X/ {x = $NF} /Absolute upper-left Y/ {y = $NF}
-         /Width:/ {w = $NF} /Height:/ {h = $NF} END {print x, y, w, h}')
-[ "$icon_x $icon_y $icon_w $icon_h" = "$((work_left + 32)) $((work_bottom - 32 - 64)) 64 64" ] ||
-    fail "at 192 DPI the icon is ${icon_w}x$icon_h at $icon_x,$icon_y, not 64x64 at $((work_left + 32)),$((work_bottom - 32 - 64))"
-pick 1 c
-ended "$moxel" "moxel.exe at 192 DPI, told Close,"
-[ "$status" = 0 ] || fail "moxel.exe at 192 DPI ended with $status"
-step "at 192 DPI: the icon 64x64 at the work area's lower left"
