@@ -2,8 +2,9 @@
 # check-packages.sh deb FILE.deb | zip FILE.zip [WINE_PREFIX]: whether a package holds the
 # install layout exactly (check-layout.sh) and nothing else. A .deb's programs, made in the
 # folder the .deb is in, are then checked as the install tests check them (tests/install); a
-# ZIP's mkcur.exe and moxel-sim.exe are run under Wine, when it is there, on the ZIP's own
-# sample, in WINE_PREFIX (a prefix made for the run when none is given).
+# ZIP's programs are held to the DLLs every Windows has (check-imports.sh), then run under Wine,
+# when it is there, in WINE_PREFIX (a prefix made for the run when none is given): each starts,
+# and moxel-sim.exe makes the arrow of the ZIP's own sample.
 set -euo pipefail
 kind=$1 package=$(realpath "$2")
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -40,16 +41,28 @@ zip)
     sed "s|^$folder/||" "$work/all" | grep -v '^$' >"$work/listing"
     bash "$root/packaging/check-layout.sh" windows "$work/listing"
     unzip -p "$package" "$folder/README.txt" | grep -q $'\r$' || { echo "README.txt without CRLF"; exit 1; }
-    command -v wine >/dev/null || exit 0
-    . "$root/scripts/wine.sh"
     unzip -q "$package" -d "$work"
     cd "$work/$folder"
-    moxel_wine_prefix "${3:-$work/wine-prefix}" && moxel_wine_start
     status=0
-    got=$(wine mkcur.exe --version | tr -d '\r') || status=1
-    [ "$got" = "mkcur $version" ] || { echo "mkcur.exe --version said \"$got\""; status=1; }
+    bash "$root/packaging/check-imports.sh" ./*.exe || status=1
+    command -v wine >/dev/null || exit $status
+    . "$root/scripts/wine.sh"
+    moxel_wine_prefix "${3:-$work/wine-prefix}" && moxel_wine_start || exit 1
+    moxel_wine_bare mkcur.exe moxel-sim.exe || { moxel_wine_stop; exit 1; }
+    # Each ends by itself at once; the bound only keeps one that hangs from hanging the check.
+    run() { moxel_wine_locale timeout -k 10 120 wine "$@" </dev/null; }
+    for program in mkcur moxel-sim moxel; do
+        ended=0
+        got=$(run $program.exe --version 2>&1 | tr -d '\r') || ended=$?
+        [ $ended = 0 ] && [ "$got" = "$program $version" ] ||
+            { echo "$program.exe --version ended with $ended and said \"$got\""; status=1; }
+    done
+    # Started without its two handles, the guardian ends with 2: it was loaded.
+    guardian=0
+    run moxel-guardian.exe >/dev/null 2>&1 || guardian=$?
+    [ $guardian = 2 ] || { echo "moxel-guardian.exe ended with $guardian, not 2"; status=1; }
     printf 'drop samples/hand.cur\narrow\nquit\n' >script.moxel
-    wine moxel-sim.exe script.moxel | tr -d '\r' | grep -E '^[.#O~]{32}$|^hotspot ' | head -33 \
+    run moxel-sim.exe script.moxel | tr -d '\r' | grep -E '^[.#O~]{32}$|^hotspot ' | head -33 \
         >arrow || true
     diff -u samples/hand.txt arrow || { echo "moxel-sim.exe's arrow from samples/hand.cur is not hand.txt"; status=1; }
     moxel_wine_stop

@@ -2,20 +2,45 @@
 # its server kept up around a test run, and private X servers for Windows programs with windows.
 # shellcheck shell=bash
 
+# Wine maps Unix file names to Windows' by the locale: without a UTF-8 one (LANG unset, as on a
+# fresh Debian) a name such as "Hände.cur" cannot be reached. Wine's processes started here run in
+# C.UTF-8, which every Debian has, whatever the caller's locale (the tests' own say so in CTest).
+moxel_wine_locale() { LC_ALL=C.UTF-8 "$@"; }
+
 # moxel_wine_prefix DIR: Wine uses the prefix DIR (made by wineboot the first time, kept after),
 # quietly, without offering to install Mono or Gecko.
 moxel_wine_prefix() {
     export WINEPREFIX=$1 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
     [ -f "$WINEPREFIX/system.reg" ] && return 0
     mkdir -p "$WINEPREFIX"
-    wineboot --init >/dev/null 2>&1 && wineserver -w
+    # About ten seconds; the bound is for a machine far slower than that, or a hung wineboot.
+    moxel_wine_locale timeout -k 10 600 wineboot --init >/dev/null 2>&1 &&
+        timeout -k 10 120 wineserver -w && return 0
+    echo "wineboot could not make the Wine prefix $WINEPREFIX" >&2
+    wineserver -k 2>/dev/null
+    return 1
 }
 
 # moxel_wine_start: the prefix's server and Wine's own services, up until moxel_wine_stop. Started
 # here, so that they hold no test's output open: a program of a test run alone would start them,
 # and its test would wait on them to close its output.
 moxel_wine_start() {
-    wineserver -p && wine cmd /c exit </dev/null >/dev/null 2>&1
+    moxel_wine_locale wineserver -p &&
+        moxel_wine_locale timeout -k 10 300 wine cmd /c exit </dev/null >/dev/null 2>&1 && return 0
+    echo "Wine's server and services did not start for $WINEPREFIX" >&2
+    return 1
+}
+
+# moxel_wine_bare PROGRAM.exe...: the programs so named find no zlib1.dll, which Wine brings into
+# every prefix and Windows lacks: one that needs it fails to start, as on Windows. Only programs
+# named, and only those without windows: Wine's own user32.dll needs zlib1.dll, so that taking it
+# from every program (WINEDLLOVERRIDES=zlib1=d) ends every program that uses user32.
+moxel_wine_bare() {
+    local program
+    for program; do
+        wine reg add "HKCU\\Software\\Wine\\AppDefaults\\$program\\DllOverrides" /v zlib1 /d "" /f \
+            >/dev/null 2>&1 || return 1
+    done
 }
 
 moxel_wine_stop() {
@@ -37,11 +62,11 @@ moxel_xvfb_start() {
     mkfifo "$fifo"
     Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
     MOXEL_XVFB_PIDS=$!
-    read -r display <"$fifo" || true
+    read -r -t 60 display <"$fifo" || true
     rm -f "$fifo"
     if [ -z "$display" ]; then
-        echo "Xvfb did not start" >&2
-        MOXEL_XVFB_PIDS=
+        echo "Xvfb did not name its display within 60 s" >&2
+        moxel_xvfb_stop
         return 1
     fi
     export DISPLAY=:$display
@@ -58,20 +83,29 @@ moxel_wine_tests() {
     local build=$1 status=0
     shift
     moxel_xvfb_start || return 1
-    moxel_wine_prefix "$build/wine-prefix" && moxel_wine_start || status=1
-    # Now and then (about once in two thousand starts here) a program under Wine ends at once,
-    # having shown nothing: a test that fails so is run once more, and fails if it fails again.
-    [ $status -ne 0 ] || ctest --test-dir "$build" -L windows --output-on-failure -j"$(nproc)" \
-        --repeat until-pass:2 "$@" || status=1
+    moxel_wine_prefix "$build/wine-prefix" && moxel_wine_start &&
+        moxel_wine_bare moxel_tests.exe mkcur.exe moxel-sim.exe make-colour-sample.exe || status=1
+    [ $status -ne 0 ] || ctest --test-dir "$build" -L windows --output-on-failure -j"$(nproc)" "$@" ||
+        status=1
     moxel_wine_stop
     moxel_xvfb_stop
     return $status
 }
 
+# Asked to end, Xvfb removes its socket; killed outright only if it has not ended in 10 s.
 moxel_xvfb_stop() {
-    local pid
+    local pid i
     for pid in ${MOXEL_XVFB_PIDS:-}; do
-        kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+        kill "$pid" 2>/dev/null || continue
+        for ((i = 0; i < 100; ++i)); do
+            [[ $(ps -o stat= -p "$pid" 2>/dev/null) == [^Z]* ]] || break
+            sleep 0.1
+        done
+        if ((i == 100)); then
+            echo "process $pid ($(ps -o comm= -p "$pid")) did not end when asked: killed" >&2
+            kill -9 "$pid" 2>/dev/null
+        fi
+        wait "$pid" 2>/dev/null
     done
     MOXEL_XVFB_PIDS=
 }

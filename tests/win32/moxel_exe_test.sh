@@ -5,7 +5,11 @@
 # chooser with a typed name, a drop from a Qt 5 application, a second instance, Close; then a
 # second run killed outright, whose guardian restores; then its command line: --version (the
 # project's VERSION) and a usage error, written to its output, or into a box where it has none,
-# and a file to start with, named absolutely with an "ä" or relatively.
+# and a file to start with, named absolutely with an "ä" or relatively; last, on a Wine prefix
+# made for the test, as on a first start, the box it warns with takes the keyboard.
+#
+# Keys go where a user's would, to whatever has the keyboard: before each, the test waits for the
+# box meant to be Windows' foreground window and to have the X focus, and fails if it never does.
 #
 # Under Wine SetSystemCursor does nothing, so moxel.exe runs with MOXEL_ARROW_RECORD: each arrow
 # it would give Windows is made with CreateCursor, read back, and written to a record as art.
@@ -20,6 +24,7 @@ samples=$(cd "$2" && pwd)
 mode=$3
 version=$4
 here=$(cd "$(dirname "$0")" && pwd)
+. "$here/../../scripts/wine.sh"
 title=MoxelbrandelV1.10
 python=/usr/bin/python3  # Debian's, with its PyQt5
 
@@ -55,43 +60,105 @@ export WINEDEBUG=${WINEDEBUG:--all}
 outer_display=${DISPLAY:-}
 work=$(mktemp -d)
 pids=()
+x_pids=()
 restore_managed() { :; }
 restore_dpi() { :; }
+# The Windows programs are killed outright; the X server and its window manager are asked to end
+# (killed, Xvfb would leave its socket behind) and killed only if they do not.
 cleanup() {
-    local p
+    local p i
     for p in "${pids[@]}"; do kill -9 "$p" 2>/dev/null || true; done
+    for p in "${x_pids[@]}"; do kill "$p" 2>/dev/null || true; done
+    for ((i = 0; i < 100; ++i)); do
+        running "${x_pids[@]}" || break
+        sleep 0.1
+    done
+    for p in "${x_pids[@]}"; do kill -9 "$p" 2>/dev/null || true; done
     wait 2>/dev/null || true
     restore_managed
     restore_dpi
     rm -rf "$work"
 }
 trap cleanup EXIT
+trap 'exit 1' HUP INT TERM
 
-# Waits up to ten seconds for COMMAND to succeed.
+# How long a step may wait for what it waits for: far beyond what it takes (well under a second
+# here), for the most loaded machine; the test's own time limit is longer still.
+limit=30
+# Waits for COMMAND to succeed.
 wait_for() {
-    local what=$1 i
+    local what=$1 end=$((SECONDS + limit))
     shift
-    for ((i = 0; i < 200; ++i)); do
-        "$@" >/dev/null 2>&1 && return 0
+    until "$@" >/dev/null 2>&1; do
+        ((SECONDS < end)) || fail "waited $limit s in vain for $what"
         sleep 0.05
     done
-    fail "waited in vain for $what"
 }
+# wait_from PID WHAT COMMAND...: waits for COMMAND to succeed, for what the program PID is to show;
+# says so at once if the program ends first, with how it ended.
+wait_from() {
+    local pid=$1 what=$2 end=$((SECONDS + limit)) code=0
+    shift 2
+    until "$@" >/dev/null 2>&1; do
+        if ! running "$pid"; then
+            "$@" >/dev/null 2>&1 && return 0
+            wait "$pid" 2>/dev/null || code=$?
+            fail "the program ended (exit status $code) before $what"
+        fi
+        ((SECONDS < end)) || fail "waited $limit s in vain for $what"
+        sleep 0.05
+    done
+}
+# Whether any of the processes PID... runs (one ended but not yet waited for does not).
+running() {
+    local p state
+    for p; do
+        state=$(ps -o stat= -p "$p" 2>/dev/null) && [[ $state != Z* ]] && return 0
+    done
+    return 1
+}
+# ended PID WHAT: waits for the program PID, started by this test, to end; its exit status in
+# $status.
+ended() {
+    wait_for "$2 to end" eval "! running $1"
+    status=0
+    wait "$1" 2>/dev/null || status=$?
+}
+# Wine programs that end by themselves at once, bounded all the same.
+run_wine() { timeout -k 5 "$limit" wine "$@"; }
 
 winpath() { printf 'Z:%s' "${1//\//\\}"; }
 # What Windows holds of the windows titled so (its console writes CRLF).
-texts() { wine "$build/window-texts.exe" "$1" 2>/dev/null | tr -d '\r'; }
+texts() { run_wine "$build/window-texts.exe" "$1" 2>/dev/null | tr -d '\r'; }
 icon_is() { texts "$title" | grep -qx "window MOXEL $home_x $home_y 32 32 $1"; }
 box_open() { texts "$title" | grep -q '^window #32770'; }
 box_closed() { ! box_open; }
 shown() { xdotool search --onlyvisible --name "^$1\$" | grep -q .; }
 not_above() { ! xprop -id "$icon" _NET_WM_STATE | grep -q ABOVE; }
+# The box TITLE has the keyboard: it is Windows' foreground window, and the X focus is on its X
+# window; not on the running icon, whose title the program's own boxes share (the X window of an
+# icon that has ended may have given its id to a box).
+focused() { xdotool getwindowfocus 2>/dev/null; }
+focused_title() { xdotool getwindowname "$(focused)" 2>/dev/null; }
+box_has_keyboard() {
+    texts "$1" | grep -qxF "foreground #32770 \"$1\"" && [ "$(focused_title)" = "$1" ] &&
+        { [ "$1" != "$title" ] || [ "$(focused)" != "$icon" ]; }
+}
+# Waits for the box TITLE to have the keyboard by itself, as a box the user must answer does.
+await_keyboard() {
+    local end=$((SECONDS + limit))
+    until box_has_keyboard "$1"; do
+        ((SECONDS < end)) ||
+            fail "the box \"$1\" did not get the keyboard in $limit s: Windows' $(texts "$1" | grep '^foreground' || echo 'foreground: none'); the X focus on $(focused || true) \"$(focused_title || true)\""
+        sleep 0.05
+    done
+}
 
 # ---- the X server, its window manager, and Wine told which it has
 
 exec 3>"$work/display"
 Xvfb -displayfd 3 -nolisten tcp -noreset -screen 0 1024x768x24 >"$work/xvfb.log" 2>&1 &
-pids+=($!)
+x_pids+=($!)
 exec 3>&-
 wait_for "Xvfb to name its display" test -s "$work/display"
 export DISPLAY=:$(cat "$work/display")
@@ -100,10 +167,10 @@ wait_for "Xvfb on $DISPLAY" xdpyinfo
 # them and live on with the server: started here, with nothing of ours for their output, so that
 # none holds a pipe of a test open. The desktop goes on the caller's display if there is one,
 # where the prefix's other programs find it (one on our server would end with it); on ours if not.
-DISPLAY=${outer_display:-$DISPLAY} wine "$build/window-texts.exe" MOXEL </dev/null >/dev/null 2>&1 || true
+DISPLAY=${outer_display:-$DISPLAY} run_wine "$build/window-texts.exe" MOXEL </dev/null >/dev/null 2>&1 || true
 if [ "$mode" = openbox ]; then
     openbox --sm-disable >"$work/openbox.log" 2>&1 &
-    pids+=($!)
+    x_pids+=($!)
     wait_for "Openbox to run" sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'
     managed=Y
 else
@@ -111,16 +178,16 @@ else
 fi
 # Read by each Wine program as it starts; what the prefix had is put back at the end.
 driver='HKCU\Software\Wine\X11 Driver'
-managed_before=$({ wine reg query "$driver" /v Managed 2>/dev/null || true; } | tr -d '\r' |
+managed_before=$({ run_wine reg query "$driver" /v Managed 2>/dev/null || true; } | tr -d '\r' |
     awk '$1 == "Managed" {print $NF}')
 restore_managed() {
     if [ -n "$managed_before" ]; then
-        wine reg add "$driver" /v Managed /d "$managed_before" /f >/dev/null 2>&1 || true
+        run_wine reg add "$driver" /v Managed /d "$managed_before" /f >/dev/null 2>&1 || true
     else
-        wine reg delete "$driver" /v Managed /f >/dev/null 2>&1 || true
+        run_wine reg delete "$driver" /v Managed /f >/dev/null 2>&1 || true
     fi
 }
-wine reg add "$driver" /v Managed /d $managed /f >/dev/null 2>&1 || fail "Wine's registry could not be set"
+run_wine reg add "$driver" /v Managed /d $managed /f >/dev/null 2>&1 || fail "Wine's registry could not be set"
 step "Xvfb $DISPLAY, window manager: $mode, Managed=$managed"
 
 record=$work/record.txt
@@ -149,17 +216,15 @@ start_moxel() {
     wait_for_icon
 }
 wait_for_icon() {
-    local i
-    for ((i = 0; i < 200; ++i)); do
-        shown "$title" && break
-        sleep 0.05
-    done
+    local end=$((SECONDS + limit))
+    until shown "$title" || ((SECONDS >= end)) || ! running "$moxel"; do sleep 0.05; done
     if ! shown "$title"; then
+        running "$moxel" || wait_from "$moxel" "its icon was shown" shown "$title"
         # Windows has the window and X does not: Wine's desktop was started by a program with
         # no X display, and no window of this prefix reaches X until that desktop ends.
         texts "$title" | grep -q '^window MOXEL ' &&
             fail "moxel.exe's icon exists, but not on $DISPLAY: Wine's desktop was started without an X display (by wineboot, say); run every Wine program of this prefix with DISPLAY set"
-        fail "waited in vain for the icon to be shown"
+        fail "waited $limit s in vain for the icon to be shown"
     fi
     icon=$(xdotool search --onlyvisible --name "^$title\$" | head -n 1)
 }
@@ -231,6 +296,7 @@ grep -qxF "  Static \"$about\"" <<<"$box" || fail "the About box says otherwise:
 grep -qxF '  Button "OK"' <<<"$box" || fail "the About box has no OK: $box"
 grep -q ' icon ' <<<"$box" && fail "the About box shows an icon: $box"
 grep -q 'window MOXEL.*acceptfiles' <<<"$box" && fail "the icon takes drops while the About box is open"
+await_keyboard "$title"
 xdotool key Return
 wait_for "Enter to close the About box" box_closed
 step "About: its text and its OK, closed with Enter"
@@ -240,6 +306,7 @@ wait_for "the Open dialog" shown OpenCursorFile
 chooser=$(texts OpenCursorFile)
 grep -qxF '  ComboBox "Cursor Files (*.cur)"' <<<"$chooser" || fail "the chooser's filter is not the cursors': $chooser"
 grep -qxF '  Button "Open as &read-only" hidden' <<<"$chooser" || fail "the read-only box shows: $chooser"
+await_keyboard OpenCursorFile
 xdotool type --delay 2 "$(winpath "$samples/crosshair.cur")"
 xdotool key Return
 wait_for "the crosshair to become the arrow" arrow_is "$samples/crosshair.txt"
@@ -255,7 +322,7 @@ fixture="$work/Zeiger-ä.cur"
     done
     echo "hotspot 3 4"
 } >"$work/fixture.txt"
-wine "$build/mkcur.exe" "$(winpath "$work/fixture.txt")" "$(winpath "$fixture")" >/dev/null 2>&1 ||
+run_wine "$build/mkcur.exe" "$(winpath "$work/fixture.txt")" "$(winpath "$fixture")" >/dev/null 2>&1 ||
     fail "mkcur could not write the fixture"
 od -An -tx1 -v "$fixture" | grep -qw 1a || fail "the fixture holds no 0x1A byte"
 
@@ -271,13 +338,13 @@ drag() {
         sleep 0.05
         xdotool mousemove $p
     done
-    # Over the icon until the target has surely answered: released before its answer, the drag
-    # is cancelled. Wine answers each position in turn, later on a busy machine.
+    # Over the icon until the target has answered that it takes the drop: released before, the
+    # drag is cancelled. Wine answers each position in turn, later on a busy machine.
     for p in 12 14 16; do
-        sleep 0.15
+        sleep 0.05
         xdotool mousemove $((icon_x + p)) $((icon_y + p))
     done
-    sleep 0.2
+    wait_for "the icon to answer the drag that it takes it" grep -qx accepted "$work/drag.log"
     xdotool mouseup 1
     wait_for "the drag to end" grep -Eqx 'dropped|refused' "$work/drag.log"
     grep -qx dropped "$work/drag.log" || fail "the icon refused the drop: $(cat "$work/drag.log")"
@@ -291,13 +358,13 @@ wine "$build/moxel.exe" >"$work/second.log" 2>&1 &
 second=$!
 pids+=("$second")
 rxists() { texts "$title" | grep -qxF '  Static "Already rxists!"'; }
-wait_for "the second instance's message" rxists
+wait_from "$second" "the second instance's message" rxists
 box=$(texts "$title")
 # Which icon cannot be told under Wine, where another process's icon cannot be read.
 grep -Eq '^  Static "" icon (exclamation|shown)$' <<<"$box" || fail "the second instance's box shows no icon: $box"
+await_keyboard "$title"
 xdotool key Return
-status=0
-wait "$second" || status=$?
+ended "$second" "the second instance, told Return,"
 [ "$status" = 0 ] || fail "the second instance ended with $status"
 kill -0 "$moxel" 2>/dev/null || fail "the first instance ended with the second"
 [ "$(wc -l <"$record")" = "$lines_before" ] || fail "the second instance wrote to the record"
@@ -319,8 +386,7 @@ wait_for "the icon to be dragged back" icon_at "$home_x" "$home_y"
 step "Move: the icon follows the pointer until a click puts it down; it can be dragged"
 
 pick 1 c
-status=0
-wait "$moxel" || status=$?
+ended "$moxel" "moxel.exe, told Close,"
 [ "$status" = 0 ] || fail "moxel.exe ended with $status after Close"
 [ "$(last_line)" = restore ] || fail "Close did not put the user's cursors back"
 sleep 0.3
@@ -334,9 +400,8 @@ step "Close: the user's cursors back, exit 0, the guardian quiet"
 start_moxel 2
 drag "$samples/beam.cur"
 wait_for "the beam to become the arrow" arrow_is "$samples/beam.txt"
-wine taskkill /IM moxel.exe >/dev/null 2>&1 || fail "taskkill found no moxel.exe"
-status=0
-wait "$moxel" || status=$?
+run_wine taskkill /IM moxel.exe >/dev/null 2>&1 || fail "taskkill found no moxel.exe"
+ended "$moxel" "moxel.exe, asked by taskkill,"
 [ "$status" = 0 ] || fail "moxel.exe ended with $status when asked by taskkill"
 [ "$(last_line)" = restore ] || fail "moxel.exe asked to end did not put the user's cursors back"
 step "taskkill: the user's cursors back, exit 0"
@@ -345,9 +410,9 @@ step "taskkill: the user's cursors back, exit 0"
 start_moxel 3
 drag "$samples/arrow.cur"
 wait_for "the sample arrow to become the arrow" arrow_is "$samples/arrow.txt"
-wine wineboot --end-session >/dev/null 2>&1 || fail "wineboot could not end the session"
+run_wine wineboot --end-session >/dev/null 2>&1 || fail "wineboot could not end the session"
 # The user's cursors come back as the session ends; Windows may end the process at once after it.
-wait "$moxel" 2>/dev/null || true
+ended "$moxel" "moxel.exe, its session ended,"
 [ "$(last_line)" = restore ] ||
     fail "the session's end did not put the user's cursors back (the record: $(grep -v '^[.#O~]' "$record" | tr '\n' ' '))"
 step "the session's end (WM_ENDSESSION): the user's cursors back"
@@ -357,7 +422,7 @@ start_moxel 4
 drag "$samples/hand.cur"
 wait_for "the hand to become the arrow" arrow_is "$samples/hand.txt"
 kill -9 "$moxel"
-wait "$moxel" 2>/dev/null || true
+ended "$moxel" "moxel.exe, killed,"
 wait_for "the guardian to restore" sh -c "[ \"\$(tail -n 1 '$record')\" = 'guardian restore' ]"
 step "killed with its arrow in place, moxel.exe's guardian puts the user's cursors back"
 
@@ -368,13 +433,13 @@ cp "$build/moxel.exe" "$work/alone/"
 : >"$record"
 run_moxel 5 "$work/alone/moxel.exe"
 warned() { texts WARNING | grep -qxF '  Static "MOXEL could not start its guardian: if MOXEL is killed, the original arrow will not come back by itself."'; }
-wait_for "the warning that there is no guardian" warned
+wait_from "$moxel" "the warning that there is no guardian" warned
 texts WARNING | grep -Eq '^  Static "" icon (exclamation|shown)$' || fail "the warning shows no icon: $(texts WARNING)"
+await_keyboard WARNING
 xdotool key Return
 wait_for_icon
 pick 1 c
-status=0
-wait "$moxel" || status=$?
+ended "$moxel" "moxel.exe without its guardian, told Close,"
 [ "$status" = 0 ] && [ "$(last_line)" = restore ] || fail "moxel.exe without its guardian did not end as it should ($status)"
 step "without moxel-guardian.exe: a warning, then MOXEL as ever"
 
@@ -382,11 +447,11 @@ step "without moxel-guardian.exe: a warning, then MOXEL as ever"
 # file to start with
 
 status=0
-wine "$build/moxel.exe" --version >"$work/version.out" 2>"$work/version.err" || status=$?
+run_wine "$build/moxel.exe" --version >"$work/version.out" 2>"$work/version.err" || status=$?
 [ "$status" = 0 ] && [ "$(tr -d '\r' <"$work/version.out")" = "moxel $version" ] && [ ! -s "$work/version.err" ] ||
     fail "moxel.exe --version ended with $status and wrote: $(cat "$work/version.out" "$work/version.err")"
 status=0
-wine "$build/moxel.exe" --bogus >"$work/usage.out" 2>"$work/usage.err" || status=$?
+run_wine "$build/moxel.exe" --bogus >"$work/usage.out" 2>"$work/usage.err" || status=$?
 [ "$status" = 2 ] && [ ! -s "$work/usage.out" ] &&
     [ "$(tr -d '\r' <"$work/usage.err")" = "$(printf 'moxel: unknown option --bogus\nmoxel --help lists the options.')" ] ||
     fail "moxel.exe --bogus ended with $status and wrote: $(cat "$work/usage.out" "$work/usage.err")"
@@ -397,10 +462,10 @@ wine "$build/moxel.exe" --version >&- 2>&- &
 boxed=$!
 pids+=("$boxed")
 version_boxed() { texts moxel | grep -qxF "  Static \"moxel $version\""; }
-wait_for "--version's box" version_boxed
+wait_from "$boxed" "--version's box" version_boxed
+await_keyboard moxel
 xdotool key Return
-status=0
-wait "$boxed" || status=$?
+ended "$boxed" "moxel.exe --version, its box told Return,"
 [ "$status" = 0 ] || fail "moxel.exe --version, shown in a box, ended with $status"
 step "--version with nowhere to write: a box titled moxel says it (0)"
 
@@ -410,8 +475,7 @@ LC_ALL=C.UTF-8 run_moxel 7 "" "$(winpath "$fixture")"
 wait_for_icon
 wait_for "the file given to become the arrow" arrow_is "$work/fixture.txt"
 pick 1 c
-status=0
-wait "$moxel" || status=$?
+ended "$moxel" "moxel.exe started with a file, told Close,"
 [ "$status" = 0 ] && [ "$(last_line)" = restore ] || fail "moxel.exe started with a file did not end as it should ($status)"
 step "moxel.exe FILE: the file, named with an ä, is the arrow as the icon shows; Close restores"
 
@@ -421,9 +485,8 @@ run_moxel 8 "" crosshair.cur
 popd >/dev/null
 wait_for_icon
 wait_for "the file named from the current folder to become the arrow" arrow_is "$samples/crosshair.txt"
-wine taskkill /IM moxel.exe >/dev/null 2>&1 || fail "taskkill found no moxel.exe"
-status=0
-wait "$moxel" || status=$?
+run_wine taskkill /IM moxel.exe >/dev/null 2>&1 || fail "taskkill found no moxel.exe"
+ended "$moxel" "moxel.exe started with a relative name, asked by taskkill,"
 [ "$status" = 0 ] && [ "$(last_line)" = restore ] ||
     fail "moxel.exe started with a relative name did not end as it should ($status)"
 step "moxel.exe FILE: a relative name is taken from the folder it was started in"
@@ -431,26 +494,51 @@ step "moxel.exe FILE: a relative name is taken from the folder it was started in
 # ---- at 192 DPI (under Openbox only: once is enough): the icon twice the size, as Windows
 # scales its own; the prefix's DPI is put back at the end
 
-[ "$mode" = openbox ] || exit 0
-desktop_key='HKCU\Control Panel\Desktop'
-dpi_before=$({ wine reg query "$desktop_key" /v LogPixels 2>/dev/null || true; } | tr -d '\r' |
-    awk '$1 == "LogPixels" {print $NF}')
-restore_dpi() {
-    if [ -n "$dpi_before" ]; then
-        wine reg add "$desktop_key" /v LogPixels /t REG_DWORD /d "$((dpi_before))" /f >/dev/null 2>&1 || true
-    else
-        wine reg delete "$desktop_key" /v LogPixels /f >/dev/null 2>&1 || true
-    fi
-}
-wine reg add "$desktop_key" /v LogPixels /t REG_DWORD /d 192 /f >/dev/null 2>&1 ||
-    fail "Wine's DPI could not be set"
-: >"$record"
-start_moxel 6
-read -r icon_x icon_y icon_w icon_h < <(xwininfo -id "$icon" |
-    awk '/Absolute upper-left X/ {x = $NF} /Absolute upper-left Y/ {y = $NF}
-         /Width:/ {w = $NF} /Height:/ {h = $NF} END {print x, y, w, h}')
-[ "$icon_x $icon_y $icon_w $icon_h" = "$((work_left + 32)) $((work_bottom - 32 - 64)) 64 64" ] ||
-    fail "at 192 DPI the icon is ${icon_w}x$icon_h at $icon_x,$icon_y, not 64x64 at $((work_left + 32)),$((work_bottom - 32 - 64))"
-pick 1 c
-wait "$moxel" || fail "moxel.exe at 192 DPI did not end with 0"
-step "at 192 DPI: the icon 64x64 at the work area's lower left"
+if [ "$mode" = openbox ]; then
+    desktop_key='HKCU\Control Panel\Desktop'
+    dpi_before=$({ run_wine reg query "$desktop_key" /v LogPixels 2>/dev/null || true; } | tr -d '\r' |
+        awk '$1 == "LogPixels" {print $NF}')
+    restore_dpi() {
+        if [ -n "$dpi_before" ]; then
+            run_wine reg add "$desktop_key" /v LogPixels /t REG_DWORD /d "$((dpi_before))" /f >/dev/null 2>&1 || true
+        else
+            run_wine reg delete "$desktop_key" /v LogPixels /f >/dev/null 2>&1 || true
+        fi
+    }
+    run_wine reg add "$desktop_key" /v LogPixels /t REG_DWORD /d 192 /f >/dev/null 2>&1 ||
+        fail "Wine's DPI could not be set"
+    : >"$record"
+    start_moxel 6
+    read -r icon_x icon_y icon_w icon_h < <(xwininfo -id "$icon" |
+        awk '/Absolute upper-left X/ {x = $NF} /Absolute upper-left Y/ {y = $NF}
+             /Width:/ {w = $NF} /Height:/ {h = $NF} END {print x, y, w, h}')
+    [ "$icon_x $icon_y $icon_w $icon_h" = "$((work_left + 32)) $((work_bottom - 32 - 64)) 64 64" ] ||
+        fail "at 192 DPI the icon is ${icon_w}x$icon_h at $icon_x,$icon_y, not 64x64 at $((work_left + 32)),$((work_bottom - 32 - 64))"
+    pick 1 c
+    ended "$moxel" "moxel.exe at 192 DPI, told Close,"
+    [ "$status" = 0 ] || fail "moxel.exe at 192 DPI ended with $status"
+    step "at 192 DPI: the icon 64x64 at the work area's lower left"
+fi
+
+# ---- last, on a Wine prefix made now, as on MOXEL's first start for a new user: the box it
+# warns with (no guardian beside it) comes up with the keyboard, and Return closes it. The
+# prefix's server ends with the step, and every program of the prefix with it.
+
+(
+    trap 'wineserver -k 2>/dev/null || true' EXIT
+    moxel_wine_prefix "$work/fresh-prefix" && moxel_wine_start ||
+        fail "no Wine prefix could be made in $work/fresh-prefix"
+    run_wine reg add "$driver" /v Managed /d $managed /f >/dev/null 2>&1 || fail "Wine's registry could not be set"
+    : >"$record"
+    run_moxel 9 "$work/alone/moxel.exe"
+    wait_from "$moxel" "the warning that there is no guardian, on a new prefix" warned
+    await_keyboard WARNING
+    xdotool key Return
+    wait_for_icon
+    icon_x=$home_x icon_y=$home_y  # at the new prefix's 96 DPI
+    pick 1 c
+    ended "$moxel" "moxel.exe on a new prefix, told Close,"
+    [ "$status" = 0 ] && [ "$(last_line)" = restore ] ||
+        fail "moxel.exe on a new prefix did not end as it should ($status)"
+    step "on a new Wine prefix: the warning has the keyboard, Return closes it, then MOXEL as ever"
+) || exit 1

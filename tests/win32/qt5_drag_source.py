@@ -1,6 +1,7 @@
 # qt5_drag_source.py X Y FILE: a Qt 5 window at X Y that, pressed, drags FILE as any Qt
-# application drags a file (text/uri-list over XDND); it prints "dropped" or "refused" when the
-# drag ends, and then ends itself.
+# application drags a file (text/uri-list over XDND); it prints "accepted" when a target first
+# answers that it takes the drop, and "dropped" or "refused" when the drag ends, and then ends
+# itself.
 import sys
 
 from PyQt5 import QtCore, QtGui, QtWidgets
@@ -12,9 +13,15 @@ class Source(QtWidgets.QWidget):
         data.setUrls([QtCore.QUrl.fromLocalFile(sys.argv[3])])
         drag = QtGui.QDrag(self)
         drag.setMimeData(data)
+        drag.actionChanged.connect(self.answered)
         action = drag.exec_(QtCore.Qt.CopyAction)
         print("dropped" if action == QtCore.Qt.CopyAction else "refused", flush=True)
         QtWidgets.QApplication.quit()
+
+    def answered(self, action):
+        if action == QtCore.Qt.CopyAction and not getattr(self, "accepted", False):
+            self.accepted = True
+            print("accepted", flush=True)
 
 
 app = QtWidgets.QApplication(sys.argv[:1])

@@ -1,7 +1,10 @@
 // window-texts TITLE: what Windows holds of each visible top-level window titled TITLE (UTF-8),
 // one line a window and an indented line for each of its child windows, for the end-to-end
-// tests to read what no X property shows. Includes <windows.h>: a tool of the tests.
+// tests to read what no X property shows; before them the work area and the foreground window,
+// the one that has the keyboard. Includes <windows.h>: a tool of the tests.
 //
+//   workarea LEFT TOP RIGHT BOTTOM
+//   foreground CLASS "TEXT"
 //   window CLASS X Y WIDTH HEIGHT [toolwindow] [topmost] [acceptfiles]
 //     CLASS "TEXT" [icon NAME] [hidden]
 // TEXT has \n for line feeds; a combo box's is the item chosen in it; NAME is a system icon's
@@ -154,6 +157,9 @@ int main(int argc, char** argv) {
     RECT work{};
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
     std::printf("workarea %ld %ld %ld %ld\n", work.left, work.top, work.right, work.bottom);
+    if (HWND foreground = GetForegroundWindow())
+        std::printf("foreground %s \"%s\"\n", Utf8(ClassOf(foreground)).c_str(),
+                    Escaped(Utf8(TextOf(foreground))).c_str());
     Search search{Wide(argv[1]), {}};
     EnumWindows(Collect, reinterpret_cast<LPARAM>(&search));
     for (HWND hwnd : search.found) {
