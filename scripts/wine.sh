@@ -8,11 +8,13 @@
 moxel_wine_locale() { LC_ALL=C.UTF-8 "$@"; }
 
 # moxel_wine_prefix DIR: Wine uses the prefix DIR (made by wineboot the first time, kept after),
-# quietly, without offering to install Mono or Gecko.
+# quietly, without offering to install Mono or Gecko. Wine's server makes a folder for its socket
+# in TMPDIR and leaves it there when it ends: the prefix keeps it, so that nothing of a run is left
+# in /tmp.
 moxel_wine_prefix() {
-    export WINEPREFIX=$1 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+    export WINEPREFIX=$1 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" TMPDIR=$1/tmp
+    mkdir -p "$TMPDIR"
     [ -f "$WINEPREFIX/system.reg" ] && return 0
-    mkdir -p "$WINEPREFIX"
     # About ten seconds; the bound is for a machine far slower than that, or a hung wineboot.
     moxel_wine_locale timeout -k 10 600 wineboot --init >/dev/null 2>&1 &&
         timeout -k 10 120 wineserver -w && return 0

@@ -5,7 +5,9 @@
 #include <sys/wait.h>
 #endif
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -61,7 +63,10 @@ Outcome RunProgram(const Program& program, const std::vector<std::string>& args,
     std::string command = std::string("\"\"") + program.path + "\"";
     for (const std::string& a : args) command += " \"" + a + "\"";
     command += " >\"" + out.string() + "\" 2>\"" + err.string() + "\"\"";
+    errno = 0;
     const int status = std::system(command.c_str());
+    // -1: cmd.exe itself could not be started; what the C library says of it is the whole story.
+    if (status == -1) return {status, "", std::string("system() failed: ") + std::strerror(errno) + "\n"};
 #else
     std::string command = display == Display::Unset         ? "env -u DISPLAY "
                           : display == Display::Unreachable ? "env DISPLAY=:65535 "

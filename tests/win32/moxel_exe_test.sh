@@ -327,7 +327,9 @@ run_wine "$build/mkcur.exe" "$(winpath "$work/fixture.txt")" "$(winpath "$fixtur
 od -An -tx1 -v "$fixture" | grep -qw 1a || fail "the fixture holds no 0x1A byte"
 
 drag() {
-    "$python" "$here/qt5_drag_source.py" 400 300 "$1" >"$work/drag.log" 2>&1 &
+    # Qt wants a runtime folder of its own, and makes /tmp/runtime-USER, left behind, without one.
+    mkdir -p -m 700 "$work/runtime"
+    XDG_RUNTIME_DIR=$work/runtime "$python" "$here/qt5_drag_source.py" 400 300 "$1" >"$work/drag.log" 2>&1 &
     pids+=($!)
     disown $!  # it ends by itself once the drag is over; the cleanup ends it otherwise
     wait_for "the Qt 5 drag source" grep -qx shown "$work/drag.log"
