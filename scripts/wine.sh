@@ -8,13 +8,11 @@
 moxel_wine_locale() { LC_ALL=C.UTF-8 "$@"; }
 
 # moxel_wine_prefix DIR: Wine uses the prefix DIR (made by wineboot the first time, kept after),
-# quietly, without offering to install Mono or Gecko. Wine's server makes a folder for its socket
-# in TMPDIR and leaves it there when it ends: the prefix keeps it, so that nothing of a run is left
-# in /tmp.
+# quietly, without offering to install Mono or Gecko.
 moxel_wine_prefix() {
-    export WINEPREFIX=$1 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" TMPDIR=$1/tmp
-    mkdir -p "$TMPDIR"
+    export WINEPREFIX=$1 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
     [ -f "$WINEPREFIX/system.reg" ] && return 0
+    mkdir -p "$WINEPREFIX"
     # About ten seconds; the bound is for a machine far slower than that, or a hung wineboot.
     moxel_wine_locale timeout -k 10 600 wineboot --init >/dev/null 2>&1 &&
         timeout -k 10 120 wineserver -w && return 0
@@ -45,8 +43,17 @@ moxel_wine_bare() {
     done
 }
 
+# moxel_wine_stop: the prefix's server and programs ended, and the folder for its socket, which the
+# server makes in TMPDIR, names in the prefix and leaves behind, removed with that name.
 moxel_wine_stop() {
+    local folder=
+    [ -f "$WINEPREFIX/wineserver" ] && folder=$(cat "$WINEPREFIX/wineserver")
     wineserver -k 2>/dev/null || true
+    timeout -k 5 60 wineserver -w 2>/dev/null || true
+    if [[ $folder =~ ^wine-[A-Za-z0-9]+$ ]]; then
+        rm -rf "${TMPDIR:-/tmp}/$folder"
+        rm -f "$WINEPREFIX/wineserver"
+    fi
 }
 
 # moxel_wine_unmanaged: Wine's X11 driver leaves its windows to no window manager (Managed=N).

@@ -527,7 +527,7 @@ fi
 # prefix's server ends with the step, and every program of the prefix with it.
 
 (
-    trap 'wineserver -k 2>/dev/null || true' EXIT
+    trap moxel_wine_stop EXIT
     moxel_wine_prefix "$work/fresh-prefix" && moxel_wine_start ||
         fail "no Wine prefix could be made in $work/fresh-prefix"
     run_wine reg add "$driver" /v Managed /d $managed /f >/dev/null 2>&1 || fail "Wine's registry could not be set"
