@@ -13,6 +13,7 @@
 #include "expected_lines.h"
 #include "moxel.h"
 #include "named_cases.h"
+#include "png_chunks.h"
 #include "temp_dir.h"
 #include "test_machine.h"
 
@@ -184,6 +185,56 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"LongerThanAnyCursor",
                     [] { return Padded(CursorFile(Picture(true), {{Store::Png, 32}}), (1 << 20) + 1); },
                     kNotCursor}),
+    named_cases::ByName());
+
+// ---- PNG: one decoder on every platform, one answer ----
+
+struct PngCase {
+    const char* name;
+    std::function<Bytes()> png;
+    bool taken;
+};
+
+class OnlyImageAPng : public testing::TestWithParam<PngCase> {};
+
+// The one black pixel at the arrow's top left, or the file refused. The file is padded to the
+// shortest MOXEL takes.
+TEST_P(OnlyImageAPng, IsTakenOrRefusedAsItsDecoderSays) {
+    const Applied seen =
+        Apply(Padded(fixtures::CursorFileOf({{GetParam().png(), 1, 1}}), cursor::kShortestFile));
+    if (!GetParam().taken) {
+        EXPECT_EQ(seen.boxes, Strings{kNotCursor});
+        EXPECT_EQ(seen.arrow, seen.initial);
+        return;
+    }
+    EXPECT_EQ(seen.boxes, Strings{});
+    cursorart::Art pixel = Transparent();
+    pixel.rows[0][0] = '#';
+    pixel.hotX = pixel.hotY = 0;
+    EXPECT_EQ(cursorart::FromShape(seen.arrow), pixel);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pngs, OnlyImageAPng,
+    testing::Values(
+        PngCase{"DamagedAfterItsImage", fixtures::OnePixelWithADamagedIdatAfterIt, true},
+        PngCase{"WithAChunkTypeOfOtherThanLetters", fixtures::OnePixelWithAChunkTypeOfOtherThanLetters,
+                false},
+        PngCase{"WithAPaletteTwice",
+                [] {
+                    const Bytes palette = fixtures::Chunk("PLTE", {0, 0, 0});
+                    return fixtures::Png({fixtures::Ihdr(1, 1, 8, fixtures::kPngRgb), palette, palette,
+                                          fixtures::Chunk("IDAT", fixtures::Deflated({0, 0, 0, 0})),
+                                          fixtures::Chunk("IEND", {})});
+                },
+                false},
+        PngCase{"WithAChunkBeforeIhdr",
+                [] {
+                    return fixtures::Png({fixtures::Chunk("prVt", {1}), fixtures::OnePixelIhdr(),
+                                          fixtures::Chunk("IDAT", fixtures::Deflated(fixtures::kOnePixelRow)),
+                                          fixtures::Chunk("IEND", {})});
+                },
+                false}),
     named_cases::ByName());
 
 // A file of 1 MiB is still taken: the limit is the first byte more.
