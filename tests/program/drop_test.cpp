@@ -1,14 +1,12 @@
 // Files dropped on the icon: the last one applied, its name held in the local heap meanwhile.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "expected_lines.h"
+#include "long_path.h"
 #include "moxel.h"
 #include "named_cases.h"
 #include "scenario.h"
@@ -117,22 +115,6 @@ TEST(ProgramDrop, ANameWithoutRoomIsInsufficientMemory) {
     }
 }
 
-// A cursor file whose whole path is `length` bytes, in folders under `root`; empty where the
-// platform cannot make one so long.
-std::string CursorFileAtPathOf(const std::filesystem::path& root, std::size_t length) {
-    std::string path = root.generic_string();
-    std::error_code ec;
-    while (length - path.size() > 256) {
-        path += "/" + std::string(std::min<std::size_t>(200, length - path.size() - 60), 'd');
-        if (!std::filesystem::create_directory(path, ec) || ec) return {};
-    }
-    path += "/" + std::string(length - path.size() - 5, 'n') + ".cur";
-    const std::vector<std::uint8_t> bytes = cursorart::ToCurFile(Pattern(2));
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                 static_cast<std::streamsize>(bytes.size()));
-    return std::filesystem::file_size(path, ec) == bytes.size() && !ec ? path : std::string();
-}
-
 class TheLongestNames : public testing::TestWithParam<std::size_t> {};
 
 // The longest paths Linux names, up to 4095 bytes (PATH_MAX less its terminator), fit the local
@@ -142,8 +124,9 @@ TEST_P(TheLongestNames, ReachTheFileTheyName) {
     for (const bool exists : {false, true}) {
         SCOPED_TRACE(exists ? "a file there" : "no file there");
         Scenario s;
-        const std::string path = exists ? CursorFileAtPathOf(s.dir.path(), length)
-                                        : "/" + std::string(length - 5, 'm') + ".cur";
+        const std::string path =
+            exists ? fixtures::FileAtPathOf(s.dir.path(), length, cursorart::ToCurFile(Pattern(2)))
+                   : "/" + std::string(length - 5, 'm') + ".cur";
         if (path.empty()) GTEST_SKIP() << "no path of " << length << " bytes here";
         ASSERT_EQ(path.size(), length);
         const DroppedOne seen = DropOne(s, path);
