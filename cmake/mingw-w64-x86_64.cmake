@@ -11,6 +11,13 @@ find_program(CMAKE_CXX_COMPILER NAMES ${moxel_mingw}-g++-posix ${moxel_mingw}-g+
 find_program(CMAKE_RC_COMPILER NAMES ${moxel_mingw}-windres windres REQUIRED)
 
 set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
+# -static does not reach a library CMake finds by its path (zlib's, by find_package): zlib's
+# archive is looked for, or the programs would need its DLL, which Windows lacks. A build tree
+# configured before may have kept the DLL's import library: it is looked for again.
+set(ZLIB_USE_STATIC_LIBS ON)
+if(ZLIB_LIBRARY_RELEASE MATCHES "\\.dll\\.a$")
+  unset(ZLIB_LIBRARY_RELEASE CACHE)
+endif()
 
 set(CMAKE_FIND_ROOT_PATH /usr/${moxel_mingw})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)

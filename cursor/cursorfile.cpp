@@ -107,16 +107,17 @@ std::optional<Image> DecodeImage(std::span<const std::uint8_t> file, const Entry
     return image;
 }
 
+bool IsCursorFileLength(std::uintmax_t length) {
+    return length >= kShortestFile && length <= kLongestFile;
+}
+
 std::optional<cursorart::Art> ArrowOfCursorFile(std::span<const std::uint8_t> file,
                                                 std::string& error) {
-    if (file.size() < kShortestFile) {
-        error = "the file is " + std::to_string(file.size()) + " bytes; MOXEL takes cursor files of " +
-                std::to_string(kShortestFile) + " bytes or more";
-        return std::nullopt;
-    }
-    if (file.size() > kLongestFile) {
-        error = "the file is " + std::to_string(file.size()) +
-                " bytes; no cursor file is longer than 1 MiB";
+    if (!IsCursorFileLength(file.size())) {
+        error = "the file is " + std::to_string(file.size()) + " bytes; " +
+                (file.size() < kShortestFile
+                     ? "MOXEL takes cursor files of " + std::to_string(kShortestFile) + " bytes or more"
+                     : std::string("no cursor file is longer than 1 MiB"));
         return std::nullopt;
     }
     // The classic file is converted as it stands, whatever its colour table says.

@@ -21,6 +21,11 @@ namespace cursor {
 inline constexpr std::size_t kShortestFile = 326;
 inline constexpr std::size_t kLongestFile = 1024 * 1024;
 
+// True when a file of `length` bytes can be one MOXEL takes, whatever it holds: from kShortestFile
+// to kLongestFile. The one rule of length, for every layout: any other file is refused by its
+// length alone, unread.
+bool IsCursorFileLength(std::uintmax_t length);
+
 // One image of the directory, as its entry and its own header say.
 struct Entry {
     std::size_t offset = 0;  // of the image's bytes in the file

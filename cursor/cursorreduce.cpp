@@ -11,6 +11,8 @@
 static_assert(CUR_MAXFILESIZE == cursor::kLongestFile);
 static_assert(CUR_PREFIXSIZE == cursor::kShortestFile);
 
+extern "C" int IsCursorFileSize(unsigned long cbFile) { return cursor::IsCursorFileLength(cbFile) ? 1 : 0; }
+
 extern "C" int IsClassicCursor(const unsigned char* lpPrefix) {
     if (lpPrefix == nullptr) return 0;
     return cursor::IsClassic(std::span(lpPrefix, CUR_PREFIXSIZE)) ? 1 : 0;
@@ -18,7 +20,7 @@ extern "C" int IsClassicCursor(const unsigned char* lpPrefix) {
 
 extern "C" int ReduceCursorFile(const unsigned char* lpFile, unsigned long cbFile,
                                 unsigned char* lpPrefix) {
-    if (lpFile == nullptr || lpPrefix == nullptr || cbFile > CUR_MAXFILESIZE) return 0;
+    if (lpFile == nullptr || lpPrefix == nullptr || !IsCursorFileSize(cbFile)) return 0;
     try {
         std::string error;
         auto art = cursor::ArrowOfCursorFile(std::span(lpFile, cbFile), error);

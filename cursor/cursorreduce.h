@@ -16,6 +16,10 @@ enum { CUR_MAXFILESIZE = 1048576 };
 extern "C" {
 #endif
 
+/* Non-zero when a file of cbFile bytes can be a cursor file, whatever its layout: from
+   CUR_PREFIXSIZE to CUR_MAXFILESIZE bytes. Any other is refused by its size alone, unread. */
+int IsCursorFileSize(unsigned long cbFile);
+
 /* Non-zero when the prefix's header says one 32 x 32 image of 1 bit, uncompressed, its bitmap
    right after the directory: the prefix is converted as it stands. */
 int IsClassicCursor(const unsigned char *lpPrefix);

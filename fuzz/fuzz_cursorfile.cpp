@@ -106,8 +106,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t leng
     static Machine machine;
     const std::optional<Prefix> reduced = Reduced(data, length);
 
-    // What the program must make of the file: a classic prefix as it stands, any other reduced.
-    const bool classic = length >= CUR_PREFIXSIZE && IsClassicCursor(data);
+    // What the program must make of the file: a classic prefix as it stands, any other reduced;
+    // a file no cursor can be refused by its size, whatever its layout.
+    const bool classic = IsCursorFileSize(length) && IsClassicCursor(data);
     std::optional<Prefix> applied;
     if (classic) {
         FUZZ_CHECK(reduced.has_value());

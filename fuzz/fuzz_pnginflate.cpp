@@ -1,18 +1,18 @@
-// Any bytes as a PNG for the decoder over zlib (the Windows build's PNG reader). What decodes is a
-// cursor's size, whole, and as its header said; what the header refuses is refused whole; every
-// refusal says why.
+// Any bytes as a PNG for MOXEL's decoder. What decodes is a cursor's size, whole, and as its
+// header said; what the header refuses is refused whole; every refusal says why.
 #include <cstdint>
 #include <span>
 #include <string>
 
 #include "fuzz_check.h"
-#include "png_inflate.h"
+#include "png_image.h"
+#include "png_mutator.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::span<const std::uint8_t> png(data, size);
     std::string infoError, error;
-    const auto info = cursor::InflatedPngInfo(png, infoError);
-    const auto image = cursor::InflatePng(png, error);
+    const auto info = cursor::PngInfo(png, infoError);
+    const auto image = cursor::DecodePng(png, error);
     if (!info) {
         FUZZ_CHECK(!infoError.empty());
         FUZZ_CHECK(!image && error == infoError);

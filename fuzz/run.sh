@@ -9,7 +9,7 @@ build=$(realpath "$1") seconds=$2
 shift 2
 here=$(cd "$(dirname "$0")" && pwd)
 harnesses=("$@")
-[ ${#harnesses[@]} -gt 0 ] || harnesses=(fuzz_cursorfile fuzz_urilist fuzz_console fuzz_cursorart fuzz_pnginflate)
+[ ${#harnesses[@]} -gt 0 ] || harnesses=(fuzz_cursorfile fuzz_urilist fuzz_console fuzz_cursorart fuzz_pnginflate fuzz_pnglibpng)
 
 for harness in "${harnesses[@]}"; do
     corpus=$build/fuzz-corpus/$harness

@@ -1,5 +1,6 @@
 #include "fileregistry.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <limits>
 #include <fcntl.h>
@@ -17,6 +18,10 @@ namespace layer {
 namespace {
 
 constexpr HFILE kFirstHandle = 5;  // 0 to 4 belong to the standard devices
+
+// The platform counts positions in a LONG: a host file longer than that ends, for the program,
+// at the last position a LONG holds. What lies beyond is out of its reach.
+constexpr long long kLastPosition = std::numeric_limits<LONG>::max();
 
 #ifdef _WIN32
 // Names are UTF-8 inside MOXEL; Windows opens them by their UTF-16 name. Nothing, when the
@@ -56,11 +61,35 @@ int OpenForReading(const char* path) {
     if (!Utf16Name(path, name)) return -1;
     return ::_wopen(name.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
 }
+
+// The C library's plain calls count sizes and offsets in 32 bits, and a file of 4 GiB and more
+// would seem short: these count in 64.
+bool HostStat(int fd, bool& regular, long long& size) {
+    struct _stati64 st {};
+    if (::_fstati64(fd, &st) != 0) return false;
+    regular = (st.st_mode & _S_IFMT) == _S_IFREG;
+    size = st.st_size;
+    return true;
+}
+
+long long HostSeek(int fd, long long offset, int whence) { return ::_lseeki64(fd, offset, whence); }
 #else
 // O_NONBLOCK keeps a FIFO without a writer from holding the open; anything but a regular file
 // is then turned away.
 int OpenForReading(const char* path) {
     return ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+}
+
+bool HostStat(int fd, bool& regular, long long& size) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return false;
+    regular = S_ISREG(st.st_mode);
+    size = static_cast<long long>(st.st_size);
+    return true;
+}
+
+long long HostSeek(int fd, long long offset, int whence) {
+    return static_cast<long long>(::lseek(fd, static_cast<off_t>(offset), whence));
 }
 #endif
 
@@ -74,8 +103,9 @@ HFILE FileRegistry::openForReading(const char* path) {
     if (path == nullptr) return HFILE_ERROR;
     int fd = OpenForReading(path);
     if (fd < 0) return HFILE_ERROR;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    bool regular = false;
+    long long size = 0;
+    if (!HostStat(fd, regular, size) || !regular) {
         ::close(fd);
         return HFILE_ERROR;
     }
@@ -94,6 +124,10 @@ HFILE FileRegistry::openForReading(const char* path) {
 long long FileRegistry::readAll(HFILE handle, void* buffer, std::size_t count) {
     auto it = descriptors_.find(handle);
     if (it == descriptors_.end() || buffer == nullptr) return -1;
+    const long long at = HostSeek(it->second, 0, SEEK_CUR);
+    if (at < 0) return -1;
+    count = static_cast<std::size_t>(std::min<long long>(static_cast<long long>(count),
+                                                         std::max(0LL, kLastPosition - at)));
     auto* out = static_cast<unsigned char*>(buffer);
     std::size_t done = 0;
     while (done < count) {
@@ -121,19 +155,19 @@ LONG FileRegistry::seek(HFILE handle, LONG offset, int origin) {
     auto it = descriptors_.find(handle);
     if (it == descriptors_.end()) return HFILE_ERROR;
     const int fd = it->second;
-    off_t base = 0;
+    long long base = 0;
     if (origin == 1) {
-        base = ::lseek(fd, 0, SEEK_CUR);
+        base = HostSeek(fd, 0, SEEK_CUR);
     } else if (origin == 2) {
-        struct stat st {};
-        base = ::fstat(fd, &st) == 0 ? st.st_size : -1;
+        bool regular = false;
+        base = HostStat(fd, regular, base) ? std::min(base, kLastPosition) : -1;
     } else if (origin != 0) {
         return HFILE_ERROR;
     }
     if (base < 0) return HFILE_ERROR;
-    const long long target = static_cast<long long>(base) + offset;
-    if (target < 0 || target > std::numeric_limits<LONG>::max()) return HFILE_ERROR;
-    if (::lseek(fd, static_cast<off_t>(target), SEEK_SET) < 0) return HFILE_ERROR;
+    const long long target = base + offset;
+    if (target < 0 || target > kLastPosition) return HFILE_ERROR;
+    if (HostSeek(fd, target, SEEK_SET) < 0) return HFILE_ERROR;
     return static_cast<LONG>(target);
 }
 

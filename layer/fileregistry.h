@@ -15,7 +15,9 @@ public:
     FileRegistry& operator=(const FileRegistry&) = delete;
     ~FileRegistry();
 
-    // A regular file opened for reading, or HFILE_ERROR; never waits on a FIFO or a device.
+    // A regular file opened for reading, or HFILE_ERROR; never waits on a FIFO or a device. A
+    // file longer than a LONG counts ends at the last position a LONG holds: no read or seek goes
+    // beyond it.
     HFILE openForReading(const char* path);
     // Bytes read, up to `count`, or HFILE_ERROR as a UINT when the read fails.
     UINT read(HFILE handle, void* buffer, UINT count);

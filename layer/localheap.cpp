@@ -12,7 +12,7 @@ constexpr std::size_t kHeader = 4;
 constexpr std::size_t kAlign = 4;
 }  // namespace
 
-LocalHeap::LocalHeap(WORD bytes) : arena_(bytes, 0) {
+LocalHeap::LocalHeap(std::size_t bytes) : arena_(bytes, 0) {
     if (bytes > kHeader) blocks_.push_back({0, bytes, false});
 }
 

@@ -10,7 +10,8 @@ namespace layer {
 
 class LocalHeap {
 public:
-    explicit LocalHeap(WORD bytes);
+    // An arena of `bytes`, at most the 64 KiB near offsets reach.
+    explicit LocalHeap(std::size_t bytes);
 
     // The offset of a new block of at least `bytes`, or 0 when no free block is large enough.
     WORD allocate(WORD bytes, bool zeroed);

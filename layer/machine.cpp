@@ -25,6 +25,9 @@ std::size_t ArrowShapeLength(std::span<const BYTE> shape) {
 }
 
 std::string MachineProblem(const Machine& machine) {
+    if (machine.localHeapBytes > kLargestLocalHeap)
+        return "the local heap is " + std::to_string(machine.localHeapBytes) +
+               " bytes; near offsets reach " + std::to_string(kLargestLocalHeap) + " at most";
     const std::size_t wanted = ArrowShapeLength(machine.arrowShape);
     if (wanted == 0)
         return "the system arrow's shape data has no valid header (" +

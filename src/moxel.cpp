@@ -60,25 +60,40 @@ static BOOL IsCursorName(LPCSTR lpszName)
     return TRUE;
 }
 
-/* A cursor of another layout than the classic one: the whole file read into global memory and
-   brought to the classic prefix in buf. FALSE, and the user told why, when it cannot be. */
-static BOOL ReduceWholeFile(HWND hWnd, HFILE hfReadFile)
+/* The file opened, and its size in *lplSize, when a cursor file can be that long; otherwise
+   HFILE_ERROR, and the user told why. The size decides first, for every layout: a file no cursor
+   can be is not read at all. */
+static HFILE OpenCursorFile(HWND hWnd, LPCSTR lpszName, LONG FAR *lplSize)
 {
-    LONG lSize;
+    HFILE hfReadFile;
+    LPCSTR lpszProblem;
+
+    hfReadFile = _lopen(lpszName, OF_READ);
+    if (hfReadFile == HFILE_ERROR) {
+        MessageBox(hWnd, "Can not open", appName, MB_ICONINFORMATION);
+        return HFILE_ERROR;
+    }
+    *lplSize = _llseek(hfReadFile, 0L, 2);
+    if (*lplSize == HFILE_ERROR || _llseek(hfReadFile, 0L, 0) != 0)
+        lpszProblem = "Can not open";
+    else if (!IsCursorFileSize((DWORD)*lplSize))
+        lpszProblem = "Not cursor file!";
+    else
+        return hfReadFile;
+    _lclose(hfReadFile);
+    MessageBox(hWnd, lpszProblem, appName, MB_ICONINFORMATION);
+    return HFILE_ERROR;
+}
+
+/* A cursor of another layout than the classic one: the whole file, lSize bytes, read into global
+   memory and brought to the classic prefix in buf. FALSE, and the user told why, when it cannot
+   be. */
+static BOOL ReduceWholeFile(HWND hWnd, HFILE hfReadFile, LONG lSize)
+{
     HGLOBAL hglbFile;
     LPBYTE lpFile;
     LPCSTR lpszProblem;
 
-    lSize = _llseek(hfReadFile, 0L, 2);
-    if (lSize == HFILE_ERROR || _llseek(hfReadFile, 0L, 0) != 0) {
-        MessageBox(hWnd, "Can not open", appName, MB_ICONINFORMATION);
-        return FALSE;
-    }
-    /* No cursor is that long: such a file is not read at all. */
-    if (lSize > CUR_MAXFILESIZE) {
-        MessageBox(hWnd, "Not cursor file!", appName, MB_ICONINFORMATION);
-        return FALSE;
-    }
     hglbFile = GlobalAlloc(GMEM_MOVEABLE, (DWORD)lSize);
     lpFile = hglbFile ? (LPBYTE)GlobalLock(hglbFile) : NULL;
     if (lpFile == NULL) {
@@ -87,7 +102,7 @@ static BOOL ReduceWholeFile(HWND hWnd, HFILE hfReadFile)
         MessageBox(hWnd, "Insufficient memory", "WARNING", MB_ICONSTOP);
         return FALSE;
     }
-    if (_hread(hfReadFile, lpFile, lSize) != lSize)
+    if (_llseek(hfReadFile, 0L, 0) != 0 || _hread(hfReadFile, lpFile, lSize) != lSize)
         lpszProblem = "Can not open";
     else if (!ReduceCursorFile(lpFile, (unsigned long)lSize, buf))
         lpszProblem = "Not cursor file!";
@@ -105,6 +120,7 @@ static BOOL ReduceWholeFile(HWND hWnd, HFILE hfReadFile)
 void moxel(HWND hWnd, LPCSTR lpszName)
 {
     HFILE hfReadFile;
+    LONG lSize;
     UINT wRead;
     BOOL fRead;
 
@@ -113,16 +129,14 @@ void moxel(HWND hWnd, LPCSTR lpszName)
         return;
     }
 
-    hfReadFile = _lopen(lpszName, OF_READ);
-    if (hfReadFile == HFILE_ERROR) {
-        MessageBox(hWnd, "Can not open", appName, MB_ICONINFORMATION);
+    hfReadFile = OpenCursorFile(hWnd, lpszName, &lSize);
+    if (hfReadFile == HFILE_ERROR)
         return;
-    }
     wRead = _lread(hfReadFile, buf, CUR_PREFIXSIZE);
     /* The classic prefix is converted as it stands; any other layout is brought to it first. */
     fRead = TRUE;
     if (wRead == CUR_PREFIXSIZE && !IsClassicCursor(buf))
-        fRead = ReduceWholeFile(hWnd, hfReadFile);
+        fRead = ReduceWholeFile(hWnd, hfReadFile, lSize);
     _lclose(hfReadFile);
     if (!fRead)
         return;

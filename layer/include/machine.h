@@ -25,9 +25,13 @@ enum class Service {
 // GetVersion's word for Windows `major`.`minor` (3.10 is 3 and 10) on DOS 5.0.
 DWORD VersionWord(int major, int minor);
 
+// A local heap is one segment at most: the 64 KiB that near offsets reach. The machine's is that
+// large, so that it holds any path a platform names (PATH_MAX, 4096 bytes, on Linux).
+inline constexpr DWORD kLargestLocalHeap = 0x10000;
+
 struct Machine {
     DWORD version = VersionWord(3, 10);
-    WORD localHeapBytes = 4096;
+    DWORD localHeapBytes = kLargestLocalHeap;
     // The global memory that GlobalAlloc hands out, all blocks together: a machine of 4 MB.
     DWORD globalHeapBytes = 4 * 1024 * 1024;
     // The system arrow as it is at start, in the platform's shape layout: the CURSORSHAPE header,

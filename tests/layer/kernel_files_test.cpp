@@ -126,22 +126,39 @@ INSTANTIATE_TEST_SUITE_P(
                     SeekCase{"NegativeOrigin", 0, -1, HFILE_ERROR}),
     named_cases::ByName());
 
-// A size that a LONG cannot hold is not given as some other size.
-TEST(LlseekTest, TheEndOfAFileOverTwoGigabytesIsAnError) {
+// The platform counts positions in a LONG: a file longer than that ends, for the program, at the
+// last position a LONG holds, however much longer it is (past 2 GiB, past 4 GiB), and no read
+// or seek goes beyond it.
+class LlseekPastALongTest : public testing::TestWithParam<std::uintmax_t> {};
+
+TEST_P(LlseekPastALongTest, TheFileEndsWhereALongStops) {
     Machine machine;
     TempDir dir;
     const std::string path = dir.file("huge.cur", Counting(16));
     std::error_code ec;
-    std::filesystem::resize_file(path, std::uintmax_t{3} << 30, ec);  // sparse: nothing written
-    if (ec) GTEST_SKIP() << "no file of 3 GB here: " << ec.message();
+    std::filesystem::resize_file(path, GetParam(), ec);  // sparse: nothing written
+    if (ec) GTEST_SKIP() << "no file of " << GetParam() << " bytes here: " << ec.message();
     HFILE hf = _lopen(path.c_str(), OF_READ);
     ASSERT_NE(hf, HFILE_ERROR);
-    EXPECT_EQ(_llseek(hf, 0, 2), HFILE_ERROR);
+    EXPECT_EQ(_llseek(hf, 0, 2), 0x7FFFFFFF);
+    std::vector<BYTE> buffer(64, 0xCC);
+    EXPECT_EQ(_lread(hf, buffer.data(), 64), 0u) << "nothing past the end";
+    EXPECT_EQ(_llseek(hf, -16, 2), 0x7FFFFFEF);
+    EXPECT_EQ(_hread(hf, buffer.data(), 64), 16) << "up to the end, no further";
+    EXPECT_EQ(buffer[16], 0xCC);
     EXPECT_EQ(_llseek(hf, 0x7FFFFFF0, 0), 0x7FFFFFF0);
     EXPECT_EQ(_llseek(hf, 0x20, 1), HFILE_ERROR);
     EXPECT_EQ(_llseek(hf, 0, 1), 0x7FFFFFF0) << "the position is kept";
+    EXPECT_EQ(_llseek(hf, 0, 0), 0);
+    EXPECT_EQ(_lread(hf, buffer.data(), 16), 16u);
+    EXPECT_TRUE(std::equal(buffer.begin(), buffer.begin() + 16, Counting(16).begin()));
     EXPECT_EQ(_lclose(hf), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Sizes, LlseekPastALongTest,
+                         testing::Values(std::uintmax_t{1} << 31, std::uintmax_t{3} << 30,
+                                         (std::uintmax_t{1} << 32) + 326),
+                         named_cases::Numbered{"Bytes"});
 
 // ---- _hread: one read of more than 64 KB ----
 

@@ -149,6 +149,24 @@ TEST(LocalHeapTest, ZeroInitClearsSpaceThatHeldOtherData) {
     for (int k = 0; k < 700; ++k) ASSERT_EQ(block[k], 0) << "byte " << k;
 }
 
+// The machine's heap is a whole segment: a path of PATH_MAX bytes fits in it, as does one block of
+// the segment less its header; no offset past the segment is handed out.
+TEST(LocalHeapTest, TheMachinesHeapIsASegmentThatHoldsTheLongestPath) {
+    Machine machine;
+    HLOCAL path = LocalAlloc(LMEM_FIXED, 4096);
+    ASSERT_NE(path, 0);
+    std::memset(BlockAt(path), 'p', 4096);
+    EXPECT_EQ(LocalFree(path), 0);
+
+    HLOCAL all = LocalAlloc(LMEM_FIXED, 0x10000 - 4);
+    ASSERT_NE(all, 0);
+    std::memset(BlockAt(all), 'a', 0x10000 - 4);
+    EXPECT_EQ(LocalAlloc(LMEM_FIXED, 1), 0) << "the segment is full";
+    EXPECT_EQ(LocalFree(all), 0);
+    EXPECT_EQ(LocalAlloc(LMEM_FIXED, 0x10000 - 3), 0) << "more than a segment holds";
+    EXPECT_EQ(machine.system.localHeap.bytesInUse(), 0u);
+}
+
 TEST(LocalHeapTest, InjectedFailureGivesZero) {
     Machine machine(Failing(Service::LocalAlloc));
     EXPECT_EQ(LocalAlloc(LMEM_FIXED, 16), 0);

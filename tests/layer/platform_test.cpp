@@ -94,6 +94,21 @@ TEST(MachineTest, TheMachineDescribedIsTheOneTheProgramSees) {
     EXPECT_EQ(running.system.localHeap.address(256), nullptr) << "the heap is 256 bytes";
 }
 
+// Near offsets reach 64 KiB: a larger heap is refused before the model exists.
+TEST(MachineTest, ALocalHeapLargerThanASegmentIsRefused) {
+    for (const DWORD bytes : {DWORD{0x10000}, DWORD{0x10001}, DWORD{0x100000}}) {
+        layer::Machine machine = sim::SimMachine();
+        machine.localHeapBytes = bytes;
+        sim::SimDesktop desktop;
+        std::string problem;
+        auto platform = layer::Platform::Start(machine, desktop, problem);
+        EXPECT_EQ(platform != nullptr, bytes <= 0x10000) << bytes << ": " << problem;
+        if (!platform) {
+            EXPECT_NE(problem.find("local heap"), std::string::npos) << problem;
+        }
+    }
+}
+
 TEST(VersionWordTest, PutsMinorInTheHighByteOfTheLowWordOverDos5) {
     EXPECT_EQ(layer::VersionWord(3, 10), 0x05000A03u);
     EXPECT_EQ(layer::VersionWord(3, 0), 0x05000003u);

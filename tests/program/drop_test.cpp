@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "expected_lines.h"
+#include "long_path.h"
 #include "moxel.h"
+#include "named_cases.h"
 #include "scenario.h"
 
 namespace {
@@ -67,6 +69,28 @@ TEST(ProgramDrop, ADropOfNoFileDoesNothing) {
     EXPECT_EQ(s.arrow(), s.initialArrow);
 }
 
+// What one path dropped on the icon left: the heap as it was before and after, the drops left
+// unfinished, the arrow.
+struct DroppedOne {
+    std::size_t heapBefore = 1, heapAfter = 0, dropsLeft = 1;
+    std::vector<BYTE> arrowAfter;
+};
+
+DroppedOne DropOne(Scenario& s, const std::string& path) {
+    DroppedOne seen;
+    s.then([&](layer::System& sys, HWND h) {
+        seen.heapBefore = sys.localHeap.bytesInUse();
+        EXPECT_TRUE(sys.dropFiles(h, {path}));
+    });
+    s.then([&](layer::System& sys, HWND) {
+        seen.heapAfter = sys.localHeap.bytesInUse();
+        seen.dropsLeft = sys.drops.size();
+        seen.arrowAfter = s.arrow();
+    });
+    EXPECT_EQ(s.run(), 0);
+    return seen;
+}
+
 TEST(ProgramDrop, ANameWithoutRoomIsInsufficientMemory) {
     struct Case {
         const char* name;
@@ -74,7 +98,8 @@ TEST(ProgramDrop, ANameWithoutRoomIsInsufficientMemory) {
         std::size_t nameLength;
     } cases[] = {
         {"a small heap", fixtures::WithHeap(64), 100},
-        {"a name longer than the heap", sim::SimMachine(), 5000},
+        {"a name longer than the heap", fixtures::WithHeap(4096), 5000},
+        {"a name longer than any heap", sim::SimMachine(), 70000},
         {"LocalAlloc failing", fixtures::Failing(Service::LocalAlloc), 20},
     };
     for (const Case& c : cases) {
@@ -82,24 +107,43 @@ TEST(ProgramDrop, ANameWithoutRoomIsInsufficientMemory) {
         Scenario s(c.config);
         std::string path = "/" + std::string(c.nameLength - 5, 'n') + ".cur";
         ASSERT_EQ(path.size(), c.nameLength);
-        std::size_t heapBefore = 1, heapAfter = 0, dropsLeft = 1;
-        std::vector<BYTE> arrowAfter;
-        s.then([&](layer::System& sys, HWND h) {
-            heapBefore = sys.localHeap.bytesInUse();
-            EXPECT_TRUE(sys.dropFiles(h, {path}));
-        });
-        s.then([&](layer::System& sys, HWND) {
-            heapAfter = sys.localHeap.bytesInUse();
-            dropsLeft = sys.drops.size();
-            arrowAfter = s.arrow();
-        });
-        EXPECT_EQ(s.run(), 0);
+        const DroppedOne seen = DropOne(s, path);
         EXPECT_EQ(s.boxes(), Strings{kNoMemory});
-        EXPECT_EQ(heapAfter, heapBefore);
-        EXPECT_EQ(dropsLeft, 0u);
-        EXPECT_EQ(arrowAfter, s.initialArrow);
+        EXPECT_EQ(seen.heapAfter, seen.heapBefore);
+        EXPECT_EQ(seen.dropsLeft, 0u);
+        EXPECT_EQ(seen.arrowAfter, s.initialArrow);
     }
 }
+
+class TheLongestNames : public testing::TestWithParam<std::size_t> {};
+
+// The longest paths Linux names, up to 4095 bytes (PATH_MAX less its terminator), fit the local
+// heap: such a name reaches the open, which says what it found, and the file it names applies.
+TEST_P(TheLongestNames, ReachTheFileTheyName) {
+    const std::size_t length = GetParam();
+    for (const bool exists : {false, true}) {
+        SCOPED_TRACE(exists ? "a file there" : "no file there");
+        Scenario s;
+        const std::string path =
+            exists ? fixtures::FileAtPathOf(s.dir.path(), length, cursorart::ToCurFile(Pattern(2)))
+                   : "/" + std::string(length - 5, 'm') + ".cur";
+        if (path.empty()) GTEST_SKIP() << "no path of " << length << " bytes here";
+        ASSERT_EQ(path.size(), length);
+        const DroppedOne seen = DropOne(s, path);
+        EXPECT_EQ(seen.heapAfter, seen.heapBefore);
+        EXPECT_EQ(seen.dropsLeft, 0u);
+        if (exists) {
+            EXPECT_EQ(s.boxes(), Strings{});
+            EXPECT_EQ(cursorart::FromShape(seen.arrowAfter), Pattern(2));
+        } else {
+            EXPECT_EQ(s.boxes(), Strings{kCanNotOpen});
+            EXPECT_EQ(seen.arrowAfter, s.initialArrow);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Bytes, TheLongestNames, testing::Values(4092, 4093, 4094, 4095),
+                         named_cases::Numbered{"Bytes"});
 
 TEST(ProgramDrop, AWrongNameIsToldAndItsBufferFreed) {
     Scenario s;

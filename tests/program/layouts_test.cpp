@@ -13,6 +13,7 @@
 #include "expected_lines.h"
 #include "moxel.h"
 #include "named_cases.h"
+#include "png_chunks.h"
 #include "temp_dir.h"
 #include "test_machine.h"
 
@@ -183,31 +184,111 @@ INSTANTIATE_TEST_SUITE_P(
                     [] { return CursorFile(Transparent(), {{Store::Bits24, 32}}); }, kNotCursor},
         RefusedCase{"LongerThanAnyCursor",
                     [] { return Padded(CursorFile(Picture(true), {{Store::Png, 32}}), (1 << 20) + 1); },
+                    kNotCursor},
+        RefusedCase{"AClassicFileLongerThanAnyCursor",
+                    [] { return Padded(cursorart::ToCurFile(Picture(false)), (1 << 20) + 1); },
                     kNotCursor}),
     named_cases::ByName());
 
-// A file of 1 MiB is still taken: the limit is the first byte more.
-TEST(ProgramLayouts, AFileOfExactlyTheLongestIsTaken) {
-    const cursorart::Art art = Picture(true);
-    const Applied seen = Apply(Padded(CursorFile(art, {{Store::Png, 32}}), cursor::kLongestFile));
+// ---- PNG: one decoder on every platform, one answer ----
+
+struct PngCase {
+    const char* name;
+    std::function<Bytes()> png;
+    bool taken;
+};
+
+class OnlyImageAPng : public testing::TestWithParam<PngCase> {};
+
+// The one black pixel at the arrow's top left, or the file refused. The file is padded to the
+// shortest MOXEL takes.
+TEST_P(OnlyImageAPng, IsTakenOrRefusedAsItsDecoderSays) {
+    const Applied seen =
+        Apply(Padded(fixtures::CursorFileOf({{GetParam().png(), 1, 1}}), cursor::kShortestFile));
+    if (!GetParam().taken) {
+        EXPECT_EQ(seen.boxes, Strings{kNotCursor});
+        EXPECT_EQ(seen.arrow, seen.initial);
+        return;
+    }
     EXPECT_EQ(seen.boxes, Strings{});
-    EXPECT_EQ(cursorart::FromShape(seen.arrow), art);
+    cursorart::Art pixel = Transparent();
+    pixel.rows[0][0] = '#';
+    pixel.hotX = pixel.hotY = 0;
+    EXPECT_EQ(cursorart::FromShape(seen.arrow), pixel);
 }
 
-// The size alone refuses a file longer than any cursor: nothing of it is read into memory, which
-// would not hold it.
-TEST(ProgramLayouts, AFileOfGigabytesIsRefusedUnread) {
+INSTANTIATE_TEST_SUITE_P(
+    Pngs, OnlyImageAPng,
+    testing::Values(
+        PngCase{"DamagedAfterItsImage", fixtures::OnePixelWithADamagedIdatAfterIt, true},
+        PngCase{"WithAChunkTypeOfOtherThanLetters", fixtures::OnePixelWithAChunkTypeOfOtherThanLetters,
+                false},
+        PngCase{"WithAPaletteTwice",
+                [] {
+                    const Bytes palette = fixtures::Chunk("PLTE", {0, 0, 0});
+                    return fixtures::Png({fixtures::Ihdr(1, 1, 8, fixtures::kPngRgb), palette, palette,
+                                          fixtures::Chunk("IDAT", fixtures::Deflated({0, 0, 0, 0})),
+                                          fixtures::Chunk("IEND", {})});
+                },
+                false},
+        PngCase{"WithAChunkBeforeIhdr",
+                [] {
+                    return fixtures::Png({fixtures::Chunk("prVt", {1}), fixtures::OnePixelIhdr(),
+                                          fixtures::Chunk("IDAT", fixtures::Deflated(fixtures::kOnePixelRow)),
+                                          fixtures::Chunk("IEND", {})});
+                },
+                false}),
+    named_cases::ByName());
+
+// A file of 1 MiB is still taken, whatever its layout: the limit is the first byte more.
+TEST(ProgramLayouts, AFileOfExactlyTheLongestIsTaken) {
+    const cursorart::Art alpha = Picture(true), classic = Picture(false);
+    const Applied png = Apply(Padded(CursorFile(alpha, {{Store::Png, 32}}), cursor::kLongestFile));
+    EXPECT_EQ(png.boxes, Strings{});
+    EXPECT_EQ(cursorart::FromShape(png.arrow), alpha);
+    const Applied bits = Apply(Padded(cursorart::ToCurFile(classic), cursor::kLongestFile));
+    EXPECT_EQ(bits.boxes, Strings{});
+    EXPECT_EQ(cursorart::FromShape(bits.arrow), classic);
+}
+
+// The size alone refuses a file longer than any cursor, classic or not: nothing of it is read into
+// memory, which would not hold it. Past what a LONG counts (2 GiB), and past what 32 bits count,
+// the answer is the same.
+struct HugeCase {
+    const char* name;
+    bool classic;
+    std::uintmax_t length;
+};
+
+class AFileOfGigabytes : public testing::TestWithParam<HugeCase> {};
+
+TEST_P(AFileOfGigabytes, IsRefusedUnread) {
     fixtures::Machine machine;
     fixtures::TempDir dir;
     hCurArrow = LoadCursor(NULL, IDC_ARROW);
-    const std::string path = dir.file("huge.cur", CursorFile(Picture(true), {{Store::Png, 32}}));
+    const Bytes start = GetParam().classic ? cursorart::ToCurFile(Picture(false))
+                                           : CursorFile(Picture(true), {{Store::Png, 32}});
+    const std::string path = dir.file("huge.cur", start);
     std::error_code ec;
-    std::filesystem::resize_file(path, std::uintmax_t{3} << 29, ec);  // 1.5 GB, sparse
-    if (ec) GTEST_SKIP() << "no file of 1.5 GB here: " << ec.message();
+    std::filesystem::resize_file(path, GetParam().length, ec);  // sparse
+    if (ec) GTEST_SKIP() << "no file of " << GetParam().length << " bytes here: " << ec.message();
     moxel(0, path.c_str());
     EXPECT_EQ(machine.desktop.lines(EventKind::MessageBox), Strings{kNotCursor});
     EXPECT_TRUE(machine.desktop.lines(EventKind::ArrowRedrawn).empty());
+    EXPECT_EQ(machine.system.globalHeap.bytesInUse(), 0u);
 }
+
+constexpr std::uintmax_t kGiB = std::uintmax_t{1} << 30;
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, AFileOfGigabytes,
+    testing::Values(HugeCase{"PngOfOneAndAHalf", false, 3 * kGiB / 2},
+                    HugeCase{"ClassicOfOneAndAHalf", true, 3 * kGiB / 2},
+                    HugeCase{"PngPastWhatALongCounts", false, 2 * kGiB},
+                    HugeCase{"ClassicPastWhatALongCounts", true, 2 * kGiB},
+                    HugeCase{"PngPastWhat32BitsCount", false, 4 * kGiB + cursor::kShortestFile},
+                    HugeCase{"ClassicPastWhat32BitsCount", true, 4 * kGiB + cursor::kShortestFile}),
+    named_cases::ByName());
 
 // ---- Memory: a file of another layout needs global memory; the classic one none ----
 

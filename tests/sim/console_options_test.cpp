@@ -22,7 +22,7 @@ TEST(ConsoleOptions, DefaultsAreThoseOfAPlainMachine) {
     auto options = Parse({}, error);
     ASSERT_TRUE(options) << error;
     EXPECT_EQ(options->machine.version, layer::VersionWord(3, 10));
-    EXPECT_EQ(options->machine.localHeapBytes, 4096);
+    EXPECT_EQ(options->machine.localHeapBytes, 65536u);
     EXPECT_EQ(options->machine.arrowShape, sim::DrawArrow(32, 32, 1, 1));
     EXPECT_TRUE(options->machine.failing.empty());
     EXPECT_FALSE(options->previousInstance);
@@ -37,7 +37,7 @@ TEST(ConsoleOptions, EachOptionSetsItsPart) {
                          error);
     ASSERT_TRUE(options) << error;
     EXPECT_EQ(options->machine.version, layer::VersionWord(3, 11));
-    EXPECT_EQ(options->machine.localHeapBytes, 128);
+    EXPECT_EQ(options->machine.localHeapBytes, 128u);
     EXPECT_EQ(options->machine.arrowShape, sim::DrawArrow(16, 48, 1, 1));
     EXPECT_EQ(options->machine.failing,
               (std::set<layer::Service>{layer::Service::GlobalLock, layer::Service::LocalAlloc}));
@@ -81,9 +81,9 @@ TEST(ConsoleOptions, WrongValuesAreRefusedWithAReason) {
     const BadCase cases[] = {
         {{"--winver", "3.1"}, "3.0, 3.10 or 3.11"},
         {{"--winver"}, "needs a value"},
-        {{"--heap", "65536"}, "0 to 65535"},
-        {{"--heap", "-1"}, "0 to 65535"},
-        {{"--heap", "12k"}, "0 to 65535"},
+        {{"--heap", "65537"}, "0 to 65536"},
+        {{"--heap", "-1"}, "0 to 65536"},
+        {{"--heap", "12k"}, "0 to 65536"},
         {{"--arrow", "32"}, "WIDTHxHEIGHT"},
         {{"--arrow", "0x32"}, "WIDTHxHEIGHT"},
         {{"--arrow", "32x257"}, "WIDTHxHEIGHT"},

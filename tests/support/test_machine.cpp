@@ -38,7 +38,7 @@ layer::Machine OnWindowsFailing(int major, int minor, layer::Service service) {
     return config;
 }
 
-layer::Machine WithHeap(WORD bytes) {
+layer::Machine WithHeap(DWORD bytes) {
     layer::Machine config = sim::SimMachine();
     config.localHeapBytes = bytes;
     return config;

@@ -26,7 +26,7 @@ layer::Machine OnWindows(int major, int minor);
 layer::Machine OnWindowsFailing(int major, int minor, layer::Service service);
 
 // A local heap of `bytes`.
-layer::Machine WithHeap(WORD bytes);
+layer::Machine WithHeap(DWORD bytes);
 
 // Our arrow drawn on a `width` x `height` canvas, its header saying `planes` and `bitsPixel`.
 layer::Machine WithArrow(int width, int height, BYTE planes = 1, BYTE bitsPixel = 1);

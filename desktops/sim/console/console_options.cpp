@@ -14,7 +14,7 @@ const char kConsoleUsage[] =
     "\n"
     "options:\n"
     "  --winver 3.0|3.10|3.11   the Windows version reported (default 3.10)\n"
-    "  --heap BYTES             the program's local heap (default 4096)\n"
+    "  --heap BYTES             the program's local heap (default 65536)\n"
     "  --arrow WxH              the system arrow's size (default 32x32)\n"
     "  --fail SERVICE           make a service fail: registerclass, createwindow,\n"
     "                           setwindowpos, loadcursor, globallock, localalloc,\n"
@@ -51,8 +51,8 @@ bool ParseVersion(const std::string& text, layer::Machine& machine) {
 
 bool ParseHeap(const std::string& text, layer::Machine& machine) {
     auto bytes = ParseNumber(text);
-    if (!bytes || *bytes > 0xFFFF) return false;
-    machine.localHeapBytes = static_cast<WORD>(*bytes);
+    if (!bytes || *bytes > layer::kLargestLocalHeap) return false;
+    machine.localHeapBytes = static_cast<DWORD>(*bytes);
     return true;
 }
 
@@ -88,7 +88,7 @@ struct ValueOption {
 
 const ValueOption kValueOptions[] = {
     {"--winver", ParseVersion, "3.0, 3.10 or 3.11"},
-    {"--heap", ParseHeap, "a number of bytes from 0 to 65535"},
+    {"--heap", ParseHeap, "a number of bytes from 0 to 65536"},
     {"--arrow", ParseArrowSize, "WIDTHxHEIGHT, each from 1 to 256"},
     {"--fail", ParseService,
      "registerclass, createwindow, setwindowpos, loadcursor, globallock, localalloc or "

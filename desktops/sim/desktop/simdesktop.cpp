@@ -9,7 +9,6 @@ namespace sim {
 layer::Machine SimMachine() {
     layer::Machine machine;
     machine.version = layer::VersionWord(3, 10);
-    machine.localHeapBytes = 4096;
     machine.arrowShape = DrawArrow(32, 32, 1, 1);
     return machine;
 }

@@ -13,7 +13,7 @@
 namespace sim {
 
 // The simulated machine as it starts unless told otherwise: Windows 3.10 on DOS 5.0, a local heap
-// of 4096 bytes, and our 32 x 32 monochrome arrow.
+// of 64 KiB as the real desktops' machines have, and our 32 x 32 monochrome arrow.
 layer::Machine SimMachine();
 
 enum class EventKind {

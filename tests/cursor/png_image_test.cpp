@@ -1,9 +1,8 @@
-// The PNG decoder over zlib (for builds without libpng) held to libpng's reader: images of every
-// colour type and bit depth, written by libpng's own writer, give both the pixels their samples
-// mean; damaged files are refused by both.
+// The PNG decoder over zlib held to libpng's reader: images of every colour type and bit depth,
+// written by libpng's own writer, give both the pixels their samples mean; damaged files are
+// refused by both, or taken by both, but for one rule of PNG's that libpng does not keep.
 #include <gtest/gtest.h>
 #include <png.h>
-#include <zlib.h>
 
 #include <array>
 #include <cmath>
@@ -15,9 +14,10 @@
 #include <vector>
 
 #include "arrow_image.h"
+#include "libpng_reader.h"
 #include "named_cases.h"
+#include "png_chunks.h"
 #include "png_image.h"
-#include "png_inflate.h"
 
 namespace {
 
@@ -211,9 +211,9 @@ TEST_P(WrittenByLibpng, BothDecodersGiveThePixelsItsSamplesMean) {
     ASSERT_FALSE(png.empty()) << "libpng did not write " << w.name();
 
     std::string error;
-    const auto ours = cursor::InflatePng(png, error);
+    const auto ours = cursor::DecodePng(png, error);
     ASSERT_TRUE(ours) << error;
-    const auto libpngs = cursor::DecodePng(png, error);
+    const auto libpngs = fixtures::LibpngDecode(png, error);
     ASSERT_TRUE(libpngs) << error;
     ASSERT_EQ(ours->width, w.width);
     ASSERT_EQ(ours->height, w.height);
@@ -222,16 +222,13 @@ TEST_P(WrittenByLibpng, BothDecodersGiveThePixelsItsSamplesMean) {
     EXPECT_EQ(ours->hotX, 0);
     EXPECT_EQ(ours->hotY, 0);
 
-    // libpng 1.6's simplified reader takes the low byte of each 16-bit sample of an interlaced
-    // image for the sample: there, only ours is held to what the samples mean.
-    const bool libpngReadsIt = !(w.depth == 16 && w.interlaced);
     int wrong = 0;
     for (int y = 0; y < w.height; ++y)
         for (int x = 0; x < w.width; ++x) {
             const auto m = Meant(w, x, y);
             const cursor::Pixel meant = cursor::Premultiplied(m[0], m[1], m[2], m[3]);
             const cursor::Pixel& a = ours->at(x, y);
-            const cursor::Pixel& b = libpngReadsIt ? libpngs->at(x, y) : meant;
+            const cursor::Pixel& b = libpngs->at(x, y);
             if (a.argb != meant.argb || b.argb != meant.argb || a.inverted || b.inverted) {
                 if (++wrong <= 5)
                     ADD_FAILURE() << "pixel " << x << "," << y << ": meant " << std::hex << meant.argb
@@ -240,8 +237,8 @@ TEST_P(WrittenByLibpng, BothDecodersGiveThePixelsItsSamplesMean) {
         }
     EXPECT_EQ(wrong, 0);
 
-    const auto ourInfo = cursor::InflatedPngInfo(png, error);
-    const auto libpngInfo = cursor::PngInfo(png, error);
+    const auto ourInfo = cursor::PngInfo(png, error);
+    const auto libpngInfo = fixtures::LibpngInfo(png, error);
     ASSERT_TRUE(ourInfo && libpngInfo) << error;
     EXPECT_EQ(ourInfo->width, libpngInfo->width);
     EXPECT_EQ(ourInfo->height, libpngInfo->height);
@@ -253,33 +250,17 @@ INSTANTIATE_TEST_SUITE_P(Cases, WrittenByLibpng, testing::ValuesIn(AllWritten())
 
 // ---- Damaged files ----
 
-void Put32(Bytes& out, std::uint32_t v) {
-    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(v >> shift));
-}
+using fixtures::Chunk;
+using fixtures::CrcSpoiled;
+using fixtures::Deflated;
+using fixtures::Ihdr;
+using fixtures::kOnePixelRow;
+using fixtures::OnePixelIhdr;
+using fixtures::Png;
 
-Bytes Chunk(const std::string& type, const Bytes& body) {
-    Bytes out;
-    Put32(out, static_cast<std::uint32_t>(body.size()));
-    for (char c : type) out.push_back(static_cast<std::uint8_t>(c));
-    out.insert(out.end(), body.begin(), body.end());
-    Put32(out, static_cast<std::uint32_t>(crc32(0, &out[4], static_cast<uInt>(out.size() - 4))));
-    return out;
-}
-
-Bytes Ihdr(std::uint32_t width, std::uint32_t height, int depth, int colour) {
-    Bytes body;
-    Put32(body, width);
-    Put32(body, height);
-    body.insert(body.end(), {static_cast<std::uint8_t>(depth), static_cast<std::uint8_t>(colour), 0, 0, 0});
-    return Chunk("IHDR", body);
-}
-
-Bytes Compressed(const Bytes& raw) {
-    uLongf size = compressBound(static_cast<uLong>(raw.size()));
-    Bytes out(size);
-    EXPECT_EQ(compress(out.data(), &size, raw.data(), static_cast<uLong>(raw.size())), Z_OK);
-    out.resize(size);
-    return out;
+Bytes Unfinished(const Bytes& raw) {
+    Bytes rest;
+    return fixtures::Unfinished(raw, rest);
 }
 
 // An 8 x 8 RGBA image's rows, each led by its filter byte.
@@ -292,16 +273,8 @@ Bytes RawRgba8(std::uint8_t filter = 0, int rows = 8) {
     return raw;
 }
 
-const Bytes kSignature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-
-Bytes Png(std::initializer_list<Bytes> chunks) {
-    Bytes out = kSignature;
-    for (const Bytes& c : chunks) out.insert(out.end(), c.begin(), c.end());
-    return out;
-}
-
 Bytes GoodPng() {
-    return Png({Ihdr(8, 8, 8, PNG_COLOR_TYPE_RGB_ALPHA), Chunk("IDAT", Compressed(RawRgba8())),
+    return Png({Ihdr(8, 8, 8, PNG_COLOR_TYPE_RGB_ALPHA), Chunk("IDAT", Deflated(RawRgba8())),
                 Chunk("IEND", {})});
 }
 
@@ -315,9 +288,18 @@ Bytes Flipped(Bytes png, std::size_t at) {
     return png;
 }
 
+
+// A one-entry palette, and a picture of that entry, for the images of one colour type or another.
+Bytes PaletteOfOne() { return Chunk("PLTE", {10, 20, 30}); }
+Bytes OnePixelOf(int colour) {
+    const Bytes rows = colour == PNG_COLOR_TYPE_RGB ? Bytes{0, 1, 2, 3} : Bytes{0, 0};
+    return Png({Ihdr(1, 1, 8, colour), PaletteOfOne(), PaletteOfOne(), Chunk("IDAT", Deflated(rows)),
+                Chunk("IEND", {})});
+}
+
 const Damaged kDamaged[] = {
     {"NoSignature", [] { return Flipped(GoodPng(), 1); }},
-    {"SignatureAlone", [] { return kSignature; }},
+    {"SignatureAlone", [] { return Png({}); }},
     {"IhdrCrcWrong", [] { return Flipped(GoodPng(), 8 + 8 + 13 + 1); }},
     {"IhdrDataWrongUnderItsCrc", [] { return Flipped(GoodPng(), 8 + 8 + 2); }},
     {"IdatCrcWrong",
@@ -339,51 +321,51 @@ const Damaged kDamaged[] = {
     {"FirstChunkNotIhdr",
      [] {
          return Png({Chunk("tEXt", {'a', 0, 'b'}), Ihdr(8, 8, 8, PNG_COLOR_TYPE_RGB_ALPHA),
-                     Chunk("IDAT", Compressed(RawRgba8())), Chunk("IEND", {})});
+                     Chunk("IDAT", Deflated(RawRgba8())), Chunk("IEND", {})});
      }},
     {"NoImageData", [] { return Png({Ihdr(8, 8, 8, PNG_COLOR_TYPE_RGB_ALPHA), Chunk("IEND", {})}); }},
     {"WidthZero",
      [] {
-         return Png({Ihdr(0, 8, 8, PNG_COLOR_TYPE_RGB_ALPHA), Chunk("IDAT", Compressed(RawRgba8())),
+         return Png({Ihdr(0, 8, 8, PNG_COLOR_TYPE_RGB_ALPHA), Chunk("IDAT", Deflated(RawRgba8())),
                      Chunk("IEND", {})});
      }},
     {"Wider_than_256",
      [] {
-         return Png({Ihdr(257, 8, 8, PNG_COLOR_TYPE_RGB_ALPHA), Chunk("IDAT", Compressed(RawRgba8())),
+         return Png({Ihdr(257, 8, 8, PNG_COLOR_TYPE_RGB_ALPHA), Chunk("IDAT", Deflated(RawRgba8())),
                      Chunk("IEND", {})});
      }},
     {"RgbOf4Bits",
      [] {
-         return Png({Ihdr(8, 8, 4, PNG_COLOR_TYPE_RGB), Chunk("IDAT", Compressed(RawRgba8())),
+         return Png({Ihdr(8, 8, 4, PNG_COLOR_TYPE_RGB), Chunk("IDAT", Deflated(RawRgba8())),
                      Chunk("IEND", {})});
      }},
     {"ColourType5",
-     [] { return Png({Ihdr(8, 8, 8, 5), Chunk("IDAT", Compressed(RawRgba8())), Chunk("IEND", {})}); }},
+     [] { return Png({Ihdr(8, 8, 8, 5), Chunk("IDAT", Deflated(RawRgba8())), Chunk("IEND", {})}); }},
     {"PaletteImageWithoutPlte",
      [] {
-         return Png({Ihdr(8, 8, 8, PNG_COLOR_TYPE_PALETTE), Chunk("IDAT", Compressed(Bytes(8 * 9, 0))),
+         return Png({Ihdr(8, 8, 8, PNG_COLOR_TYPE_PALETTE), Chunk("IDAT", Deflated(Bytes(8 * 9, 0))),
                      Chunk("IEND", {})});
      }},
     {"UnknownCriticalChunk",
      [] {
          return Png({Ihdr(8, 8, 8, PNG_COLOR_TYPE_RGB_ALPHA), Chunk("ZZZZ", {1, 2, 3}),
-                     Chunk("IDAT", Compressed(RawRgba8())), Chunk("IEND", {})});
+                     Chunk("IDAT", Deflated(RawRgba8())), Chunk("IEND", {})});
      }},
     {"DeflateDamaged",
      [] {
-         Bytes data = Compressed(RawRgba8());
+         Bytes data = Deflated(RawRgba8());
          data[0] = 0x78;
          data[1] = 0x00;  // a zlib header whose check fails
          return Png({Ihdr(8, 8, 8, PNG_COLOR_TYPE_RGB_ALPHA), Chunk("IDAT", data), Chunk("IEND", {})});
      }},
     {"TooLittleImageData",
      [] {
-         return Png({Ihdr(8, 8, 8, PNG_COLOR_TYPE_RGB_ALPHA), Chunk("IDAT", Compressed(RawRgba8(0, 5))),
+         return Png({Ihdr(8, 8, 8, PNG_COLOR_TYPE_RGB_ALPHA), Chunk("IDAT", Deflated(RawRgba8(0, 5))),
                      Chunk("IEND", {})});
      }},
     {"FilterType7",
      [] {
-         return Png({Ihdr(8, 8, 8, PNG_COLOR_TYPE_RGB_ALPHA), Chunk("IDAT", Compressed(RawRgba8(7))),
+         return Png({Ihdr(8, 8, 8, PNG_COLOR_TYPE_RGB_ALPHA), Chunk("IDAT", Deflated(RawRgba8(7))),
                      Chunk("IEND", {})});
      }},
     {"InterlaceMethod2",
@@ -391,8 +373,26 @@ const Damaged kDamaged[] = {
          Bytes ihdr = Ihdr(8, 8, 8, PNG_COLOR_TYPE_RGB_ALPHA);
          Bytes body(ihdr.begin() + 8, ihdr.end() - 4);
          body[12] = 2;
-         return Png({Chunk("IHDR", body), Chunk("IDAT", Compressed(RawRgba8())), Chunk("IEND", {})});
+         return Png({Chunk("IHDR", body), Chunk("IDAT", Deflated(RawRgba8())), Chunk("IEND", {})});
      }},
+    // A chunk's type is four letters; libpng reads no further than one of other bytes.
+    {"AChunkTypeOfOtherThanLetters", fixtures::OnePixelWithAChunkTypeOfOtherThanLetters},
+    // PNG allows one PLTE, whatever the colour type: libpng takes a second nowhere.
+    {"APaletteTwiceInAPaletteImage", [] { return OnePixelOf(PNG_COLOR_TYPE_PALETTE); }},
+    {"APaletteTwiceInAnRgbImage", [] { return OnePixelOf(PNG_COLOR_TYPE_RGB); }},
+    {"APaletteTwiceInAGrayImage", [] { return OnePixelOf(PNG_COLOR_TYPE_GRAY); }},
+    // The image data is one zlib stream, which must end in the IDAT chunks, whole.
+    {"ImageDataWhoseStreamHasNoEnd",
+     [] { return Png({OnePixelIhdr(), Chunk("IDAT", Unfinished(kOnePixelRow)), Chunk("IEND", {})}); }},
+    {"ImageDataWhoseStreamEndsInADamagedChunk",
+     [] {
+         Bytes rest;
+         const Bytes start = fixtures::Unfinished(kOnePixelRow, rest);
+         return Png({OnePixelIhdr(), Chunk("IDAT", start), CrcSpoiled(Chunk("IDAT", rest)),
+                     Chunk("IEND", {})});
+     }},
+    {"ImageDataWhoseStreamEndsPastTheFile",
+     [] { return Png({OnePixelIhdr(), Chunk("IDAT", Unfinished(kOnePixelRow))}); }},
 };
 
 class DamagedPng : public testing::TestWithParam<Damaged> {};
@@ -400,55 +400,134 @@ class DamagedPng : public testing::TestWithParam<Damaged> {};
 TEST_P(DamagedPng, IsRefusedByBothDecodersWithAReason) {
     const Bytes png = GetParam().make();
     std::string ours, libpngs;
-    EXPECT_FALSE(cursor::InflatePng(png, ours));
-    EXPECT_FALSE(cursor::DecodePng(png, libpngs));
+    EXPECT_FALSE(cursor::DecodePng(png, ours));
+    EXPECT_FALSE(fixtures::LibpngDecode(png, libpngs));
     EXPECT_FALSE(ours.empty());
     EXPECT_FALSE(libpngs.empty());
     // A refusal by the header shows when only the header is read.
     std::string ignored;
-    EXPECT_EQ(cursor::InflatedPngInfo(png, ignored).has_value(), cursor::PngInfo(png, ignored).has_value());
+    EXPECT_EQ(cursor::PngInfo(png, ignored).has_value(),
+              fixtures::LibpngInfo(png, ignored).has_value());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DamagedPng, testing::ValuesIn(kDamaged), named_cases::ByName{});
 
-TEST(InflatedPng, TellsAPictureTooLargeForACursorInTheLibpngReadersWords) {
-    const Bytes png = Png({Ihdr(300, 20, 8, PNG_COLOR_TYPE_RGB_ALPHA),
-                           Chunk("IDAT", Compressed(RawRgba8())), Chunk("IEND", {})});
+// Damaged after the image: the image data ends where its zlib stream ends, and nothing after it
+// is the image's, as libpng reads it.
+struct Sound {
+    const char* name;
+    std::function<Bytes()> make;
+};
+
+Bytes OnePixelPng(std::initializer_list<Bytes> after) {
+    Bytes png = Png({OnePixelIhdr(), Chunk("IDAT", Deflated(kOnePixelRow))});
+    for (const Bytes& c : after) png.insert(png.end(), c.begin(), c.end());
+    return png;
+}
+
+const Sound kSound[] = {
+    {"NoIendAfterTheImage", [] { return OnePixelPng({}); }},
+    {"AnIdatWithItsCrcWrongAfterTheImage", fixtures::OnePixelWithADamagedIdatAfterIt},
+    {"AChunkTypeOfOtherThanLettersAfterTheImage",
+     [] { return OnePixelPng({Chunk({'\x25', 'S', 'R', '\xDD'}, {0, 0}), Chunk("IEND", {})}); }},
+    {"AnAncillaryChunkWithItsCrcWrong",
+     [] {
+         return Png({OnePixelIhdr(), CrcSpoiled(Chunk("tEXt", {'a', 0, 'b'})),
+                     Chunk("IDAT", Deflated(kOnePixelRow)), Chunk("IEND", {})});
+     }},
+    {"AStreamEndingInALaterChunk",
+     [] {
+         Bytes rest;
+         const Bytes start = fixtures::Unfinished(kOnePixelRow, rest);
+         return Png({OnePixelIhdr(), Chunk("IDAT", start), Chunk("IDAT", rest), Chunk("IEND", {})});
+     }},
+};
+
+class SoundPng : public testing::TestWithParam<Sound> {};
+
+TEST_P(SoundPng, IsTakenByBothDecodersAsItsImage) {
+    const Bytes png = GetParam().make();
+    std::string error;
+    const auto ours = cursor::DecodePng(png, error);
+    ASSERT_TRUE(ours) << error;
+    const auto libpngs = fixtures::LibpngDecode(png, error);
+    ASSERT_TRUE(libpngs) << error;
+    ASSERT_EQ(ours->pixels.size(), 1u);
+    EXPECT_EQ(ours->pixels, libpngs->pixels);
+    EXPECT_EQ(ours->pixels[0].argb, cursor::Premultiplied(0, 0, 0, 255).argb);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SoundPng, testing::ValuesIn(kSound), named_cases::ByName{});
+
+// PNG wants IHDR first. libpng reads past a chunk of a type it does not know there (but not past
+// one it knows, nor a critical one); the decoder keeps to PNG's rule, the one place where it
+// refuses what libpng takes.
+TEST(PngDecoder, RefusesAnyChunkBeforeIhdrWhereLibpngReadsPastAnUnknownOne) {
+    const Bytes png = Png({Chunk("prVt", {'a', 'b'}), OnePixelIhdr(),
+                           Chunk("IDAT", Deflated(kOnePixelRow)), Chunk("IEND", {})});
     std::string ours, libpngs;
-    EXPECT_FALSE(cursor::InflatedPngInfo(png, ours));
-    EXPECT_FALSE(cursor::PngInfo(png, libpngs));
+    EXPECT_FALSE(cursor::PngInfo(png, ours));
+    EXPECT_EQ(ours, "the PNG does not decode: the first chunk is not IHDR");
+    EXPECT_TRUE(fixtures::LibpngDecode(png, libpngs)) << libpngs;
+}
+
+TEST(PngDecoder, TellsAPictureTooLargeForACursorInTheLibpngReadersWords) {
+    const Bytes png = Png({Ihdr(300, 20, 8, PNG_COLOR_TYPE_RGB_ALPHA),
+                           Chunk("IDAT", Deflated(RawRgba8())), Chunk("IEND", {})});
+    std::string ours, libpngs;
+    EXPECT_FALSE(cursor::PngInfo(png, ours));
+    EXPECT_FALSE(fixtures::LibpngInfo(png, libpngs));
     EXPECT_EQ(ours, "the PNG is 300 x 20; a cursor is 1 to 256 pixels a side");
     EXPECT_EQ(ours, libpngs);
 }
 
-TEST(InflatedPng, TakesTheImageAndLeavesOutDataBeyondIt) {
+TEST(PngDecoder, TakesTheImageAndLeavesOutDataBeyondIt) {
     Bytes raw = RawRgba8();
     raw.insert(raw.end(), 500, 0xAB);
-    const Bytes png = Png({Ihdr(8, 8, 8, PNG_COLOR_TYPE_RGB_ALPHA), Chunk("IDAT", Compressed(raw)),
+    const Bytes png = Png({Ihdr(8, 8, 8, PNG_COLOR_TYPE_RGB_ALPHA), Chunk("IDAT", Deflated(raw)),
                            Chunk("IEND", {})});
     std::string error;
-    const auto ours = cursor::InflatePng(png, error);
+    const auto ours = cursor::DecodePng(png, error);
     ASSERT_TRUE(ours) << error;
-    const auto good = cursor::InflatePng(GoodPng(), error);
+    const auto good = cursor::DecodePng(GoodPng(), error);
     ASSERT_TRUE(good) << error;
     ASSERT_EQ(ours->pixels.size(), good->pixels.size());
     for (std::size_t i = 0; i < good->pixels.size(); ++i) EXPECT_EQ(ours->pixels[i].argb, good->pixels[i].argb);
 }
 
-TEST(InflatedPng, DrawsAPaletteIndexPastThePaletteOpaqueBlack) {
+TEST(PngDecoder, DrawsAPaletteIndexPastThePaletteOpaqueBlack) {
     // Two entries, index 3 used: libpng draws it so, and no read goes past the palette.
     Bytes raw;
     for (int y = 0; y < 2; ++y) raw.insert(raw.end(), {0, 0x1B});  // 2 bits: 0, 1, 2, 3
     const Bytes png = Png({Ihdr(4, 2, 2, PNG_COLOR_TYPE_PALETTE), Chunk("PLTE", {10, 20, 30, 40, 50, 60}),
-                           Chunk("IDAT", Compressed(raw)), Chunk("IEND", {})});
+                           Chunk("IDAT", Deflated(raw)), Chunk("IEND", {})});
     std::string error;
-    const auto ours = cursor::InflatePng(png, error);
+    const auto ours = cursor::DecodePng(png, error);
     ASSERT_TRUE(ours) << error;
-    const auto libpngs = cursor::DecodePng(png, error);
+    const auto libpngs = fixtures::LibpngDecode(png, error);
     ASSERT_TRUE(libpngs) << error;
     for (int x = 0; x < 4; ++x) EXPECT_EQ(ours->at(x, 1).argb, libpngs->at(x, 1).argb) << x;
     EXPECT_EQ(ours->at(3, 0).argb, cursor::Premultiplied(0, 0, 0, 255).argb);
     EXPECT_EQ(ours->at(1, 0).argb, cursor::Premultiplied(40, 50, 60, 255).argb);
+}
+
+// A palette longer than the bit depth can index keeps the entries it can, as libpng keeps them:
+// a tRNS for more entries than that no longer fits, and is left out.
+TEST(PngDecoder, KeepsThePaletteEntriesItsBitDepthIndexes) {
+    const Bytes png = Png({Ihdr(2, 1, 1, PNG_COLOR_TYPE_PALETTE),
+                           Chunk("PLTE", {10, 20, 30, 40, 50, 60, 70, 80, 90, 1, 2, 3}),
+                           Chunk("tRNS", {0, 0, 0}), Chunk("IDAT", Deflated({0, 0x40})), Chunk("IEND", {})});
+    std::string error;
+    const auto ours = cursor::DecodePng(png, error);
+    ASSERT_TRUE(ours) << error;
+    const auto libpngs = fixtures::LibpngDecode(png, error);
+    ASSERT_TRUE(libpngs) << error;
+    EXPECT_EQ(ours->pixels, libpngs->pixels);
+    EXPECT_EQ(ours->at(0, 0).argb, cursor::Premultiplied(10, 20, 30, 255).argb);
+    EXPECT_EQ(ours->at(1, 0).argb, cursor::Premultiplied(40, 50, 60, 255).argb);
+    const auto info = cursor::PngInfo(png, error);
+    ASSERT_TRUE(info) << error;
+    EXPECT_EQ(info->bitsPerPixel, 8);
 }
 
 }  // namespace
