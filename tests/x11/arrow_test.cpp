@@ -15,6 +15,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xcursor/Xcursor.h>
+#include <X11/cursorfont.h>
 
 #include "arrow_replace.h"
 #include "arrow_shape.h"
@@ -24,6 +25,7 @@
 #include "probe.h"
 #include "xerror_trap.h"
 #include "xhandles.h"
+#include "xdotool.h"
 #include "xproperty.h"
 #include "xserver.h"
 
@@ -389,6 +391,93 @@ INSTANTIATE_TEST_SUITE_P(Cases, NamedStranger,
                                          StrangerCase{"aWindowLongGone", Stranger::AWindowLongGone},
                                          StrangerCase{"noWindow", Stranger::NoWindow},
                                          StrangerCase{"notACardinal", Stranger::NotACardinal}),
+                         named_cases::ByName());
+
+// A window of another client that a forger has marked as a generation of ours: the mark's own
+// property holding the window's own id, and the root naming it. Any client can write both.
+enum class Victim {
+    APlainWindow,           // a client's one window
+    AMarkLikeOursWithMore,  // a mark's kind of window and a generation's cursors, and a pixmap
+    ARunningProgram,        // xlogo's window
+};
+
+struct VictimCase {
+    const char* name;
+    Victim victim;
+};
+
+class ForgedMark : public ArrowOnServer, public testing::WithParamInterface<VictimCase> {
+protected:
+    // The window to forge, and its client, which must outlive every change.
+    Window makeVictim() {
+        if (GetParam().victim == Victim::ARunningProgram) {
+            program_ = std::make_unique<xtest::Process>(
+                std::vector<std::string>{"xlogo", "-geometry", "100x100+10+10"},
+                std::vector<std::string>{"DISPLAY=" + display()},
+                xtest::ProcessOptions{xtest::Output::Discarded});
+            if (!program_->started()) return None;
+            return xtest::WaitForWindow(display(), "xlogo", std::chrono::seconds(10));
+        }
+        client_ = xtest::OpenDisplay(display());
+        if (!client_) return None;
+        Display* own = client_.get();
+        XSetIOErrorExitHandler(own, GoOn, nullptr);
+        const Window root = DefaultRootWindow(own);
+        Window window = None;
+        if (GetParam().victim == Victim::APlainWindow) {
+            window = XCreateSimpleWindow(own, root, 0, 0, 1, 1, 0, 0, 0);
+        } else {
+            XSetWindowAttributes attributes{};
+            attributes.override_redirect = True;
+            window = XCreateWindow(own, root, -1, -1, 1, 1, 0, 0, InputOnly, CopyFromParent,
+                                   CWOverrideRedirect, &attributes);
+            for (std::size_t i = 0; i < std::size(x11::kArrowNames); ++i)
+                XCreateFontCursor(own, XC_left_ptr);
+            XCreatePixmap(own, root, 8, 8, DefaultDepth(own, DefaultScreen(own)));
+        }
+        XSync(own, False);
+        return window;
+    }
+
+    bool alive(Window window) {
+        return WindowExists(dpy(), window) && (!program_ || program_->running());
+    }
+
+    // Were the victim killed, this test should fail, not end the whole run as Xlib would.
+    xtest::IoErrorsReturn ioErrors_;
+    std::unique_ptr<xtest::Process> program_;
+    xtest::DisplayPtr client_;
+};
+
+// The first change of a replacer takes the place of the generation the root names; so does a
+// restore, as the guardian's does. Neither ends a client that is not proven one.
+TEST_P(ForgedMark, NeverGetsItsClientKilled) {
+    xtest::Probe probe(display());
+    ASSERT_TRUE(probe.ok()) << probe.error();
+    const std::optional<xtest::CursorImage> before = probe.read();
+    const Window victim = makeVictim();
+    ASSERT_NE(victim, None) << "no victim";
+
+    ASSERT_TRUE(xtest::ForgeGeneration(dpy(), victim));
+    x11::ArrowReplacer replacer(display());
+    ASSERT_EQ(replacer.apply(Shape(Box())), x11::ArrowChange::Made);
+    ASSERT_TRUE(alive(victim)) << "a change killed the client of a forged mark";
+    EXPECT_EQ(x11::RetainedGeneration(dpy()), replacer.inPlace()->mark);
+    auto seen = probe.readUntil([](const auto& image) { return Shows(image, Box()); }, kBound);
+    EXPECT_TRUE(seen && Shows(*seen, Box())) << Show(seen);
+
+    ASSERT_TRUE(xtest::ForgeGeneration(dpy(), victim));
+    ASSERT_EQ(x11::ArrowReplacer(display()).restoreOriginal(), x11::ArrowChange::Made);
+    EXPECT_TRUE(alive(victim)) << "a restore killed the client of a forged mark";
+    auto after = probe.readUntil([&](const auto& image) { return image == *before; }, kBound);
+    EXPECT_TRUE(after == before) << "now " << Show(after) << "before " << Show(before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ForgedMark,
+                         testing::Values(VictimCase{"aPlainWindow", Victim::APlainWindow},
+                                         VictimCase{"aMarkLikeOursWithMore",
+                                                    Victim::AMarkLikeOursWithMore},
+                                         VictimCase{"aRunningProgram", Victim::ARunningProgram}),
                          named_cases::ByName());
 
 struct RefusedCase {

@@ -23,7 +23,9 @@
 #include "arrow_replace.h"
 #include "cursorart.h"
 #include "guardian.h"
+#include "moxel_session.h"
 #include "probe.h"
+#include "xerror_trap.h"
 #include "xserver.h"
 
 namespace {
@@ -275,6 +277,35 @@ TEST_F(GuardianOnServer, LeavesTheArrowAloneWhenToldItWasPutBack) {
     auto seen = probe_->read();
     EXPECT_TRUE(seen && xtest::ShowsRing(*seen)) << xtest::Describe(seen);
     EXPECT_EQ(x11::RetainedGeneration(dpy.get()), generation) << "no new generation";
+}
+
+// Another client marks a third's window as a generation and names it on the root, as anyone can:
+// the guardian puts the theme's arrow back all the same, and that client goes on.
+TEST_F(GuardianOnServer, NeverEndsAClientWhoseWindowAnotherMarkedAsAGeneration) {
+    StandIn moxel(display(), {Step::Apply, Step::Changed}, End::Killed);
+    ASSERT_EQ(moxel.results(), "++");
+    ASSERT_TRUE(probe_->readUntil(xtest::ShowsRing, kBound));
+    // Were it ended, this test should fail, not end the whole run as Xlib would.
+    xtest::IoErrorsReturn ioErrors;
+    xtest::DisplayPtr bystander = xtest::OpenDisplay(display());
+    ASSERT_TRUE(bystander);
+    XSetIOErrorExitHandler(bystander.get(), [](Display*, void*) {}, nullptr);
+    const Window window = XCreateSimpleWindow(bystander.get(), DefaultRootWindow(bystander.get()),
+                                              0, 0, 1, 1, 0, 0, 0);
+    XSync(bystander.get(), False);
+    xtest::DisplayPtr dpy = xtest::OpenDisplay(display());
+    ASSERT_TRUE(dpy);
+    ASSERT_TRUE(xtest::ForgeGeneration(dpy.get(), window));
+
+    EXPECT_EQ(moxel.end(), 128 + SIGKILL);
+    EXPECT_EQ(GuardianEnds(moxel.guardian()), 0);
+    auto restored =
+        probe_->readUntil([&](const auto& image) { return ShowsOriginal(image); }, kBound);
+    EXPECT_TRUE(restored && ShowsOriginal(*restored)) << xtest::Describe(restored);
+    x11::ErrorTrap trap(dpy.get());
+    XWindowAttributes attributes;
+    EXPECT_TRUE(XGetWindowAttributes(dpy.get(), window, &attributes) && !trap.failed())
+        << "the guardian ended the bystander";
 }
 
 TEST_F(GuardianOnServer, RestoresWhenMoxelExitsWithItsArrowInPlace) {

@@ -122,6 +122,15 @@ int RetainedGenerations(Display* dpy) {
     return marks;
 }
 
+bool ForgeGeneration(Display* dpy, unsigned long window) {
+    x11::ErrorTrap trap(dpy);
+    const Atom property = XInternAtom(dpy, x11::kRetainedProperty, False);
+    for (Window on : {static_cast<Window>(window), DefaultRootWindow(dpy)})
+        XChangeProperty(dpy, on, property, XA_CARDINAL, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&window), 1);
+    return !trap.failed();
+}
+
 int ServerClients(Display* dpy) {
     int eventBase = 0, errorBase = 0;
     if (!XResQueryExtension(dpy, &eventBase, &errorBase)) return -1;

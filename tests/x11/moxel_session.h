@@ -48,6 +48,11 @@ bool ShowsArt(const CursorImage& image, const cursorart::Art& art);
 // own mark (x11::kRetainedProperty).
 int RetainedGenerations(Display* dpy);
 
+// What any client can do: marks another client's `window` as a generation of moxel's arrow (the
+// mark's property holding its own id) and names it on the root as the retained one. False when
+// the window is gone.
+bool ForgeGeneration(Display* dpy, unsigned long window);
+
 // The clients the server has, connected or retained (X-Resource); -1 when it cannot tell.
 int ServerClients(Display* dpy);
 

@@ -202,6 +202,33 @@ TEST_F(MoxelOnX, ADropAsSoonAsTheIconShowsChangesTheArrowAndLaterClientsFollow) 
     expectEndsWithOriginalBack(0, 1);  // the later probe
 }
 
+// Another client has marked xlogo's window as a generation of moxel's arrow and named it on the
+// root, as anyone on the display can, before moxel starts: the drop still changes the arrow, and
+// xlogo goes on.
+class MoxelBesideAForgedGeneration : public MoxelOnX {
+protected:
+    void startDesktop() override {
+        xlogo = session.startClient({"xlogo", "-geometry", "100x100+40+40"});
+        window = xtest::WaitForWindow(session.server.display(), "xlogo", 10s);
+        ASSERT_NE(window, 0u) << "no xlogo; " << session.windowsShown();
+        xtest::DisplayPtr forger = xtest::OpenDisplay(session.server.display());
+        ASSERT_TRUE(forger && xtest::ForgeGeneration(forger.get(), window));
+    }
+    std::unique_ptr<Process> xlogo;
+    unsigned long window = 0;
+};
+
+TEST_F(MoxelBesideAForgedGeneration, ADropChangesTheArrowAndEndsNoOtherClient) {
+    dropSample("hand");
+    expectProbeShowsSample("hand");
+    EXPECT_TRUE(xlogo->running()) << "the drop ended xlogo";
+    EXPECT_TRUE(session.geometryOf(window)) << "the drop ended xlogo's connection";
+    // Its marked window would count as a generation at the end; it was counted before moxel.
+    xlogo.reset();
+    ASSERT_TRUE(session.pickFromMenu(icon, "c"));
+    expectEndsWithOriginalBack(0, -1);
+}
+
 TEST_F(MoxelOnX, ALaterDropReplacesTheEarlierOneAndTheLastFileDroppedWins) {
     dropSample("beam");
     expectProbeShowsSample("beam");

@@ -13,6 +13,7 @@
 #include <X11/extensions/Xrender.h>
 
 #include "arrow_shape.h"
+#include "generation_proof.h"
 #include "root_cursor.h"
 #include "xerror_trap.h"
 #include "xhandles.h"
@@ -138,20 +139,20 @@ Sources ArrowSources(Display* display, const XcursorImage& image, XRenderPictFor
 struct ArrowReplacer::Connection {
     bool lost = false;             // outlives the display, which may report its loss as it closes
     unsigned long lastError = 0;   // the serial of the last request that failed
-    unsigned long killSerial = 0;  // the kill of the generation before, which may be gone already
+    unsigned long killSerial = 0;  // the second kill of the generation before, which may be gone
     DisplayHandle handle;
     Atom retained = None, devicesNote = None, settledType = None, wmCheck = None;
     int xiOpcode = -1;
     XRenderPictFormat* argb = nullptr;
     Window previous = None;        // the generation before, retained by another connection
     bool previousDevices = false;  // it set the pointers' cursors of the root
+    bool previousProven = false;   // its client is surely a generation (generation_proof.h)
     bool managedKnown = false, managed = false;
     Window wmCheckWindow = None;
     bool pointersKnown = false;
     std::vector<int> pointers;
     Window mark = None;            // ours, from the first change on
     bool devicesNoted = false;
-    bool checkPrevious = false;    // the generation before was killed: still there, it was live
     Sources current{};             // the cursors of the last change sent
     std::vector<Cursor> retired;   // earlier ones, freed once a later change is surely in place
     unsigned long pendingFrom = 0; // the first request of the changes not yet settled
@@ -190,6 +191,19 @@ struct ArrowReplacer::Connection {
     void learnPointers() {
         pointers = MasterPointers(dpy());
         pointersKnown = true;
+    }
+
+    // The generation the root names now, read under our grab of the server so that it is still
+    // the one, and its client the same, when it is ended.
+    void learnPrevious() {
+        previous = None;
+        previousDevices = previousProven = false;
+        const std::optional<unsigned long> named = ReadId(dpy(), root(), retained);
+        if (!named || *named == mark || !IsMark(dpy(), *named, retained)) return;
+        previous = *named;
+        ErrorTrap gone(dpy());  // the mark may be gone
+        previousDevices = ReadId(dpy(), previous, devicesNote) == 1u;
+        previousProven = IsProvenGeneration(dpy(), previous, retained);
     }
 
     // What has arrived, read without waiting.
@@ -233,6 +247,10 @@ struct ArrowReplacer::Connection {
             XFixesSetCursorName(display, sources[i], kArrowNames[i]);
         const bool first = mark == None;
         if (first) {
+            // Nothing else is done on the server from reading what the root names until it names
+            // us: no one can put another client under the id meanwhile.
+            XGrabServer(display);
+            learnPrevious();
             mark = MakeMark(display, retained);
             // Retained from here on: the changes that follow make clients' cursors refer to the
             // sources.
@@ -254,13 +272,17 @@ struct ArrowReplacer::Connection {
             devicesNoted = true;
         }
         if (first) {
-            if (previous != None) {
-                // Freed meanwhile by another (BadValue), it is what the change wanted.
+            // A mark another client could have written is never enough to end its client.
+            if (previousProven) {
+                // A generation whose connection is still open (its program killed a moment ago)
+                // is only disconnected by a kill, and kept as a retained client: the second kill
+                // frees it. Of one retained already, the first frees it and the second fails.
+                XKillClient(display, previous);
                 killSerial = NextRequest(display);
                 XKillClient(display, previous);
-                checkPrevious = true;
             }
             WriteId(display, root(), retained, mark);
+            XUngrabServer(display);
         }
         if (current.front() != None) retired.insert(retired.end(), current.begin(), current.end());
         current = sources;
@@ -286,12 +308,6 @@ struct ArrowReplacer::Connection {
         // Nothing refers to the cursors before any more: every name is the new ones'.
         for (Cursor cursor : retired) XFreeCursor(dpy(), cursor);
         retired.clear();
-        if (checkPrevious) {
-            checkPrevious = false;
-            // A generation whose connection was still open is only disconnected by the kill, and
-            // kept as a retained client: a second kill frees it.
-            if (IsMark(dpy(), previous, retained)) XKillClient(dpy(), previous);
-        }
         XFlush(dpy());
         return ArrowChange::Made;
     }
@@ -340,12 +356,6 @@ ArrowReplacer::Connection* ArrowReplacer::connection() {
             XRenderQueryVersion(display, &major, &minor) && (major > 0 || minor >= 5))
             made->argb = XRenderFindStandardFormat(display, PictStandardARGB32);
         const Window root = DefaultRootWindow(display);
-        if (auto previous = ReadId(display, root, made->retained);
-            previous && IsMark(display, *previous, made->retained)) {
-            made->previous = *previous;
-            ErrorTrap gone(display);  // the mark may go meanwhile
-            made->previousDevices = ReadId(display, *previous, made->devicesNote) == 1u;
-        }
         // Told when the window manager changes, and when pointers come and go.
         XSelectInput(display, root, PropertyChangeMask);
         made->learnWindowManager();

@@ -4,7 +4,9 @@
 // close-down mode becomes RetainPermanent at its first change, so that the cursors it puts in
 // place outlive it (and MOXEL). The root window's kRetainedProperty names the retained
 // generation; the first change of a new one kills the one before only after it has taken its
-// place, so at most one is retained and no client's cursor refers to a freed source. Each change
+// place, so at most one is retained and no client's cursor refers to a freed source. It reads
+// what the root names, and ends that client, under a grab of the server, and only when X-Resource
+// proves the client a generation (generation_proof.h): any client can write the property. Each change
 // after it makes new cursors and frees the ones before on the same connection, once the new ones
 // are surely in place; it waits for no reply (see send()).
 //
@@ -31,7 +33,8 @@
 namespace x11 {
 
 // On the root window: CARDINAL/32, a window of the retained generation. That window carries the
-// same property holding its own id, so that an id reused by another client is never killed.
+// same property holding its own id, which tells it from a window that got the id later; what
+// proves its client a generation is generation_proof.h.
 inline constexpr const char* kRetainedProperty = "_MOXEL_RETAINED";
 
 // On a generation's mark: CARDINAL/32, 1. The root has cursors for its pointer devices, which
@@ -66,10 +69,10 @@ public:
     ArrowReplacer(const ArrowReplacer&) = delete;
     ArrowReplacer& operator=(const ArrowReplacer&) = delete;
 
-    // Opens the connection and learns what the first change needs (the generation before, the
-    // window manager, the pointers, the cursor format), so that changes ask the server nothing.
-    // False when the server cannot be reached or lacks XFixes 2. Changes do it themselves when
-    // it is not done.
+    // Opens the connection and learns what changes need (the window manager, the pointers, the
+    // cursor format), so that changes after the first ask the server nothing; the first reads
+    // the generation before, under its grab. False when the server cannot be reached or lacks
+    // XFixes 2. Changes do it themselves when it is not done.
     bool prepare();
 
     // The connection's descriptor, readable when the server has told something settled() reads;
