@@ -229,6 +229,43 @@ TEST_F(MoxelBesideAForgedGeneration, ADropChangesTheArrowAndEndsNoOtherClient) {
     expectEndsWithOriginalBack(0, -1);
 }
 
+// moxel's connection that watches arrows come into view is cut, as xkill cuts one: moxel opens
+// another, so that a client started later still shows the dropped arrow.
+TEST_F(MoxelOnX, ItsWatchCutOffAClientStartedLaterStillShowsTheDroppedArrow) {
+    dropSample("hand");
+    expectProbeShowsSample("hand");
+    // The watch is the one connection of moxel's that makes no window.
+    auto watches = [&] {
+        std::vector<xtest::Connection> windowless;
+        for (const xtest::Connection& c : xtest::ConnectionsOf(counter.get(), moxel->pid()))
+            if (c.windows == 0) windowless.push_back(c);
+        return windowless;
+    };
+    const std::vector<xtest::Connection> watch = watches();
+    ASSERT_EQ(watch.size(), 1u) << "not one windowless connection of moxel's";
+    ASSERT_NE(watch.front().resource, 0u);
+    {
+        xtest::DisplayPtr killer = xtest::OpenDisplay(session.server.display());
+        ASSERT_TRUE(killer);
+        XKillClient(killer.get(), watch.front().resource);
+        XSync(killer.get(), False);  // gone once the kill is done; the server may reuse its base
+    }
+    EXPECT_TRUE(xtest::Eventually([&] { return watches().size() == 1; }, 10s))
+        << "moxel opened no new watch";
+
+    const auto hand = xtest::SampleArt("hand");
+    xtest::Probe later(session.server.display(), "left_ptr", false, 200, 300);
+    ASSERT_TRUE(later.ok()) << later.error();
+    const auto shown =
+        later.readUntil([&](const xtest::CursorImage& image) { return xtest::ShowsArt(image, hand); }, 5s);
+    EXPECT_TRUE(shown && xtest::ShowsArt(*shown, hand))
+        << "a client started after the watch was cut shows " << xtest::Describe(shown);
+    dropSample("crosshair");
+    expectProbeShowsSample("crosshair");
+    ASSERT_TRUE(session.pickFromMenu(icon, "c"));
+    expectEndsWithOriginalBack(0, 1);  // the later probe
+}
+
 TEST_F(MoxelOnX, ALaterDropReplacesTheEarlierOneAndTheLastFileDroppedWins) {
     dropSample("beam");
     expectProbeShowsSample("beam");

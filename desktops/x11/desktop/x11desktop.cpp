@@ -80,14 +80,15 @@ void X11Desktop::PrepareArrow(void* data) {
     desktop->startWatch();
 }
 
-// Once, before the first change is sent; before it nothing of ours can come into view.
+// Before a change is sent, unless it runs already: nothing of ours comes into view unwatched.
 void X11Desktop::startWatch() {
-    if (watchStarted_) return;
-    watchStarted_ = true;
+    if (watch_) return;
     watch_ = ArrowWatch::Start(displayName_);
     if (!watch_) return;
     Fl::add_fd(watch_->fd(), FL_READ, OnArrowInView, this);
     watch_->follow(replacer_.inPlace());
+    // What came into view while no watch ran is not told again.
+    watch_->arrowNowInView();
 }
 
 // The replacer's connection may have been replaced by a new one since it was last watched.
@@ -128,12 +129,14 @@ void X11Desktop::arrowNotInPlace() {
                MB_ICONSTOP);
 }
 
-// A watch whose connection is lost has nothing more to do; the program goes on without it.
+// A watch whose connection is lost (killed, say) is opened anew, as the arrow's connection is,
+// while an arrow of ours is in place to follow; otherwise the next change opens it.
 void X11Desktop::OnArrowInView(int fd, void* data) {
     auto* desktop = static_cast<X11Desktop*>(data);
     if (desktop->watch_->handle()) return;
     Fl::remove_fd(fd);
     desktop->watch_.reset();
+    if (desktop->replacer_.inPlace()) desktop->startWatch();
 }
 
 bool X11Desktop::ending() { return EndSignalArrived(); }

@@ -64,7 +64,6 @@ private:
     std::string displayName_;
     ArrowReplacer replacer_;
     std::unique_ptr<ArrowWatch> watch_;  // arrows that come into view after a change
-    bool watchStarted_ = false;
     bool arrowPrepareAsked_ = false;
     std::vector<BYTE> initialShape_;
     bool oursMayBeInPlace_ = false;  // cursors of ours may be in place: the guardian restores
