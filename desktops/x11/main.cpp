@@ -80,7 +80,10 @@ int main(int argc, char** argv) {
     }
 
     const bool guarded = guardian != nullptr;
-    x11::X11Desktop desktop(displayName, std::move(guardian));
+    // The display's one MOXEL from here to its end, unless another runs already.
+    x11::Instance instance(display);
+    x11::X11Desktop desktop(displayName, std::move(guardian),
+                            instance.claimed() ? &instance : nullptr);
     // In a box, since moxel is mostly started where no terminal shows what it writes.
     if (!guarded)
         desktop.messageBox(0,
@@ -97,5 +100,5 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (command.file) platform->dropAtStart(*command.file);
-    return platform->runInstance(x11::AnotherInstanceRuns(display));
+    return platform->runInstance(!instance.claimed());
 }

@@ -335,6 +335,45 @@ TEST_F(ArrowOnServer, AGenerationBeforeFreedMeanwhileLeavesTheChangeMade) {
     EXPECT_TRUE(seen && Shows(*seen, Box())) << Show(seen);
 }
 
+// A restore leaves the generation of the MOXEL that owns the display's instance selection to it:
+// only that MOXEL, or one standing for it, puts the original back over it.
+TEST_F(ArrowOnServer, ARestoreLeavesTheArrowOfTheMoxelThatRunsAsTheInstance) {
+    xtest::Probe probe(display());
+    ASSERT_TRUE(probe.ok()) << probe.error();
+    const std::optional<xtest::CursorImage> before = probe.read();
+    // The instance's window: it owns the selection and says it is a MOXEL's.
+    const Window root = DefaultRootWindow(dpy());
+    const Window instance = XCreateSimpleWindow(dpy(), root, 0, 0, 1, 1, 0, 0, 0);
+    const unsigned long id = instance;
+    XChangeProperty(dpy(), instance, XInternAtom(dpy(), "_MOXEL_INSTANCE", False), XA_CARDINAL, 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(&id), 1);
+    XSetSelectionOwner(dpy(), XInternAtom(dpy(), "_MOXEL_INSTANCE_S0", False), instance,
+                       CurrentTime);
+    XSync(dpy(), False);
+
+    xtest::IoErrorsReturn ioErrors;  // the stand-in's restore cuts `ours` off, as it would moxel's
+    x11::ArrowReplacer ours(display());
+    ours.setInstance(instance);
+    ASSERT_EQ(ours.apply(Shape(Box())), x11::ArrowChange::Made);
+    const Window generation = x11::RetainedGeneration(dpy());
+    for (Window other : {Window(None), Window(0x1fffff)}) {
+        x11::ArrowReplacer another(display());
+        another.setInstance(other);
+        EXPECT_EQ(another.restoreOriginal(), x11::ArrowChange::LeftAlone) << other;
+        EXPECT_EQ(x11::RetainedGeneration(dpy()), generation);
+        EXPECT_TRUE(WindowExists(dpy(), generation));
+    }
+    auto seen = probe.read();
+    EXPECT_TRUE(seen && Shows(*seen, Box())) << Show(seen);
+
+    x11::ArrowReplacer standIn(display());  // as the instance's guardian restores for it
+    standIn.setInstance(instance);
+    EXPECT_EQ(standIn.restoreOriginal(), x11::ArrowChange::Made);
+    auto after = probe.readUntil([&](const auto& image) { return image == *before; }, kBound);
+    EXPECT_TRUE(after == before) << "now " << Show(after) << "before " << Show(before);
+    EXPECT_EQ(RetainedCount(dpy()), 1);
+}
+
 // What the property names when it names no generation of ours.
 enum class Stranger { AnotherClientsWindow, AWindowLongGone, NoWindow, NotACardinal };
 

@@ -14,6 +14,7 @@
 
 #include "arrow_shape.h"
 #include "generation_proof.h"
+#include "instance_selection.h"
 #include "root_cursor.h"
 #include "xerror_trap.h"
 #include "xhandles.h"
@@ -45,13 +46,15 @@ void WriteId(Display* display, Window window, Atom property, unsigned long id) {
 }
 
 // The generation's mark: an unmapped window that carries its own id, so that the next generation
-// can tell it from a window of another client that happens to get the same id later.
-Window MakeMark(Display* display, Atom property) {
+// can tell it from a window of another client that happens to get the same id later, and the
+// window of the MOXEL it is made for, if any.
+Window MakeMark(Display* display, Atom property, Atom link, Window instance) {
     XSetWindowAttributes attributes{};
     attributes.override_redirect = True;
     const Window mark = XCreateWindow(display, DefaultRootWindow(display), -1, -1, 1, 1, 0, 0,
                                       InputOnly, CopyFromParent, CWOverrideRedirect, &attributes);
     WriteId(display, mark, property, mark);
+    if (instance != None) WriteId(display, mark, link, instance);
     return mark;
 }
 
@@ -141,7 +144,7 @@ struct ArrowReplacer::Connection {
     unsigned long lastError = 0;   // the serial of the last request that failed
     unsigned long killSerial = 0;  // the second kill of the generation before, which may be gone
     DisplayHandle handle;
-    Atom retained = None, devicesNote = None, settledType = None, wmCheck = None;
+    Atom retained = None, devicesNote = None, settledType = None, wmCheck = None, link = None;
     int xiOpcode = -1;
     XRenderPictFormat* argb = nullptr;
     Window previous = None;        // the generation before, retained by another connection
@@ -236,22 +239,33 @@ struct ArrowReplacer::Connection {
 
     // The changes by name, the root's cursor and the hand-over from the generation before, sent
     // without waiting; a message to ourselves after them says when the server has done them all.
-    void putInPlace(const Sources& sources, RootCursor rootCursor) {
+    // The first change, and a restore, take the place of the generation the root names: from
+    // reading it until the root names us, nothing else is done on the server, so that no one
+    // can put another client under its id, or another arrow in place, meanwhile. A restore puts
+    // nothing over the arrow of the MOXEL that runs as the instance, unless that is `self`: false
+    // then, with nothing sent.
+    bool putInPlace(const Sources& sources, RootCursor rootCursor, Window self, bool restoring) {
         Display* display = dpy();
         if (!managedKnown) learnWindowManager();
         if (!pointersKnown) learnPointers();
+        const bool first = mark == None, claim = first || restoring;
+        if (claim) {
+            XGrabServer(display);
+            learnPrevious();
+            if (restoring && previous != None &&
+                IsRunningInstancesGeneration(display, previous, self)) {
+                XUngrabServer(display);
+                XFlush(display);
+                return false;
+            }
+        }
         if (!pending()) pendingFrom = NextRequest(display);
         // One source a name: changed cursors share their source's name, so a source shared by
         // two names would leave one of them unfindable by the next change.
         for (std::size_t i = 0; i < sources.size(); ++i)
             XFixesSetCursorName(display, sources[i], kArrowNames[i]);
-        const bool first = mark == None;
         if (first) {
-            // Nothing else is done on the server from reading what the root names until it names
-            // us: no one can put another client under the id meanwhile.
-            XGrabServer(display);
-            learnPrevious();
-            mark = MakeMark(display, retained);
+            mark = MakeMark(display, retained, link, self);
             // Retained from here on: the changes that follow make clients' cursors refer to the
             // sources.
             XSetCloseDownMode(display, RetainPermanent);
@@ -271,7 +285,7 @@ struct ArrowReplacer::Connection {
             WriteId(display, mark, devicesNote, 1);
             devicesNoted = true;
         }
-        if (first) {
+        if (claim) {
             // A mark another client could have written is never enough to end its client.
             if (previousProven) {
                 // A generation whose connection is still open (its program killed a moment ago)
@@ -295,6 +309,7 @@ struct ArrowReplacer::Connection {
         done.xclient.data.l[0] = ++sent;
         XSendEvent(display, mark, False, NoEventMask, &done);  // to the mark's own client: us
         XFlush(display);
+        return true;
     }
 
     // The changes sent are all done: Made unless one of their requests failed.
@@ -343,7 +358,7 @@ ArrowReplacer::Connection* ArrowReplacer::connection() {
         ErrorTrap trap(display);
         if (!CanChangeArrow(display)) return nullptr;
         const char* names[] = {kRetainedProperty, kRootDevicesProperty, "_MOXEL_SETTLED",
-                               "_NET_SUPPORTING_WM_CHECK"};
+                               "_NET_SUPPORTING_WM_CHECK", kInstanceProperty};
         Atom atoms[std::size(names)] = {};
         XInternAtoms(display, const_cast<char**>(names), static_cast<int>(std::size(names)),
                      False, atoms);
@@ -351,6 +366,7 @@ ArrowReplacer::Connection* ArrowReplacer::connection() {
         made->devicesNote = atoms[1];
         made->settledType = atoms[2];
         made->wmCheck = atoms[3];
+        made->link = atoms[4];
         int eventBase = 0, errorBase = 0, major = 0, minor = 0;
         if (XRenderQueryExtension(display, &eventBase, &errorBase) &&
             XRenderQueryVersion(display, &major, &minor) && (major > 0 || minor >= 5))
@@ -390,7 +406,7 @@ ArrowChange ArrowReplacer::send(std::span<const std::uint8_t> shape) {
     Connection* kept = liveConnection();
     if (kept == nullptr) return ArrowChange::NotMade;
     const Sources sources = ArrowSources(kept->dpy(), *image, kept->argb);
-    kept->putInPlace(sources, RootCursor::TheNewArrow);
+    kept->putInPlace(sources, RootCursor::TheNewArrow, instance_, false);
     ArrowInPlace ours{kept->mark, sources, image->width, image->height, image->xhot, image->yhot, {}};
     ours.argb.assign(image->pixels, image->pixels + std::size_t{image->width} * image->height);
     inPlace_ = std::move(ours);
@@ -436,10 +452,22 @@ ArrowChange ArrowReplacer::restoreOriginal() {
         for (std::size_t j = 0; j < i; ++j) XFreeCursor(kept->dpy(), sources[j]);
         return ArrowChange::NotMade;
     }
-    kept->putInPlace(sources, RootCursor::AsWithoutMoxel);
-    const ArrowChange change = settle();
-    inPlace_.reset();
-    return change;
+    inPlace_.reset();  // none of ours in place once this returns, whatever it did
+    if (!kept->putInPlace(sources, RootCursor::AsWithoutMoxel, instance_, true)) {
+        for (Cursor source : sources) XFreeCursor(kept->dpy(), source);
+        XFlush(kept->dpy());
+        return ArrowChange::LeftAlone;
+    }
+    return settle();
+}
+
+void ArrowReplacer::setInstance(unsigned long window) {
+    instance_ = window;
+    // The generation in place names the new window from now on.
+    if (!connection_ || connection_->lost || connection_->mark == None) return;
+    if (window != None) WriteId(connection_->dpy(), connection_->mark, connection_->link, window);
+    else XDeleteProperty(connection_->dpy(), connection_->mark, connection_->link);
+    XFlush(connection_->dpy());
 }
 
 Window RetainedGeneration(Display* display) {

@@ -50,6 +50,7 @@ enum class ArrowChange {
     NotMade,    // nothing changed: the arrow is as it was
     Uncertain,  // it failed once the changes had begun: some cursors may be the new one
     Pending,    // sent, not yet known: settled() tells
+    LeftAlone,  // a restore found in place the arrow of the MOXEL that runs as the instance
 };
 
 // What a generation of ours put in place: the mark that names it on the root window, the cursor
@@ -99,8 +100,14 @@ public:
     // Puts the theme's own cursors back under each name, exactly as a client loading that name
     // gets them (all the frames the theme has at the configured size). A name the theme lacks gets
     // left_ptr's; with no theme at all, the cursor font's left_ptr. NotMade when the server cannot
-    // be reached.
+    // be reached. LeftAlone, with nothing done, when the generation in place is the arrow of the
+    // MOXEL that runs as the instance and is not the one this replacer works for: it is that
+    // MOXEL's to put back (instance_selection.h).
     ArrowChange restoreOriginal();
+
+    // The window of the MOXEL this replacer works for (instance.h), which its generations name,
+    // and which a restore takes for its own; None, as at the start, for none.
+    void setInstance(unsigned long window);
 
     // The cursors of ours in place, as the last apply made them; nothing once the theme's are
     // back, or when the last change was not surely made.
@@ -113,6 +120,7 @@ private:
     Connection* liveConnection();
 
     std::string displayName_;
+    Window instance_ = None;
     std::unique_ptr<Connection> connection_;
     std::optional<ArrowInPlace> inPlace_;
 };
