@@ -16,6 +16,7 @@
 #include "moxel_command_line.h"
 #include "platform.h"
 #include "toolkit_atoms.h"
+#include "toolkit_preferences.h"
 #include "x11desktop.h"
 #include "xerror_report.h"
 
@@ -69,6 +70,8 @@ int main(int argc, char** argv) {
     x11::ReportXErrors("moxel");
     XSetIOErrorHandler(OnDisplayLost);
     x11::InternToolkitAtoms(display);
+    // moxel writes no file: not FLTK's preferences either.
+    x11::KeepToolkitPreferencesInMemory();
     fl_open_display(display);
     // Every window of ours, FLTK's dialogs among them, is known to the desktop as moxel's.
     Fl_Window::default_xclass("moxel");

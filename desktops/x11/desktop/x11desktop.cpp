@@ -19,6 +19,7 @@
 #include "dialogs.h"
 #include "end_signals.h"
 #include "resources.h"
+#include "toolkit_preferences.h"
 #include "uri_list.h"
 
 namespace x11 {
@@ -62,6 +63,7 @@ X11Desktop::X11Desktop(std::string displayName, std::unique_ptr<Guardian> guardi
                        Instance* instance)
     : guardian_(std::move(guardian)), instance_(instance), displayName_(std::move(displayName)),
       replacer_(displayName_), initialShape_(ThemeArrowShape(fl_display)) {
+    KeepToolkitPreferencesInMemory();  // before any widget of ours asks FLTK for its options
     signalFd_ = WatchEndSignals();
     if (signalFd_ >= 0) Fl::add_fd(signalFd_, FL_READ, OnEndSignal);
     if (instance_ == nullptr) return;
