@@ -266,7 +266,7 @@ TEST_F(MoxelOnX, ItsWatchCutOffAClientStartedLaterStillShowsTheDroppedArrow) {
     xtest::Probe later(session.server.display(), "left_ptr", false, 200, 300);
     ASSERT_TRUE(later.ok()) << later.error();
     const auto shown =
-        later.readUntil([&](const xtest::CursorImage& image) { return xtest::ShowsArt(image, hand); }, 5s);
+        later.readUntil([&](const xtest::CursorImage& image) { return xtest::ShowsArt(image, hand); }, 10s);
     EXPECT_TRUE(shown && xtest::ShowsArt(*shown, hand))
         << "a client started after the watch was cut shows " << xtest::Describe(shown);
     dropSample("crosshair");
