@@ -273,6 +273,39 @@ TEST_F(ArrowOnServer, AChangeSentIsToldMadeOnceTheServerHasDoneIt) {
     EXPECT_EQ(RetainedCount(dpy()), 1);
 }
 
+// Any client can send the mark a word like the one a generation sends itself when its changes are
+// done: only the server's own account of what it has done counts.
+TEST_F(ArrowOnServer, AForgedWordThatAChangeIsDoneIsNotTaken) {
+    xtest::Probe probe(display());
+    ASSERT_TRUE(probe.ok()) << probe.error();
+    x11::ArrowReplacer replacer(display());
+    ASSERT_EQ(replacer.apply(Shape(Box())), x11::ArrowChange::Made);
+    const Window mark = replacer.inPlace()->mark;
+    // The server does nothing of the next change until the grab ends.
+    XGrabServer(dpy());
+    XSync(dpy(), False);
+    ASSERT_EQ(replacer.send(Shape(Cross())), x11::ArrowChange::Pending);
+    XEvent word{};
+    word.xclient.type = ClientMessage;
+    word.xclient.window = mark;
+    word.xclient.message_type = XInternAtom(dpy(), "_MOXEL_SETTLED", False);
+    word.xclient.format = 32;
+    for (long told : {2L, 1000L}) {
+        word.xclient.data.l[0] = told;
+        XSendEvent(dpy(), mark, False, NoEventMask, &word);
+    }
+    XSync(dpy(), False);
+    pollfd ready{replacer.fd(), POLLIN, 0};
+    ASSERT_EQ(::poll(&ready, 1, 5000), 1) << "the forged words did not come";
+    EXPECT_EQ(replacer.settled(), std::nullopt) << "taken for done while the server did nothing";
+    EXPECT_TRUE(replacer.pending());
+    XUngrabServer(dpy());
+    XSync(dpy(), False);
+    EXPECT_EQ(SettledWithin(replacer, kBound), x11::ArrowChange::Made);
+    auto seen = probe.readUntil([](const auto& image) { return Shows(image, Cross()); }, kBound);
+    EXPECT_TRUE(seen && Shows(*seen, Cross())) << Show(seen);
+}
+
 // Its connection cut (as xkill would cut it) before the server has done a change sent: the change
 // is uncertain, nothing of it is followed, and the next change is made on a new connection that
 // frees the one cut off. Cut once the server has done it, the change is made.

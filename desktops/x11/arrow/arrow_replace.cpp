@@ -1,6 +1,7 @@
 #include "arrow_replace.h"
 
 #include <algorithm>
+#include <deque>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -160,6 +161,8 @@ struct ArrowReplacer::Connection {
     std::vector<Cursor> retired;   // earlier ones, freed once a later change is surely in place
     unsigned long pendingFrom = 0; // the first request of the changes not yet settled
     long sent = 0, settledUpTo = 0, reported = 0;
+    // The changes' words to ourselves not yet back, each with the serial of its request.
+    std::deque<std::pair<long, unsigned long>> words;
 
     ~Connection() {
         handle.reset();
@@ -216,11 +219,13 @@ struct ArrowReplacer::Connection {
         while (!lost && XEventsQueued(dpy(), QueuedAfterReading) > 0) {
             XEvent event;
             XNextEvent(dpy(), &event);
+            // Any client can send the mark our word: what tells that the server has done a change
+            // is the serial each event carries, that of the last request of ours it had done.
+            while (!words.empty() && event.xany.serial >= words.front().second) {
+                settledUpTo = std::max(settledUpTo, words.front().first);
+                words.pop_front();
+            }
             switch (event.type) {
-            case ClientMessage:
-                if (event.xclient.window == mark && event.xclient.message_type == settledType)
-                    settledUpTo = std::max(settledUpTo, event.xclient.data.l[0]);
-                break;
             case PropertyNotify:
                 if (event.xproperty.window == root() && event.xproperty.atom == wmCheck)
                     managedKnown = false;
@@ -238,7 +243,8 @@ struct ArrowReplacer::Connection {
     }
 
     // The changes by name, the root's cursor and the hand-over from the generation before, sent
-    // without waiting; a message to ourselves after them says when the server has done them all.
+    // without waiting; a message to ourselves after them comes back once the server has done them
+    // all (its serial says so, not its words, which anyone could send).
     // The first change, and a restore, take the place of the generation the root names: from
     // reading it until the root names us, nothing else is done on the server, so that no one
     // can put another client under its id, or another arrow in place, meanwhile. A restore puts
@@ -307,6 +313,7 @@ struct ArrowReplacer::Connection {
         done.xclient.message_type = settledType;
         done.xclient.format = 32;
         done.xclient.data.l[0] = ++sent;
+        words.emplace_back(sent, NextRequest(display));
         XSendEvent(display, mark, False, NoEventMask, &done);  // to the mark's own client: us
         XFlush(display);
         return true;
@@ -318,6 +325,7 @@ struct ArrowReplacer::Connection {
     ArrowChange conclude() {
         const bool done = settledUpTo >= sent || !lost;
         reported = settledUpTo = sent;
+        words.clear();
         if (!done || lastError >= pendingFrom) return ArrowChange::Uncertain;
         if (lost) return ArrowChange::Made;
         // Nothing refers to the cursors before any more: every name is the new ones'.
