@@ -16,6 +16,7 @@
 #include "moxel_command_line.h"
 #include "platform.h"
 #include "toolkit_atoms.h"
+#include "toolkit_preferences.h"
 #include "x11desktop.h"
 #include "xerror_report.h"
 
@@ -69,6 +70,8 @@ int main(int argc, char** argv) {
     x11::ReportXErrors("moxel");
     XSetIOErrorHandler(OnDisplayLost);
     x11::InternToolkitAtoms(display);
+    // moxel writes no file: not FLTK's preferences either.
+    x11::KeepToolkitPreferencesInMemory();
     fl_open_display(display);
     // Every window of ours, FLTK's dialogs among them, is known to the desktop as moxel's.
     Fl_Window::default_xclass("moxel");
@@ -80,7 +83,10 @@ int main(int argc, char** argv) {
     }
 
     const bool guarded = guardian != nullptr;
-    x11::X11Desktop desktop(displayName, std::move(guardian));
+    // The display's one MOXEL from here to its end, unless another runs already.
+    x11::Instance instance(display);
+    x11::X11Desktop desktop(displayName, std::move(guardian),
+                            instance.claimed() ? &instance : nullptr);
     // In a box, since moxel is mostly started where no terminal shows what it writes.
     if (!guarded)
         desktop.messageBox(0,
@@ -97,5 +103,5 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (command.file) platform->dropAtStart(*command.file);
-    return platform->runInstance(x11::AnotherInstanceRuns(display));
+    return platform->runInstance(!instance.claimed());
 }

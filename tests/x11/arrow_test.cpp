@@ -15,6 +15,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xcursor/Xcursor.h>
+#include <X11/cursorfont.h>
 
 #include "arrow_replace.h"
 #include "arrow_shape.h"
@@ -24,6 +25,7 @@
 #include "probe.h"
 #include "xerror_trap.h"
 #include "xhandles.h"
+#include "xdotool.h"
 #include "xproperty.h"
 #include "xserver.h"
 
@@ -271,6 +273,39 @@ TEST_F(ArrowOnServer, AChangeSentIsToldMadeOnceTheServerHasDoneIt) {
     EXPECT_EQ(RetainedCount(dpy()), 1);
 }
 
+// Any client can send the mark a word like the one a generation sends itself when its changes are
+// done: only the server's own account of what it has done counts.
+TEST_F(ArrowOnServer, AForgedWordThatAChangeIsDoneIsNotTaken) {
+    xtest::Probe probe(display());
+    ASSERT_TRUE(probe.ok()) << probe.error();
+    x11::ArrowReplacer replacer(display());
+    ASSERT_EQ(replacer.apply(Shape(Box())), x11::ArrowChange::Made);
+    const Window mark = replacer.inPlace()->mark;
+    // The server does nothing of the next change until the grab ends.
+    XGrabServer(dpy());
+    XSync(dpy(), False);
+    ASSERT_EQ(replacer.send(Shape(Cross())), x11::ArrowChange::Pending);
+    XEvent word{};
+    word.xclient.type = ClientMessage;
+    word.xclient.window = mark;
+    word.xclient.message_type = XInternAtom(dpy(), "_MOXEL_SETTLED", False);
+    word.xclient.format = 32;
+    for (long told : {2L, 1000L}) {
+        word.xclient.data.l[0] = told;
+        XSendEvent(dpy(), mark, False, NoEventMask, &word);
+    }
+    XSync(dpy(), False);
+    pollfd ready{replacer.fd(), POLLIN, 0};
+    ASSERT_EQ(::poll(&ready, 1, 5000), 1) << "the forged words did not come";
+    EXPECT_EQ(replacer.settled(), std::nullopt) << "taken for done while the server did nothing";
+    EXPECT_TRUE(replacer.pending());
+    XUngrabServer(dpy());
+    XSync(dpy(), False);
+    EXPECT_EQ(SettledWithin(replacer, kBound), x11::ArrowChange::Made);
+    auto seen = probe.readUntil([](const auto& image) { return Shows(image, Cross()); }, kBound);
+    EXPECT_TRUE(seen && Shows(*seen, Cross())) << Show(seen);
+}
+
 // Its connection cut (as xkill would cut it) before the server has done a change sent: the change
 // is uncertain, nothing of it is followed, and the next change is made on a new connection that
 // frees the one cut off. Cut once the server has done it, the change is made.
@@ -333,6 +368,45 @@ TEST_F(ArrowOnServer, AGenerationBeforeFreedMeanwhileLeavesTheChangeMade) {
     EXPECT_TRUE(seen && Shows(*seen, Box())) << Show(seen);
 }
 
+// A restore leaves the generation of the MOXEL that owns the display's instance selection to it:
+// only that MOXEL, or one standing for it, puts the original back over it.
+TEST_F(ArrowOnServer, ARestoreLeavesTheArrowOfTheMoxelThatRunsAsTheInstance) {
+    xtest::Probe probe(display());
+    ASSERT_TRUE(probe.ok()) << probe.error();
+    const std::optional<xtest::CursorImage> before = probe.read();
+    // The instance's window: it owns the selection and says it is a MOXEL's.
+    const Window root = DefaultRootWindow(dpy());
+    const Window instance = XCreateSimpleWindow(dpy(), root, 0, 0, 1, 1, 0, 0, 0);
+    const unsigned long id = instance;
+    XChangeProperty(dpy(), instance, XInternAtom(dpy(), "_MOXEL_INSTANCE", False), XA_CARDINAL, 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(&id), 1);
+    XSetSelectionOwner(dpy(), XInternAtom(dpy(), "_MOXEL_INSTANCE_S0", False), instance,
+                       CurrentTime);
+    XSync(dpy(), False);
+
+    xtest::IoErrorsReturn ioErrors;  // the stand-in's restore cuts `ours` off, as it would moxel's
+    x11::ArrowReplacer ours(display());
+    ours.setInstance(instance);
+    ASSERT_EQ(ours.apply(Shape(Box())), x11::ArrowChange::Made);
+    const Window generation = x11::RetainedGeneration(dpy());
+    for (Window other : {Window(None), Window(0x1fffff)}) {
+        x11::ArrowReplacer another(display());
+        another.setInstance(other);
+        EXPECT_EQ(another.restoreOriginal(), x11::ArrowChange::LeftAlone) << other;
+        EXPECT_EQ(x11::RetainedGeneration(dpy()), generation);
+        EXPECT_TRUE(WindowExists(dpy(), generation));
+    }
+    auto seen = probe.read();
+    EXPECT_TRUE(seen && Shows(*seen, Box())) << Show(seen);
+
+    x11::ArrowReplacer standIn(display());  // as the instance's guardian restores for it
+    standIn.setInstance(instance);
+    EXPECT_EQ(standIn.restoreOriginal(), x11::ArrowChange::Made);
+    auto after = probe.readUntil([&](const auto& image) { return image == *before; }, kBound);
+    EXPECT_TRUE(after == before) << "now " << Show(after) << "before " << Show(before);
+    EXPECT_EQ(RetainedCount(dpy()), 1);
+}
+
 // What the property names when it names no generation of ours.
 enum class Stranger { AnotherClientsWindow, AWindowLongGone, NoWindow, NotACardinal };
 
@@ -389,6 +463,93 @@ INSTANTIATE_TEST_SUITE_P(Cases, NamedStranger,
                                          StrangerCase{"aWindowLongGone", Stranger::AWindowLongGone},
                                          StrangerCase{"noWindow", Stranger::NoWindow},
                                          StrangerCase{"notACardinal", Stranger::NotACardinal}),
+                         named_cases::ByName());
+
+// A window of another client that a forger has marked as a generation of ours: the mark's own
+// property holding the window's own id, and the root naming it. Any client can write both.
+enum class Victim {
+    APlainWindow,           // a client's one window
+    AMarkLikeOursWithMore,  // a mark's kind of window and a generation's cursors, and a pixmap
+    ARunningProgram,        // xlogo's window
+};
+
+struct VictimCase {
+    const char* name;
+    Victim victim;
+};
+
+class ForgedMark : public ArrowOnServer, public testing::WithParamInterface<VictimCase> {
+protected:
+    // The window to forge, and its client, which must outlive every change.
+    Window makeVictim() {
+        if (GetParam().victim == Victim::ARunningProgram) {
+            program_ = std::make_unique<xtest::Process>(
+                std::vector<std::string>{"xlogo", "-geometry", "100x100+10+10"},
+                std::vector<std::string>{"DISPLAY=" + display()},
+                xtest::ProcessOptions{xtest::Output::Discarded});
+            if (!program_->started()) return None;
+            return xtest::WaitForWindow(display(), "xlogo", std::chrono::seconds(10));
+        }
+        client_ = xtest::OpenDisplay(display());
+        if (!client_) return None;
+        Display* own = client_.get();
+        XSetIOErrorExitHandler(own, GoOn, nullptr);
+        const Window root = DefaultRootWindow(own);
+        Window window = None;
+        if (GetParam().victim == Victim::APlainWindow) {
+            window = XCreateSimpleWindow(own, root, 0, 0, 1, 1, 0, 0, 0);
+        } else {
+            XSetWindowAttributes attributes{};
+            attributes.override_redirect = True;
+            window = XCreateWindow(own, root, -1, -1, 1, 1, 0, 0, InputOnly, CopyFromParent,
+                                   CWOverrideRedirect, &attributes);
+            for (std::size_t i = 0; i < std::size(x11::kArrowNames); ++i)
+                XCreateFontCursor(own, XC_left_ptr);
+            XCreatePixmap(own, root, 8, 8, DefaultDepth(own, DefaultScreen(own)));
+        }
+        XSync(own, False);
+        return window;
+    }
+
+    bool alive(Window window) {
+        return WindowExists(dpy(), window) && (!program_ || program_->running());
+    }
+
+    // Were the victim killed, this test should fail, not end the whole run as Xlib would.
+    xtest::IoErrorsReturn ioErrors_;
+    std::unique_ptr<xtest::Process> program_;
+    xtest::DisplayPtr client_;
+};
+
+// The first change of a replacer takes the place of the generation the root names; so does a
+// restore, as the guardian's does. Neither ends a client that is not proven one.
+TEST_P(ForgedMark, NeverGetsItsClientKilled) {
+    xtest::Probe probe(display());
+    ASSERT_TRUE(probe.ok()) << probe.error();
+    const std::optional<xtest::CursorImage> before = probe.read();
+    const Window victim = makeVictim();
+    ASSERT_NE(victim, None) << "no victim";
+
+    ASSERT_TRUE(xtest::ForgeGeneration(dpy(), victim));
+    x11::ArrowReplacer replacer(display());
+    ASSERT_EQ(replacer.apply(Shape(Box())), x11::ArrowChange::Made);
+    ASSERT_TRUE(alive(victim)) << "a change killed the client of a forged mark";
+    EXPECT_EQ(x11::RetainedGeneration(dpy()), replacer.inPlace()->mark);
+    auto seen = probe.readUntil([](const auto& image) { return Shows(image, Box()); }, kBound);
+    EXPECT_TRUE(seen && Shows(*seen, Box())) << Show(seen);
+
+    ASSERT_TRUE(xtest::ForgeGeneration(dpy(), victim));
+    ASSERT_EQ(x11::ArrowReplacer(display()).restoreOriginal(), x11::ArrowChange::Made);
+    EXPECT_TRUE(alive(victim)) << "a restore killed the client of a forged mark";
+    auto after = probe.readUntil([&](const auto& image) { return image == *before; }, kBound);
+    EXPECT_TRUE(after == before) << "now " << Show(after) << "before " << Show(before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ForgedMark,
+                         testing::Values(VictimCase{"aPlainWindow", Victim::APlainWindow},
+                                         VictimCase{"aMarkLikeOursWithMore",
+                                                    Victim::AMarkLikeOursWithMore},
+                                         VictimCase{"aRunningProgram", Victim::ARunningProgram}),
                          named_cases::ByName());
 
 struct RefusedCase {

@@ -20,10 +20,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <X11/Xatom.h>
+
 #include "arrow_replace.h"
 #include "cursorart.h"
 #include "guardian.h"
+#include "moxel_session.h"
 #include "probe.h"
+#include "xerror_trap.h"
 #include "xserver.h"
 
 namespace {
@@ -55,14 +59,16 @@ enum class End {
 // step ('+' done, '-' not), waits for our word and ends as told. It asserts nothing itself.
 class StandIn {
 public:
-    StandIn(const std::string& display, const std::vector<Step>& steps, End end) {
+    // `instance`: the window that owns the display's instance selection for it, if any.
+    StandIn(const std::string& display, const std::vector<Step>& steps, End end,
+            unsigned long instance = 0) {
         int up[2], down[2];
         if (::pipe(up) != 0 || ::pipe(down) != 0) return;
         pid_ = ::fork();
         if (pid_ == 0) {
             ::close(up[0]);
             ::close(down[1]);
-            Play(display, steps, end, up[1], down[0]);
+            Play(display, steps, end, instance, up[1], down[0]);
         }
         ::close(up[1]);
         ::close(down[0]);
@@ -97,12 +103,16 @@ public:
 
 private:
     [[noreturn]] static void Play(const std::string& display, const std::vector<Step>& steps,
-                                  End end, int up, int down) {
+                                  End end, unsigned long instance, int up, int down) {
         std::unique_ptr<x11::Guardian> guardian = x11::Guardian::Start(display);
         const pid_t pid = guardian ? guardian->pid() : -1;
         [[maybe_unused]] ssize_t n = ::write(up, &pid, sizeof pid);
         if (!guardian) std::_Exit(2);
         x11::ArrowReplacer replacer(display);
+        if (instance != 0) {
+            guardian->instanceIs(instance);
+            replacer.setInstance(instance);
+        }
         for (Step step : steps) {
             bool done = true;
             switch (step) {
@@ -275,6 +285,62 @@ TEST_F(GuardianOnServer, LeavesTheArrowAloneWhenToldItWasPutBack) {
     auto seen = probe_->read();
     EXPECT_TRUE(seen && xtest::ShowsRing(*seen)) << xtest::Describe(seen);
     EXPECT_EQ(x11::RetainedGeneration(dpy.get()), generation) << "no new generation";
+}
+
+// Another client marks a third's window as a generation and names it on the root, as anyone can:
+// the guardian puts the theme's arrow back all the same, and that client goes on.
+TEST_F(GuardianOnServer, NeverEndsAClientWhoseWindowAnotherMarkedAsAGeneration) {
+    StandIn moxel(display(), {Step::Apply, Step::Changed}, End::Killed);
+    ASSERT_EQ(moxel.results(), "++");
+    ASSERT_TRUE(probe_->readUntil(xtest::ShowsRing, kBound));
+    // Were it ended, this test should fail, not end the whole run as Xlib would.
+    xtest::IoErrorsReturn ioErrors;
+    xtest::DisplayPtr bystander = xtest::OpenDisplay(display());
+    ASSERT_TRUE(bystander);
+    XSetIOErrorExitHandler(bystander.get(), [](Display*, void*) {}, nullptr);
+    const Window window = XCreateSimpleWindow(bystander.get(), DefaultRootWindow(bystander.get()),
+                                              0, 0, 1, 1, 0, 0, 0);
+    XSync(bystander.get(), False);
+    xtest::DisplayPtr dpy = xtest::OpenDisplay(display());
+    ASSERT_TRUE(dpy);
+    ASSERT_TRUE(xtest::ForgeGeneration(dpy.get(), window));
+
+    EXPECT_EQ(moxel.end(), 128 + SIGKILL);
+    EXPECT_EQ(GuardianEnds(moxel.guardian()), 0);
+    auto restored =
+        probe_->readUntil([&](const auto& image) { return ShowsOriginal(image); }, kBound);
+    EXPECT_TRUE(restored && ShowsOriginal(*restored)) << xtest::Describe(restored);
+    x11::ErrorTrap trap(dpy.get());
+    XWindowAttributes attributes;
+    EXPECT_TRUE(XGetWindowAttributes(dpy.get(), window, &attributes) && !trap.failed())
+        << "the guardian ended the bystander";
+}
+
+// MOXEL killed before the server has seen its connection close: its window still owns the
+// instance selection, and its arrow is that of the instance. The guardian, told the window, takes
+// that arrow for its MOXEL's and puts the original back.
+TEST_F(GuardianOnServer, RestoresTheArrowOfItsMoxelWhoseWindowStillOwnsTheSelection) {
+    xtest::DisplayPtr dpy = xtest::OpenDisplay(display());
+    ASSERT_TRUE(dpy);
+    // The stand-in's window, kept by this test: it owns the selection after the stand-in's end.
+    const Window window = XCreateSimpleWindow(dpy.get(), DefaultRootWindow(dpy.get()), 0, 0, 1, 1,
+                                              0, 0, 0);
+    const unsigned long id = window;
+    XChangeProperty(dpy.get(), window, XInternAtom(dpy.get(), "_MOXEL_INSTANCE", False),
+                    XA_CARDINAL, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(&id),
+                    1);
+    XSetSelectionOwner(dpy.get(), XInternAtom(dpy.get(), "_MOXEL_INSTANCE_S0", False), window,
+                       CurrentTime);
+    XSync(dpy.get(), False);
+
+    StandIn moxel(display(), {Step::Apply, Step::Changed}, End::Killed, window);
+    ASSERT_EQ(moxel.results(), "++");
+    ASSERT_TRUE(probe_->readUntil(xtest::ShowsRing, kBound));
+    EXPECT_EQ(moxel.end(), 128 + SIGKILL);
+    EXPECT_EQ(GuardianEnds(moxel.guardian()), 0);
+    auto restored =
+        probe_->readUntil([&](const auto& image) { return ShowsOriginal(image); }, kBound);
+    EXPECT_TRUE(restored && ShowsOriginal(*restored)) << xtest::Describe(restored);
 }
 
 TEST_F(GuardianOnServer, RestoresWhenMoxelExitsWithItsArrowInPlace) {

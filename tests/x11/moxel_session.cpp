@@ -122,6 +122,15 @@ int RetainedGenerations(Display* dpy) {
     return marks;
 }
 
+bool ForgeGeneration(Display* dpy, unsigned long window) {
+    x11::ErrorTrap trap(dpy);
+    const Atom property = XInternAtom(dpy, x11::kRetainedProperty, False);
+    for (Window on : {static_cast<Window>(window), DefaultRootWindow(dpy)})
+        XChangeProperty(dpy, on, property, XA_CARDINAL, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&window), 1);
+    return !trap.failed();
+}
+
 int ServerClients(Display* dpy) {
     int eventBase = 0, errorBase = 0;
     if (!XResQueryExtension(dpy, &eventBase, &errorBase)) return -1;
@@ -130,6 +139,45 @@ int ServerClients(Display* dpy) {
     if (!XResQueryClients(dpy, &count, &raw)) return -1;
     x11::XFreeHandle<XResClient> clients(raw);
     return count;
+}
+
+std::vector<Connection> ConnectionsOf(Display* dpy, pid_t pid) {
+    std::vector<Connection> connections;
+    int count = 0;
+    XResClient* raw = nullptr;
+    if (!XResQueryClients(dpy, &count, &raw)) return connections;
+    x11::XFreeHandle<XResClient> clients(raw);
+    const Atom window = XInternAtom(dpy, "WINDOW", False);
+    for (int i = 0; i < count; ++i) {
+        const XID base = clients.get()[i].resource_base, mask = clients.get()[i].resource_mask;
+        x11::ErrorTrap trap(dpy);  // a client may go while we look
+        XResClientIdSpec spec{base, XRES_CLIENT_ID_PID_MASK};
+        long values = 0;
+        XResClientIdValue* ids = nullptr;
+        if (XResQueryClientIds(dpy, 1, &spec, &values, &ids) != Success) continue;
+        bool its = false;
+        for (long v = 0; v < values; ++v)
+            its |= XResGetClientIdType(&ids[v]) == XRES_CLIENT_ID_PID &&
+                   XResGetClientPid(&ids[v]) == pid;
+        XResClientIdsDestroy(values, ids);
+        if (!its) continue;
+        Connection connection{base, 0, 0};
+        XResResourceIdSpec all{0, 0};
+        long sizes = 0;
+        XResResourceSizeValue* held = nullptr;
+        if (XResQueryResourceBytes(dpy, base, 1, &all, &sizes, &held) == Success) {
+            for (long r = 0; r < sizes; ++r) {
+                const XResResourceIdSpec& resource = held[r].size.spec;
+                // Not one the server made on its behalf, which is outside its range.
+                if (connection.resource == 0 && (resource.resource & ~mask) == base)
+                    connection.resource = resource.resource;
+                if (resource.type == window) ++connection.windows;
+            }
+            XResResourceSizeValuesDestroy(sizes, held);
+        }
+        if (!trap.failed()) connections.push_back(connection);
+    }
+    return connections;
 }
 
 int SettledServerClients(Display* dpy) {

@@ -48,8 +48,22 @@ bool ShowsArt(const CursorImage& image, const cursorart::Art& art);
 // own mark (x11::kRetainedProperty).
 int RetainedGenerations(Display* dpy);
 
+// What any client can do: marks another client's `window` as a generation of moxel's arrow (the
+// mark's property holding its own id) and names it on the root as the retained one. False when
+// the window is gone.
+bool ForgeGeneration(Display* dpy, unsigned long window);
+
 // The clients the server has, connected or retained (X-Resource); -1 when it cannot tell.
 int ServerClients(Display* dpy);
+
+// A connection of a process to the server, as X-Resource tells of it.
+struct Connection {
+    unsigned long base = 0;      // its resource ids' base
+    unsigned long resource = 0;  // one of its resources, by which XKillClient ends it; 0 for none
+    int windows = 0;             // the windows it made
+};
+// The connections the process with `pid` has open, as the server knows its clients' processes.
+std::vector<Connection> ConnectionsOf(Display* dpy, pid_t pid);
 
 // The same, once connections closed just before (as the server's readiness check closes its own)
 // are gone: a count that has held for a quarter of a second.

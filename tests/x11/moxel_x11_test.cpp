@@ -15,6 +15,7 @@
 #include "moxel_session.h"
 #include "xdnd_source.h"
 #include "xdotool.h"
+#include "xerror_trap.h"
 
 namespace {
 
@@ -128,6 +129,14 @@ std::vector<pid_t> GuardianPids(pid_t parent) {
 
 int GuardiansOf(pid_t parent) { return static_cast<int>(GuardianPids(parent).size()); }
 
+// The process has ended, whether or not whoever inherited it has reaped it yet.
+bool Ended(pid_t pid) {
+    std::string stat;
+    std::getline(std::ifstream("/proc/" + std::to_string(pid) + "/stat"), stat);
+    const std::size_t name = stat.rfind(')');
+    return name == std::string::npos || stat.compare(name, 3, ") Z") == 0;
+}
+
 TEST_F(MoxelOnX, AtStartNothingChangesAndTheIconStaysOutOfTheTaskBarAndTheFocus) {
     EXPECT_TRUE(session.probeShowsOriginal(1s)) << session.probeSays();
     EXPECT_TRUE(session.hasWmState(icon, "_NET_WM_STATE_SKIP_TASKBAR"));
@@ -199,6 +208,70 @@ TEST_F(MoxelOnX, ADropAsSoonAsTheIconShowsChangesTheArrowAndLaterClientsFollow) 
         << "a client started after the drop does not show the dropped arrow";
 
     ASSERT_TRUE(moxel->signal(SIGTERM));
+    expectEndsWithOriginalBack(0, 1);  // the later probe
+}
+
+// Another client has marked xlogo's window as a generation of moxel's arrow and named it on the
+// root, as anyone on the display can, before moxel starts: the drop still changes the arrow, and
+// xlogo goes on.
+class MoxelBesideAForgedGeneration : public MoxelOnX {
+protected:
+    void startDesktop() override {
+        xlogo = session.startClient({"xlogo", "-geometry", "100x100+40+40"});
+        window = xtest::WaitForWindow(session.server.display(), "xlogo", 10s);
+        ASSERT_NE(window, 0u) << "no xlogo; " << session.windowsShown();
+        xtest::DisplayPtr forger = xtest::OpenDisplay(session.server.display());
+        ASSERT_TRUE(forger && xtest::ForgeGeneration(forger.get(), window));
+    }
+    std::unique_ptr<Process> xlogo;
+    unsigned long window = 0;
+};
+
+TEST_F(MoxelBesideAForgedGeneration, ADropChangesTheArrowAndEndsNoOtherClient) {
+    dropSample("hand");
+    expectProbeShowsSample("hand");
+    EXPECT_TRUE(xlogo->running()) << "the drop ended xlogo";
+    EXPECT_TRUE(session.geometryOf(window)) << "the drop ended xlogo's connection";
+    // Its marked window would count as a generation at the end; it was counted before moxel.
+    xlogo.reset();
+    ASSERT_TRUE(session.pickFromMenu(icon, "c"));
+    expectEndsWithOriginalBack(0, -1);
+}
+
+// moxel's connection that watches arrows come into view is cut, as xkill cuts one: moxel opens
+// another, so that a client started later still shows the dropped arrow.
+TEST_F(MoxelOnX, ItsWatchCutOffAClientStartedLaterStillShowsTheDroppedArrow) {
+    dropSample("hand");
+    expectProbeShowsSample("hand");
+    // The watch is the one connection of moxel's that makes no window.
+    auto watches = [&] {
+        std::vector<xtest::Connection> windowless;
+        for (const xtest::Connection& c : xtest::ConnectionsOf(counter.get(), moxel->pid()))
+            if (c.windows == 0) windowless.push_back(c);
+        return windowless;
+    };
+    const std::vector<xtest::Connection> watch = watches();
+    ASSERT_EQ(watch.size(), 1u) << "not one windowless connection of moxel's";
+    ASSERT_NE(watch.front().resource, 0u);
+    {
+        xtest::DisplayPtr killer = xtest::OpenDisplay(session.server.display());
+        ASSERT_TRUE(killer);
+        XKillClient(killer.get(), watch.front().resource);
+        XSync(killer.get(), False);  // gone once the kill is done; the server may reuse its base
+    }
+    EXPECT_TRUE(xtest::Eventually([&] { return watches().size() == 1; }, 10s))
+        << "moxel opened no new watch";
+
+    const auto hand = xtest::SampleArt("hand");
+    xtest::Probe later(session.server.display(), "left_ptr", false, 200, 300);
+    ASSERT_TRUE(later.ok()) << later.error();
+    const auto shown =
+        later.readUntil([&](const xtest::CursorImage& image) { return xtest::ShowsArt(image, hand); }, 10s);
+    EXPECT_TRUE(shown && xtest::ShowsArt(*shown, hand))
+        << "a client started after the watch was cut shows " << xtest::Describe(shown);
+    dropSample("crosshair");
+    expectProbeShowsSample("crosshair");
+    ASSERT_TRUE(session.pickFromMenu(icon, "c"));
     expectEndsWithOriginalBack(0, 1);  // the later probe
 }
 
@@ -407,6 +480,167 @@ TEST_F(MoxelOnX, ASecondMoxelSaysSoAndEndsWhileTheFirstGoesOn) {
     expectProbeShowsSample("hand");
     closeFromMenu();
 }
+
+// The selection the display's moxel owns, as another client handles it.
+class InstanceSelection {
+public:
+    explicit InstanceSelection(const std::string& display)
+        : dpy_(xtest::OpenDisplay(display)),
+          selection_(dpy_ ? XInternAtom(dpy_.get(), "_MOXEL_INSTANCE_S0", False) : None),
+          window_(dpy_ ? XCreateSimpleWindow(dpy_.get(), DefaultRootWindow(dpy_.get()), 0, 0, 1,
+                                             1, 0, 0, 0)
+                       : None) {}
+    bool ok() const { return dpy_ != nullptr; }
+    unsigned long owner() { return XGetSelectionOwner(dpy_.get(), selection_); }
+    // Owned by a window that is no one's but this client's.
+    bool ownedByAnother() {
+        const unsigned long now = owner();
+        return now != None && now != window_;
+    }
+    void take() { setOwner(window_); }
+    void giveUp() { setOwner(None); }  // anyone's to do, whoever owns it
+    void destroyOwner() {
+        x11::ErrorTrap trap(dpy_.get());
+        XDestroyWindow(dpy_.get(), owner());
+    }
+
+private:
+    void setOwner(unsigned long window) {
+        XSetSelectionOwner(dpy_.get(), selection_, window, CurrentTime);
+        XSync(dpy_.get(), False);
+    }
+    xtest::DisplayPtr dpy_;
+    Atom selection_;
+    unsigned long window_;
+};
+
+// What another client does to moxel's selection.
+enum class Theft { Takes, TakesAndGivesUp, Clears, DestroysItsWindow };
+
+struct TheftCase {
+    const char* name;
+    Theft theft;
+};
+
+class SelectionTaken : public MoxelOnX, public testing::WithParamInterface<TheftCase> {};
+
+// moxel takes its selection back at once: a moxel started then still finds it and ends.
+TEST_P(SelectionTaken, IsTakenBackAndASecondMoxelStillEnds) {
+    InstanceSelection selection(session.server.display());
+    ASSERT_TRUE(selection.ok());
+    ASSERT_TRUE(selection.ownedByAnother()) << "moxel does not own its selection";
+    switch (GetParam().theft) {
+        case Theft::Takes: selection.take(); break;
+        case Theft::TakesAndGivesUp:
+            selection.take();
+            selection.giveUp();
+            break;
+        case Theft::Clears: selection.giveUp(); break;
+        case Theft::DestroysItsWindow: selection.destroyOwner(); break;
+    }
+    EXPECT_TRUE(xtest::Eventually([&] { return selection.ownedByAnother(); }, 10s))
+        << "moxel did not take its selection back";
+
+    auto second = session.startMoxel();
+    ASSERT_TRUE(second->started());
+    ASSERT_TRUE(session.dismissMessageBox(xtest::kTitle)) << second->output();
+    EXPECT_EQ(second->wait(10s), 0) << second->output();
+    EXPECT_TRUE(moxel->running());
+    dropSample("hand");
+    expectProbeShowsSample("hand");
+    ASSERT_TRUE(session.pickFromMenu(icon, "c"));
+    expectEndsWithOriginalBack(0, 1);  // the test's client that handled the selection
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SelectionTaken,
+    testing::Values(TheftCase{"taken", Theft::Takes},
+                    TheftCase{"takenAndGivenUp", Theft::TakesAndGivesUp},
+                    TheftCase{"cleared", Theft::Clears},
+                    TheftCase{"itsWindowDestroyed", Theft::DestroysItsWindow}),
+    named_cases::ByName());
+
+// moxel is stopped while another client clears its selection, and a second moxel starts then and
+// becomes the display's moxel. The first, going on, finds it in its place: it says so, ends, and
+// leaves the second's arrow in place (only its own would it put back). The second's Close puts the
+// original back.
+struct SupplantedCase {
+    const char* name;
+    bool secondDrops;  // the second has changed the arrow before the first goes on
+    bool firstKilled;  // the first is killed then, and its guardian acts for it
+};
+
+class Supplanted : public MoxelOnX, public testing::WithParamInterface<SupplantedCase> {};
+
+TEST_P(Supplanted, TheFirstLeavesTheArrowToTheSecond) {
+    dropSample("beam");
+    expectProbeShowsSample("beam");
+    const std::vector<pid_t> guardians = GuardianPids(moxel->pid());
+    ASSERT_EQ(guardians.size(), 1u);
+    ASSERT_TRUE(moxel->signal(SIGSTOP));
+    struct GoOn {
+        Process& process;
+        ~GoOn() { process.signal(SIGCONT); }
+    } goOn{*moxel};
+    InstanceSelection selection(session.server.display());
+    ASSERT_TRUE(selection.ok());
+    selection.giveUp();
+
+    auto second = session.startMoxel();
+    ASSERT_TRUE(second->started());
+    unsigned long secondIcon = 0;
+    ASSERT_TRUE(xtest::Eventually(
+        [&] {
+            for (unsigned long id : session.windowsNamed(xtest::kTitle))
+                if (id != icon) secondIcon = id;
+            return secondIcon != 0;
+        },
+        15s))
+        << "the second moxel shows no icon: " << second->output();
+    if (GetParam().secondDrops) {
+        std::string error;
+        ASSERT_TRUE(xtest::DropUris(session.server.display(), secondIcon,
+                                    {xtest::FileUri(xtest::SamplePath("hand.cur"))}, error))
+            << error;
+        expectProbeShowsSample("hand");
+    }
+
+    if (GetParam().firstKilled) {
+        ASSERT_TRUE(moxel->signal(SIGKILL));
+        EXPECT_EQ(moxel->wait(10s), 128 + SIGKILL);
+        EXPECT_TRUE(xtest::Eventually([&] { return Ended(guardians.front()); }, 15s))
+            << "the first's guardian did not end";
+    } else {
+        ASSERT_TRUE(moxel->signal(SIGCONT));
+        EXPECT_TRUE(session.dismissMessageBox("WARNING"))
+            << "the first did not say so; " << session.windowsShown() << moxel->output();
+        EXPECT_EQ(moxel->wait(15s), 0) << moxel->output();
+    }
+    if (GetParam().secondDrops)
+        expectProbeShowsSample("hand");
+    else
+        EXPECT_TRUE(session.probeShowsOriginal()) << "the first left its own arrow in place; the "
+                                                  << "probe sees " << session.probeSays();
+
+    EXPECT_TRUE(second->running());
+    std::string error;
+    ASSERT_TRUE(xtest::DropUris(session.server.display(), secondIcon,
+                                {xtest::FileUri(xtest::SamplePath("crosshair.cur"))}, error))
+        << error;
+    expectProbeShowsSample("crosshair");
+    ASSERT_TRUE(session.pickFromMenu(secondIcon, "c"));
+    EXPECT_EQ(second->wait(15s), 0) << second->output();
+    EXPECT_TRUE(session.probeShowsOriginal()) << "the probe sees " << session.probeSays();
+    expectOnlyTheRestoredGenerationLeft(1);  // the test's client that cleared the selection
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Supplanted,
+    testing::Values(SupplantedCase{"secondsArrowInPlace", true, false},
+                    SupplantedCase{"firstsArrowInPlace", false, false},
+                    SupplantedCase{"secondsArrowInPlaceFirstKilled", true, true},
+                    SupplantedCase{"firstsArrowInPlaceFirstKilled", false, true}),
+    named_cases::ByName());
 
 TEST_F(MoxelOnX, TopWindowKeepsTheIconAboveAndTakesThatBack) {
     // On 3.10 the icon starts above the others, with TopWindow checked.

@@ -1,6 +1,7 @@
 #include "arrow_replace.h"
 
 #include <algorithm>
+#include <deque>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -13,6 +14,8 @@
 #include <X11/extensions/Xrender.h>
 
 #include "arrow_shape.h"
+#include "generation_proof.h"
+#include "instance_selection.h"
 #include "root_cursor.h"
 #include "xerror_trap.h"
 #include "xhandles.h"
@@ -44,13 +47,15 @@ void WriteId(Display* display, Window window, Atom property, unsigned long id) {
 }
 
 // The generation's mark: an unmapped window that carries its own id, so that the next generation
-// can tell it from a window of another client that happens to get the same id later.
-Window MakeMark(Display* display, Atom property) {
+// can tell it from a window of another client that happens to get the same id later, and the
+// window of the MOXEL it is made for, if any.
+Window MakeMark(Display* display, Atom property, Atom link, Window instance) {
     XSetWindowAttributes attributes{};
     attributes.override_redirect = True;
     const Window mark = XCreateWindow(display, DefaultRootWindow(display), -1, -1, 1, 1, 0, 0,
                                       InputOnly, CopyFromParent, CWOverrideRedirect, &attributes);
     WriteId(display, mark, property, mark);
+    if (instance != None) WriteId(display, mark, link, instance);
     return mark;
 }
 
@@ -138,24 +143,26 @@ Sources ArrowSources(Display* display, const XcursorImage& image, XRenderPictFor
 struct ArrowReplacer::Connection {
     bool lost = false;             // outlives the display, which may report its loss as it closes
     unsigned long lastError = 0;   // the serial of the last request that failed
-    unsigned long killSerial = 0;  // the kill of the generation before, which may be gone already
+    unsigned long killSerial = 0;  // the second kill of the generation before, which may be gone
     DisplayHandle handle;
-    Atom retained = None, devicesNote = None, settledType = None, wmCheck = None;
+    Atom retained = None, devicesNote = None, settledType = None, wmCheck = None, link = None;
     int xiOpcode = -1;
     XRenderPictFormat* argb = nullptr;
     Window previous = None;        // the generation before, retained by another connection
     bool previousDevices = false;  // it set the pointers' cursors of the root
+    bool previousProven = false;   // its client is surely a generation (generation_proof.h)
     bool managedKnown = false, managed = false;
     Window wmCheckWindow = None;
     bool pointersKnown = false;
     std::vector<int> pointers;
     Window mark = None;            // ours, from the first change on
     bool devicesNoted = false;
-    bool checkPrevious = false;    // the generation before was killed: still there, it was live
     Sources current{};             // the cursors of the last change sent
     std::vector<Cursor> retired;   // earlier ones, freed once a later change is surely in place
     unsigned long pendingFrom = 0; // the first request of the changes not yet settled
     long sent = 0, settledUpTo = 0, reported = 0;
+    // The changes' words to ourselves not yet back, each with the serial of its request.
+    std::deque<std::pair<long, unsigned long>> words;
 
     ~Connection() {
         handle.reset();
@@ -192,6 +199,19 @@ struct ArrowReplacer::Connection {
         pointersKnown = true;
     }
 
+    // The generation the root names now, read under our grab of the server so that it is still
+    // the one, and its client the same, when it is ended.
+    void learnPrevious() {
+        previous = None;
+        previousDevices = previousProven = false;
+        const std::optional<unsigned long> named = ReadId(dpy(), root(), retained);
+        if (!named || *named == mark || !IsMark(dpy(), *named, retained)) return;
+        previous = *named;
+        ErrorTrap gone(dpy());  // the mark may be gone
+        previousDevices = ReadId(dpy(), previous, devicesNote) == 1u;
+        previousProven = IsProvenGeneration(dpy(), previous, retained);
+    }
+
     // What has arrived, read without waiting.
     void readEvents() {
         if (lost) return;
@@ -199,11 +219,13 @@ struct ArrowReplacer::Connection {
         while (!lost && XEventsQueued(dpy(), QueuedAfterReading) > 0) {
             XEvent event;
             XNextEvent(dpy(), &event);
+            // Any client can send the mark our word: what tells that the server has done a change
+            // is the serial each event carries, that of the last request of ours it had done.
+            while (!words.empty() && event.xany.serial >= words.front().second) {
+                settledUpTo = std::max(settledUpTo, words.front().first);
+                words.pop_front();
+            }
             switch (event.type) {
-            case ClientMessage:
-                if (event.xclient.window == mark && event.xclient.message_type == settledType)
-                    settledUpTo = std::max(settledUpTo, event.xclient.data.l[0]);
-                break;
             case PropertyNotify:
                 if (event.xproperty.window == root() && event.xproperty.atom == wmCheck)
                     managedKnown = false;
@@ -221,19 +243,35 @@ struct ArrowReplacer::Connection {
     }
 
     // The changes by name, the root's cursor and the hand-over from the generation before, sent
-    // without waiting; a message to ourselves after them says when the server has done them all.
-    void putInPlace(const Sources& sources, RootCursor rootCursor) {
+    // without waiting; a message to ourselves after them comes back once the server has done them
+    // all (its serial says so, not its words, which anyone could send).
+    // The first change, and a restore, take the place of the generation the root names: from
+    // reading it until the root names us, nothing else is done on the server, so that no one
+    // can put another client under its id, or another arrow in place, meanwhile. A restore puts
+    // nothing over the arrow of the MOXEL that runs as the instance, unless that is `self`: false
+    // then, with nothing sent.
+    bool putInPlace(const Sources& sources, RootCursor rootCursor, Window self, bool restoring) {
         Display* display = dpy();
         if (!managedKnown) learnWindowManager();
         if (!pointersKnown) learnPointers();
+        const bool first = mark == None, claim = first || restoring;
+        if (claim) {
+            XGrabServer(display);
+            learnPrevious();
+            if (restoring && previous != None &&
+                IsRunningInstancesGeneration(display, previous, self)) {
+                XUngrabServer(display);
+                XFlush(display);
+                return false;
+            }
+        }
         if (!pending()) pendingFrom = NextRequest(display);
         // One source a name: changed cursors share their source's name, so a source shared by
         // two names would leave one of them unfindable by the next change.
         for (std::size_t i = 0; i < sources.size(); ++i)
             XFixesSetCursorName(display, sources[i], kArrowNames[i]);
-        const bool first = mark == None;
         if (first) {
-            mark = MakeMark(display, retained);
+            mark = MakeMark(display, retained, link, self);
             // Retained from here on: the changes that follow make clients' cursors refer to the
             // sources.
             XSetCloseDownMode(display, RetainPermanent);
@@ -253,14 +291,18 @@ struct ArrowReplacer::Connection {
             WriteId(display, mark, devicesNote, 1);
             devicesNoted = true;
         }
-        if (first) {
-            if (previous != None) {
-                // Freed meanwhile by another (BadValue), it is what the change wanted.
+        if (claim) {
+            // A mark another client could have written is never enough to end its client.
+            if (previousProven) {
+                // A generation whose connection is still open (its program killed a moment ago)
+                // is only disconnected by a kill, and kept as a retained client: the second kill
+                // frees it. Of one retained already, the first frees it and the second fails.
+                XKillClient(display, previous);
                 killSerial = NextRequest(display);
                 XKillClient(display, previous);
-                checkPrevious = true;
             }
             WriteId(display, root(), retained, mark);
+            XUngrabServer(display);
         }
         if (current.front() != None) retired.insert(retired.end(), current.begin(), current.end());
         current = sources;
@@ -271,8 +313,10 @@ struct ArrowReplacer::Connection {
         done.xclient.message_type = settledType;
         done.xclient.format = 32;
         done.xclient.data.l[0] = ++sent;
+        words.emplace_back(sent, NextRequest(display));
         XSendEvent(display, mark, False, NoEventMask, &done);  // to the mark's own client: us
         XFlush(display);
+        return true;
     }
 
     // The changes sent are all done: Made unless one of their requests failed.
@@ -281,17 +325,12 @@ struct ArrowReplacer::Connection {
     ArrowChange conclude() {
         const bool done = settledUpTo >= sent || !lost;
         reported = settledUpTo = sent;
+        words.clear();
         if (!done || lastError >= pendingFrom) return ArrowChange::Uncertain;
         if (lost) return ArrowChange::Made;
         // Nothing refers to the cursors before any more: every name is the new ones'.
         for (Cursor cursor : retired) XFreeCursor(dpy(), cursor);
         retired.clear();
-        if (checkPrevious) {
-            checkPrevious = false;
-            // A generation whose connection was still open is only disconnected by the kill, and
-            // kept as a retained client: a second kill frees it.
-            if (IsMark(dpy(), previous, retained)) XKillClient(dpy(), previous);
-        }
         XFlush(dpy());
         return ArrowChange::Made;
     }
@@ -327,7 +366,7 @@ ArrowReplacer::Connection* ArrowReplacer::connection() {
         ErrorTrap trap(display);
         if (!CanChangeArrow(display)) return nullptr;
         const char* names[] = {kRetainedProperty, kRootDevicesProperty, "_MOXEL_SETTLED",
-                               "_NET_SUPPORTING_WM_CHECK"};
+                               "_NET_SUPPORTING_WM_CHECK", kInstanceProperty};
         Atom atoms[std::size(names)] = {};
         XInternAtoms(display, const_cast<char**>(names), static_cast<int>(std::size(names)),
                      False, atoms);
@@ -335,17 +374,12 @@ ArrowReplacer::Connection* ArrowReplacer::connection() {
         made->devicesNote = atoms[1];
         made->settledType = atoms[2];
         made->wmCheck = atoms[3];
+        made->link = atoms[4];
         int eventBase = 0, errorBase = 0, major = 0, minor = 0;
         if (XRenderQueryExtension(display, &eventBase, &errorBase) &&
             XRenderQueryVersion(display, &major, &minor) && (major > 0 || minor >= 5))
             made->argb = XRenderFindStandardFormat(display, PictStandardARGB32);
         const Window root = DefaultRootWindow(display);
-        if (auto previous = ReadId(display, root, made->retained);
-            previous && IsMark(display, *previous, made->retained)) {
-            made->previous = *previous;
-            ErrorTrap gone(display);  // the mark may go meanwhile
-            made->previousDevices = ReadId(display, *previous, made->devicesNote) == 1u;
-        }
         // Told when the window manager changes, and when pointers come and go.
         XSelectInput(display, root, PropertyChangeMask);
         made->learnWindowManager();
@@ -380,7 +414,7 @@ ArrowChange ArrowReplacer::send(std::span<const std::uint8_t> shape) {
     Connection* kept = liveConnection();
     if (kept == nullptr) return ArrowChange::NotMade;
     const Sources sources = ArrowSources(kept->dpy(), *image, kept->argb);
-    kept->putInPlace(sources, RootCursor::TheNewArrow);
+    kept->putInPlace(sources, RootCursor::TheNewArrow, instance_, false);
     ArrowInPlace ours{kept->mark, sources, image->width, image->height, image->xhot, image->yhot, {}};
     ours.argb.assign(image->pixels, image->pixels + std::size_t{image->width} * image->height);
     inPlace_ = std::move(ours);
@@ -426,10 +460,22 @@ ArrowChange ArrowReplacer::restoreOriginal() {
         for (std::size_t j = 0; j < i; ++j) XFreeCursor(kept->dpy(), sources[j]);
         return ArrowChange::NotMade;
     }
-    kept->putInPlace(sources, RootCursor::AsWithoutMoxel);
-    const ArrowChange change = settle();
-    inPlace_.reset();
-    return change;
+    inPlace_.reset();  // none of ours in place once this returns, whatever it did
+    if (!kept->putInPlace(sources, RootCursor::AsWithoutMoxel, instance_, true)) {
+        for (Cursor source : sources) XFreeCursor(kept->dpy(), source);
+        XFlush(kept->dpy());
+        return ArrowChange::LeftAlone;
+    }
+    return settle();
+}
+
+void ArrowReplacer::setInstance(unsigned long window) {
+    instance_ = window;
+    // The generation in place names the new window from now on.
+    if (!connection_ || connection_->lost || connection_->mark == None) return;
+    if (window != None) WriteId(connection_->dpy(), connection_->mark, connection_->link, window);
+    else XDeleteProperty(connection_->dpy(), connection_->mark, connection_->link);
+    XFlush(connection_->dpy());
 }
 
 Window RetainedGeneration(Display* display) {

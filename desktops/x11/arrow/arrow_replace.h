@@ -4,7 +4,9 @@
 // close-down mode becomes RetainPermanent at its first change, so that the cursors it puts in
 // place outlive it (and MOXEL). The root window's kRetainedProperty names the retained
 // generation; the first change of a new one kills the one before only after it has taken its
-// place, so at most one is retained and no client's cursor refers to a freed source. Each change
+// place, so at most one is retained and no client's cursor refers to a freed source. It reads
+// what the root names, and ends that client, under a grab of the server, and only when X-Resource
+// proves the client a generation (generation_proof.h): any client can write the property. Each change
 // after it makes new cursors and frees the ones before on the same connection, once the new ones
 // are surely in place; it waits for no reply (see send()).
 //
@@ -31,7 +33,8 @@
 namespace x11 {
 
 // On the root window: CARDINAL/32, a window of the retained generation. That window carries the
-// same property holding its own id, so that an id reused by another client is never killed.
+// same property holding its own id, which tells it from a window that got the id later; what
+// proves its client a generation is generation_proof.h.
 inline constexpr const char* kRetainedProperty = "_MOXEL_RETAINED";
 
 // On a generation's mark: CARDINAL/32, 1. The root has cursors for its pointer devices, which
@@ -47,6 +50,7 @@ enum class ArrowChange {
     NotMade,    // nothing changed: the arrow is as it was
     Uncertain,  // it failed once the changes had begun: some cursors may be the new one
     Pending,    // sent, not yet known: settled() tells
+    LeftAlone,  // a restore found in place the arrow of the MOXEL that runs as the instance
 };
 
 // What a generation of ours put in place: the mark that names it on the root window, the cursor
@@ -66,10 +70,10 @@ public:
     ArrowReplacer(const ArrowReplacer&) = delete;
     ArrowReplacer& operator=(const ArrowReplacer&) = delete;
 
-    // Opens the connection and learns what the first change needs (the generation before, the
-    // window manager, the pointers, the cursor format), so that changes ask the server nothing.
-    // False when the server cannot be reached or lacks XFixes 2. Changes do it themselves when
-    // it is not done.
+    // Opens the connection and learns what changes need (the window manager, the pointers, the
+    // cursor format), so that changes after the first ask the server nothing; the first reads
+    // the generation before, under its grab. False when the server cannot be reached or lacks
+    // XFixes 2. Changes do it themselves when it is not done.
     bool prepare();
 
     // The connection's descriptor, readable when the server has told something settled() reads;
@@ -96,8 +100,14 @@ public:
     // Puts the theme's own cursors back under each name, exactly as a client loading that name
     // gets them (all the frames the theme has at the configured size). A name the theme lacks gets
     // left_ptr's; with no theme at all, the cursor font's left_ptr. NotMade when the server cannot
-    // be reached.
+    // be reached. LeftAlone, with nothing done, when the generation in place is the arrow of the
+    // MOXEL that runs as the instance and is not the one this replacer works for: it is that
+    // MOXEL's to put back (instance_selection.h).
     ArrowChange restoreOriginal();
+
+    // The window of the MOXEL this replacer works for (instance.h), which its generations name,
+    // and which a restore takes for its own; None, as at the start, for none.
+    void setInstance(unsigned long window);
 
     // The cursors of ours in place, as the last apply made them; nothing once the theme's are
     // back, or when the last change was not surely made.
@@ -110,6 +120,7 @@ private:
     Connection* liveConnection();
 
     std::string displayName_;
+    Window instance_ = None;
     std::unique_ptr<Connection> connection_;
     std::optional<ArrowInPlace> inPlace_;
 };

@@ -34,17 +34,19 @@ unsigned long SerialShown(Display* display) {
 
 std::unique_ptr<ArrowWatch> ArrowWatch::Start(const std::string& displayName) {
     DisplayHandle display = OpenDisplay(displayName);
-    int eventBase = 0, errorBase = 0;
-    if (!display || !CanChangeArrow(display.get()) ||
-        !XFixesQueryExtension(display.get(), &eventBase, &errorBase))
-        return nullptr;
-    return std::unique_ptr<ArrowWatch>(new ArrowWatch(std::move(display), eventBase));
+    if (!display) return nullptr;
+    std::unique_ptr<ArrowWatch> watch(new ArrowWatch(std::move(display)));
+    return watch->eventBase_ != 0 && !watch->lost_ ? std::move(watch) : nullptr;
 }
 
-ArrowWatch::ArrowWatch(DisplayHandle display, int eventBase)
-    : display_(std::move(display)), eventBase_(eventBase) {
+// Its loss is noted before anything is asked: killed meanwhile, it must not end MOXEL as Xlib's
+// default would.
+ArrowWatch::ArrowWatch(DisplayHandle display) : display_(std::move(display)) {
     Display* dpy = display_.get();
     XSetIOErrorExitHandler(dpy, NoteLost, &lost_);
+    int eventBase = 0, errorBase = 0;
+    if (!CanChangeArrow(dpy) || !XFixesQueryExtension(dpy, &eventBase, &errorBase)) return;
+    eventBase_ = eventBase;
     // In one round trip.
     XInternAtoms(dpy, const_cast<char**>(kArrowNames), static_cast<int>(std::size(kArrowNames)),
                  False, names_);
@@ -77,6 +79,15 @@ bool ArrowWatch::handle() {
         }
     }
     return !lost_;
+}
+
+void ArrowWatch::arrowNowInView() {
+    if (lost_ || !following_) return;
+    Display* dpy = display_.get();
+    XFreeHandle<XFixesCursorImage> shown(XFixesGetCursorImage(dpy));
+    if (!shown) return;
+    for (std::size_t i = 0; i < std::size(names_); ++i)
+        if (shown->atom == names_[i]) return arrowInView(shown->cursor_serial, i);
 }
 
 // Each step is taken only when the one before did not bring our arrow into view, so that our

@@ -36,13 +36,17 @@ public:
     // Handles all that has arrived. False once the connection is lost: nothing more will come.
     bool handle();
 
+    // The arrow in view now, handled as if it had just come into view: for a watch started after
+    // a change, which no cursor shown before it will be told to.
+    void arrowNowInView();
+
 private:
-    ArrowWatch(DisplayHandle display, int eventBase);
+    explicit ArrowWatch(DisplayHandle display);
     void arrowInView(unsigned long serial, std::size_t name);
 
     bool lost_ = false;  // outlives the connection, which may still report its loss as it closes
     DisplayHandle display_;
-    int eventBase_;
+    int eventBase_ = 0;
     Atom names_[std::size(kArrowNames)] = {};
     std::optional<ArrowInPlace> following_;
     // Shown cursors that no change by name reached, and the root's did not cover: set by a

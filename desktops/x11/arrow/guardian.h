@@ -14,6 +14,10 @@
 
 namespace x11 {
 
+namespace guardian {
+struct State;
+}
+
 // Where moxel-guardian is, found from where the running program is: beside it (the build tree),
 // else in the guardian's installed directory. The one place that knows how the programs lie.
 std::string GuardianProgram();
@@ -38,14 +42,17 @@ public:
     // gone costs MOXEL nothing.
     void arrowChanged();   // the arrow in place is ours: restore it if we die
     void arrowOriginal();  // the theme's arrow is back: nothing to do if we die
+    // MOXEL's window that owns its instance selection (instance.h): the arrow of the MOXEL that
+    // owns it, if another, is left alone when the guardian restores.
+    void instanceIs(unsigned long window);
 
     pid_t pid() const { return pid_; }
 
 private:
     struct Unmap {
-        void operator()(std::atomic<char>* state) const;
+        void operator()(guardian::State* state) const;
     };
-    using SharedState = std::unique_ptr<std::atomic<char>, Unmap>;
+    using SharedState = std::unique_ptr<guardian::State, Unmap>;
 
     Guardian(int channel, pid_t pid, SharedState state)
         : channel_(channel), pid_(pid), state_(std::move(state)) {}

@@ -28,6 +28,19 @@ bool Beside(const char* name, char* path, unsigned long size) {
     return true;
 }
 
+// `value` in decimal, in `text` (of `size` bytes, room for any 32-bit value).
+void Decimal(std::uint32_t value, char* text, unsigned long size) {
+    char digits[10];
+    unsigned long n = 0;
+    do {
+        digits[n++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0 && n < sizeof digits);
+    unsigned long i = 0;
+    for (; i < n && i + 1 < size; ++i) text[i] = digits[n - 1 - i];
+    text[i] = '\0';
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -42,11 +55,11 @@ int main(int argc, char** argv) {
         sigaddset(&outlived, sig);
     }
     ::sigprocmask(SIG_UNBLOCK, &outlived, nullptr);
-    void* page = ::mmap(nullptr, sizeof(std::atomic<char>), PROT_READ, MAP_SHARED, kStateFd, 0);
+    void* page = ::mmap(nullptr, sizeof(State), PROT_READ, MAP_SHARED, kStateFd, 0);
     // Closed only now, with the signals set: what it holds from here on is its channel alone.
     ::close(kStateFd);
     if (page == MAP_FAILED) return 1;
-    const auto* state = static_cast<const std::atomic<char>*>(page);
+    const auto* state = static_cast<const State*>(page);
 
     for (;;) {
         char unused[16];
@@ -54,12 +67,14 @@ int main(int argc, char** argv) {
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
     }
-    if (state->load(std::memory_order_acquire) != kChanged) return 0;
+    if (state->arrow.load(std::memory_order_acquire) != kChanged) return 0;
 
     ::close(kChannelFd);
     char restore[4096];
     if (!Beside(kRestoreName, restore, sizeof restore)) return 1;
-    char* restoreArgv[] = {restore, argv[1], nullptr};
+    char instance[16];
+    Decimal(state->instance.load(std::memory_order_acquire), instance, sizeof instance);
+    char* restoreArgv[] = {restore, argv[1], instance, nullptr};
     ::execv(restore, restoreArgv);
     return 1;
 }

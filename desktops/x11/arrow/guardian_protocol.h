@@ -1,17 +1,26 @@
 // What MOXEL and its guardian program share: the descriptors it starts with and the state's words.
-// Plain C++ without the standard library, so that the guardian links nothing beyond the C library.
+// Plain C++ and header-only atomics, so that the guardian links nothing beyond the C library.
 #pragma once
 
+#include <atomic>
 #include <csignal>
+#include <cstdint>
 
 namespace x11::guardian {
 
 // Its end of a socket pair: the end of file is MOXEL's end, however it came. Nothing else is
 // ever sent on it.
 inline constexpr int kChannelFd = 3;
-// A memory file of one std::atomic<char>: the last word MOXEL wrote, read once MOXEL has ended.
-// The guardian maps it and closes the descriptor at once.
+// A memory file of one State: the last words MOXEL wrote, read once MOXEL has ended. The guardian
+// maps it and closes the descriptor at once.
 inline constexpr int kStateFd = 4;
+
+struct State {
+    std::atomic<char> arrow;             // kChanged or kOriginal
+    std::atomic<std::uint32_t> instance;  // MOXEL's window that owns its instance selection, or 0
+};
+static_assert(std::atomic<char>::is_always_lock_free && std::atomic<std::uint32_t>::is_always_lock_free,
+              "shared between processes");
 
 // The signals the guardian outlives (Ctrl-C and the terminal closing are MOXEL's to handle; a
 // write to MOXEL's closed end must not end it). They arrive blocked, so that none ends it while
@@ -23,7 +32,8 @@ inline constexpr char kOriginal = 'O';  // the theme's arrow is in place: nothin
 
 // argv: the program, then the display's name (empty: the one in DISPLAY).
 inline constexpr const char* kGuardianName = "moxel-guardian";
-// The program the guardian becomes to restore, beside it, with the same arguments.
+// The program the guardian becomes to restore, beside it: the display's name, then MOXEL's
+// instance window in decimal, whose arrow it takes for its own (instance_selection.h).
 inline constexpr const char* kRestoreName = "moxel-restore";
 
 }  // namespace x11::guardian

@@ -12,6 +12,7 @@
 #include "chooser_filter.h"
 #include "cursor_preview.h"
 #include "dialog_window.h"
+#include "toolkit_preferences.h"
 #include "typed_name.h"
 
 namespace x11 {
@@ -93,6 +94,7 @@ private:
 }  // namespace
 
 int ShowMessageBox(std::string_view text, std::string_view caption, UINT style) {
+    KeepToolkitPreferencesInMemory();
     const std::string body = Literal(text);
     const std::string title(caption);
     MessageBoxDress dress;
@@ -105,6 +107,7 @@ int ShowMessageBox(std::string_view text, std::string_view caption, UINT style) 
 }
 
 layer::OpenDialogAnswer ShowOpenDialog(const layer::OpenDialogRequest& request) {
+    KeepToolkitPreferencesInMemory();
     namespace fs = std::filesystem;
     std::error_code ec;
     // The initial name selects its file in its directory; without one the chooser opens on the

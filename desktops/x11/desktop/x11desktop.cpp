@@ -19,6 +19,7 @@
 #include "dialogs.h"
 #include "end_signals.h"
 #include "resources.h"
+#include "toolkit_preferences.h"
 #include "uri_list.h"
 
 namespace x11 {
@@ -58,14 +59,22 @@ void ClassMenus(void*) {
 
 }  // namespace
 
-X11Desktop::X11Desktop(std::string displayName, std::unique_ptr<Guardian> guardian)
-    : guardian_(std::move(guardian)), displayName_(std::move(displayName)),
+X11Desktop::X11Desktop(std::string displayName, std::unique_ptr<Guardian> guardian,
+                       Instance* instance)
+    : guardian_(std::move(guardian)), instance_(instance), displayName_(std::move(displayName)),
       replacer_(displayName_), initialShape_(ThemeArrowShape(fl_display)) {
+    KeepToolkitPreferencesInMemory();  // before any widget of ours asks FLTK for its options
     signalFd_ = WatchEndSignals();
     if (signalFd_ >= 0) Fl::add_fd(signalFd_, FL_READ, OnEndSignal);
+    if (instance_ == nullptr) return;
+    instanceMoved(instance_->window());
+    // Told while FLTK handles the server's events, as the end signals are while it handles its
+    // descriptors: its loop returns after them.
+    instance_->follow([this] { yield(); }, [this](Window window) { instanceMoved(window); });
 }
 
 X11Desktop::~X11Desktop() {
+    if (instance_ != nullptr) instance_->follow({}, {});
     Fl::remove_timeout(PrepareArrow, this);
     Fl::remove_timeout(SettleLater, this);
     if (signalFd_ >= 0) Fl::remove_fd(signalFd_);
@@ -80,14 +89,15 @@ void X11Desktop::PrepareArrow(void* data) {
     desktop->startWatch();
 }
 
-// Once, before the first change is sent; before it nothing of ours can come into view.
+// Before a change is sent, unless it runs already: nothing of ours comes into view unwatched.
 void X11Desktop::startWatch() {
-    if (watchStarted_) return;
-    watchStarted_ = true;
+    if (watch_) return;
     watch_ = ArrowWatch::Start(displayName_);
     if (!watch_) return;
     Fl::add_fd(watch_->fd(), FL_READ, OnArrowInView, this);
     watch_->follow(replacer_.inPlace());
+    // What came into view while no watch ran is not told again.
+    watch_->arrowNowInView();
 }
 
 // The replacer's connection may have been replaced by a new one since it was last watched.
@@ -128,15 +138,31 @@ void X11Desktop::arrowNotInPlace() {
                MB_ICONSTOP);
 }
 
-// A watch whose connection is lost has nothing more to do; the program goes on without it.
+// A watch whose connection is lost (killed, say) is opened anew, as the arrow's connection is,
+// while an arrow of ours is in place to follow; otherwise the next change opens it.
 void X11Desktop::OnArrowInView(int fd, void* data) {
     auto* desktop = static_cast<X11Desktop*>(data);
     if (desktop->watch_->handle()) return;
     Fl::remove_fd(fd);
     desktop->watch_.reset();
+    if (desktop->replacer_.inPlace()) desktop->startWatch();
 }
 
-bool X11Desktop::ending() { return EndSignalArrived(); }
+// Our generations name the window, and our restores and the guardian's take its arrow for ours.
+void X11Desktop::instanceMoved(Window window) {
+    replacer_.setInstance(window);
+    if (guardian_) guardian_->instanceIs(window);
+}
+
+// Another MOXEL owns the instance selection: it changes the arrow from now on, and this one ends
+// as it would when asked to, what is open closed; at its end it puts back only an arrow of its own
+// still in place (restoreOriginal leaves the other's alone).
+void X11Desktop::yield() {
+    yielded_ = true;
+    CloseMenuAndDialogs();
+}
+
+bool X11Desktop::ending() { return EndSignalArrived() || yielded_; }
 
 X11Desktop::Icon& X11Desktop::iconFor(HWND hwnd, const layer::IconResource* image,
                                       std::string_view title) {
@@ -276,7 +302,9 @@ void X11Desktop::arrowRedrawn(std::span<const BYTE> shape) {
     if (original) {
         // Until the theme's arrow is surely back, a guardian told 'changed' stays so and puts it
         // back when we end: a failure here needs no word to the user.
-        if (replacer_.restoreOriginal() == ArrowChange::Made) {
+        // Left alone, the arrow in place is the other MOXEL's, and none of ours.
+        if (const ArrowChange change = replacer_.restoreOriginal();
+            change == ArrowChange::Made || change == ArrowChange::LeftAlone) {
             oursMayBeInPlace_ = false;
             if (guardian_) guardian_->arrowOriginal();
         }
@@ -284,6 +312,7 @@ void X11Desktop::arrowRedrawn(std::span<const BYTE> shape) {
         if (watch_) watch_->follow(replacer_.inPlace());
         return;
     }
+    if (yielded_) return;  // another MOXEL's to change
     startWatch();
     // Told before the change, so that the guardian restores however soon after it we are killed.
     if (guardian_) guardian_->arrowChanged();
@@ -317,6 +346,12 @@ bool X11Desktop::waitForUser(layer::User& user) {
         Fl::wait(1e20);
     }
     user_ = nullptr;
+    if (yielded_ && !yieldTold_ && !EndSignalArrived()) {
+        yieldTold_ = true;
+        ShowMessageBox("Another MOXEL now runs on this display and changes its arrow: this one "
+                       "ends.",
+                       "WARNING", MB_ICONEXCLAMATION);
+    }
     return posted_;
 }
 

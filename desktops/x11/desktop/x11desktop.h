@@ -15,13 +15,17 @@
 #include "desktop.h"
 #include "guardian.h"
 #include "icon_window.h"
+#include "instance.h"
 
 namespace x11 {
 
 class X11Desktop : public layer::Desktop {
 public:
     // On FLTK's display, which is open. The guardian, if any, is told whose arrow is in place.
-    X11Desktop(std::string displayName, std::unique_ptr<Guardian> guardian);
+    // `instance`, if any, is this MOXEL's hold on the display (it outlives the desktop): once
+    // another MOXEL has taken its place, this one says so and ends, and changes no arrow.
+    X11Desktop(std::string displayName, std::unique_ptr<Guardian> guardian,
+               Instance* instance = nullptr);
     ~X11Desktop() override;
 
     // The arrow as the display shows it now, as the machine's system arrow.
@@ -55,16 +59,20 @@ private:
     static void OnArrowConnection(int fd, void* desktop);
     static void PrepareArrow(void* desktop);
     static void SettleLater(void* desktop);
+    void yield();
+    void instanceMoved(Window window);
     void watchArrowConnection();
     void startWatch();
     void arrowSettled();
     void arrowNotInPlace();
 
     std::unique_ptr<Guardian> guardian_;
+    Instance* instance_;
+    bool yielded_ = false;  // another MOXEL is the instance: this one ends
+    bool yieldTold_ = false;
     std::string displayName_;
     ArrowReplacer replacer_;
     std::unique_ptr<ArrowWatch> watch_;  // arrows that come into view after a change
-    bool watchStarted_ = false;
     bool arrowPrepareAsked_ = false;
     std::vector<BYTE> initialShape_;
     bool oursMayBeInPlace_ = false;  // cursors of ours may be in place: the guardian restores
