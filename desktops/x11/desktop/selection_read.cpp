@@ -9,51 +9,64 @@
 #endif
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <utility>
 
 #include "xhandles.h"
-#include "xproperty.h"
 
 namespace x11 {
 
 namespace {
 
-// What a property holds, seen without reading it.
-struct Held {
+// What most answers hold in all, read in one request; the rest of a bigger one in a second.
+constexpr long kFirstLongs = 16 * 1024;
+
+// A piece of a property, from where it was asked for.
+struct Piece {
+    bool read = false;
     Atom type = None;  // None: there is no such property
     int format = 0;
-    unsigned long bytes = 0;
+    unsigned long count = 0;  // of items
+    unsigned long after = 0;  // bytes not read
+    XFreeHandle<unsigned char> data;
 };
 
-Held Look(Display* display, Window window, Atom property) {
-    Held held;
-    unsigned long count = 0;
-    unsigned char* empty = nullptr;
-    if (XGetWindowProperty(display, window, property, 0, 0, False, AnyPropertyType, &held.type,
-                           &held.format, &count, &held.bytes, &empty) != Success)
-        held.type = None;
-    XFreeHandle<unsigned char> owned(empty);
-    return held;
+// Deleted, by the server, when it was read to its end.
+Piece Read(Display* display, Window window, Atom property, long offset, long length) {
+    Piece piece;
+    unsigned char* raw = nullptr;
+    piece.read = XGetWindowProperty(display, window, property, offset, length, True,
+                                    AnyPropertyType, &piece.type, &piece.format, &piece.count,
+                                    &piece.after, &raw) == Success;
+    piece.data.reset(raw);
+    return piece;
 }
 
-// The property's bytes, appended to `to`, and the property deleted; false when it changed since
-// `held` was seen (it is deleted all the same).
-bool TakeBytes(Display* display, Window window, Atom property, const Held& held, std::string& to) {
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* raw = nullptr;
-    const int status = XGetWindowProperty(
-        display, window, property, 0, static_cast<long>((held.bytes + 3) / 4), True,
-        AnyPropertyType, &type, &format, &count, &after, &raw);
-    XFreeHandle<unsigned char> owned(raw);
-    // Deleted only when it was read whole.
-    if (status != Success || after != 0) XDeleteProperty(display, window, property);
-    if (status != Success || after != 0 || type != held.type || format != 8 || count != held.bytes)
-        return false;
-    to.append(reinterpret_cast<const char*>(raw), count);
-    return true;
+// Text (`text` tells whether the type is one), appended to `data` unless there would be more than
+// `maxBytes` in all; the rest of the property, when the first piece was not all of it, is read only
+// then. The property is deleted in every case. Nothing when it was taken.
+std::optional<SelectionRead::Outcome> Take(Display* display, Window window, Atom property,
+                                           const Piece& first, bool text, std::string& data,
+                                           std::size_t maxBytes) {
+    using Outcome = SelectionRead::Outcome;
+    const bool usable = first.format == 8 && text;
+    if (!usable || first.count + first.after > maxBytes - data.size()) {
+        if (first.after != 0) XDeleteProperty(display, window, property);
+        return usable ? Outcome::TooLarge : Outcome::Unusable;
+    }
+    data.reserve(data.size() + first.count + first.after);
+    if (first.count != 0) data.append(reinterpret_cast<const char*>(first.data.get()), first.count);
+    if (first.after == 0) return std::nullopt;
+    const Piece rest = Read(display, window, property, static_cast<long>(first.count / 4),
+                            static_cast<long>((first.after + 3) / 4));
+    if (!rest.read || rest.after != 0) XDeleteProperty(display, window, property);
+    // Changed meanwhile, by someone else.
+    if (!rest.read || rest.after != 0 || rest.type != first.type || rest.format != 8 ||
+        rest.count != first.after)
+        return Outcome::Unusable;
+    data.append(reinterpret_cast<const char*>(rest.data.get()), rest.count);
+    return std::nullopt;
 }
 
 }  // namespace
@@ -169,47 +182,32 @@ bool SelectionRead::handle(const XEvent& event) {
 // The owner's answer: the data itself, or word that it comes in increments.
 void SelectionRead::answered(const XSelectionEvent& answer) {
     if (answer.property == None) return end(Outcome::Refused);
-    const Held held = Look(display_, window_, property_);
-    if (held.type == incr_) {
+    const Piece first = Read(display_, window_, property_, 0, kFirstLongs);
+    if (!first.read || first.type == None) return end(Outcome::Refused);
+    if (first.type == incr_) {
         // Its value is at least the size to come; deleting it asks for the first increment.
-        const std::optional<Property> least = ReadProperty(display_, window_, property_, incr_, 1);
-        XDeleteProperty(display_, window_, property_);
-        if (!least || least->format != 32 || least->items.size() != 1)
-            return end(Outcome::Unusable);
-        if (least->items.front() > limits_.maxBytes) return end(Outcome::TooLarge);
+        if (first.after != 0) XDeleteProperty(display_, window_, property_);
+        if (first.format != 32 || first.count != 1) return end(Outcome::Unusable);
+        // Xlib hands 32-bit items over as longs.
+        const auto least =
+            static_cast<std::uint32_t>(*reinterpret_cast<const long*>(first.data.get()));
+        if (least > limits_.maxBytes) return end(Outcome::TooLarge);
         state_ = State::Increments;
         return arm();
     }
-    if (held.type == None) return end(Outcome::Refused);
-    if (held.format != 8 || !isText(held.type)) {
-        XDeleteProperty(display_, window_, property_);
-        return end(Outcome::Unusable);
-    }
-    if (held.bytes > limits_.maxBytes) {
-        XDeleteProperty(display_, window_, property_);
-        return end(Outcome::TooLarge);
-    }
-    data_.reserve(held.bytes);
-    end(TakeBytes(display_, window_, property_, held, data_) ? Outcome::Came : Outcome::Unusable);
+    const std::optional<Outcome> failed =
+        Take(display_, window_, property_, first, isText(first.type), data_, limits_.maxBytes);
+    end(failed.value_or(Outcome::Came));
 }
 
 // Each increment as it is written, the last one empty.
 void SelectionRead::increment() {
-    const Held held = Look(display_, window_, property_);
-    if (held.type == None) return;  // taken back before it was read: nothing has come
-    if (held.format != 8 || !isText(held.type)) {
-        XDeleteProperty(display_, window_, property_);
-        return end(Outcome::Unusable);
-    }
-    if (held.bytes == 0) {
-        XDeleteProperty(display_, window_, property_);
-        return end(Outcome::Came);
-    }
-    if (held.bytes > limits_.maxBytes - data_.size()) {
-        XDeleteProperty(display_, window_, property_);
-        return end(Outcome::TooLarge);
-    }
-    if (!TakeBytes(display_, window_, property_, held, data_)) return end(Outcome::Unusable);
+    const Piece first = Read(display_, window_, property_, 0, kFirstLongs);
+    if (!first.read || first.type == None) return;  // taken back before it was read
+    if (first.count == 0 && first.after == 0 && first.format == 8) return end(Outcome::Came);
+    if (const std::optional<Outcome> failed =
+            Take(display_, window_, property_, first, isText(first.type), data_, limits_.maxBytes))
+        return end(*failed);
     arm();  // the next has its own time
 }
 
