@@ -17,12 +17,9 @@ namespace {
 
 constexpr long kOurVersion = 5;
 
-struct Atoms {
-    Atom aware, enter, position, status, drop, finished, leave, selection, copy, uriList,
-        textPlain, targets, stamp;
-};
+}  // namespace
 
-Atoms Intern(Display* dpy) {
+XdndAtoms XdndAtoms::Of(Display* dpy) {
     const char* names[] = {"XdndAware",      "XdndEnter",    "XdndPosition",    "XdndStatus",
                            "XdndDrop",       "XdndFinished", "XdndLeave",       "XdndSelection",
                            "XdndActionCopy", "text/uri-list", "text/plain",     "TARGETS",
@@ -39,7 +36,6 @@ std::string Hex(unsigned long window) {
     return text;
 }
 
-// The XdndAware version of `window`: 0 when it has none, -1 when the window does not exist.
 long AwareVersion(Display* dpy, Window window, Atom aware) {
     x11::ErrorTrap trap(dpy);
     std::optional<unsigned long> version = x11::ReadSingle(dpy, window, aware, XA_ATOM);
@@ -47,8 +43,7 @@ long AwareVersion(Display* dpy, Window window, Atom aware) {
     return version ? static_cast<long>(*version) : 0;
 }
 
-void SendMessage(Display* dpy, Window to, Atom type, long l0, long l1, long l2 = 0, long l3 = 0,
-                 long l4 = 0) {
+void SendMessage(Display* dpy, Window to, Atom type, long l0, long l1, long l2, long l3, long l4) {
     XEvent event{};
     event.xclient.type = ClientMessage;
     event.xclient.display = dpy;
@@ -64,7 +59,6 @@ void SendMessage(Display* dpy, Window to, Atom type, long l0, long l1, long l2 =
     XFlush(dpy);
 }
 
-// A server timestamp of now, from a property change on our own window.
 bool Now(Display* dpy, Window window, Atom stamp, std::chrono::steady_clock::time_point deadline,
          Time& time) {
     XChangeProperty(dpy, window, stamp, XA_STRING, 8, PropModeAppend, nullptr, 0);
@@ -76,6 +70,12 @@ bool Now(Display* dpy, Window window, Atom stamp, std::chrono::steady_clock::tim
         }
     return false;
 }
+
+namespace {
+
+using Atoms = XdndAtoms;
+
+Atoms Intern(Display* dpy) { return XdndAtoms::Of(dpy); }
 
 // Hands the list over in any of the types we offer.
 void Serve(Display* dpy, const XSelectionRequestEvent& request, Window source, const Atoms& atoms,
@@ -91,9 +91,7 @@ bool IsUnreserved(unsigned char c) {
 
 }  // namespace
 
-bool ServeDragData(Display* dpy, const XSelectionRequestEvent& request, Window source,
-                   Atom selection, Atom targets, std::span<const Atom> types,
-                   const std::string& list) {
+void AnswerRequest(Display* dpy, const XSelectionRequestEvent& request, Atom property) {
     XEvent reply{};
     reply.xselection.type = SelectionNotify;
     reply.xselection.display = dpy;
@@ -101,9 +99,20 @@ bool ServeDragData(Display* dpy, const XSelectionRequestEvent& request, Window s
     reply.xselection.selection = request.selection;
     reply.xselection.target = request.target;
     reply.xselection.time = request.time;
-    reply.xselection.property = None;
-    // Clients of the old convention leave the property out and mean the target's name.
-    const Atom property = request.property != None ? request.property : request.target;
+    reply.xselection.property = property;
+    XSendEvent(dpy, request.requestor, False, NoEventMask, &reply);
+    XFlush(dpy);
+}
+
+Atom RequestedProperty(const XSelectionRequestEvent& request) {
+    return request.property != None ? request.property : request.target;
+}
+
+bool ServeDragData(Display* dpy, const XSelectionRequestEvent& request, Window source,
+                   Atom selection, Atom targets, std::span<const Atom> types,
+                   const std::string& list) {
+    const Atom property = RequestedProperty(request);
+    Atom answered = None;
     bool handedOver = false;
     if (request.selection == selection && request.owner == source) {
         if (request.target == targets) {
@@ -112,17 +121,16 @@ bool ServeDragData(Display* dpy, const XSelectionRequestEvent& request, Window s
             XChangeProperty(dpy, request.requestor, property, XA_ATOM, 32, PropModeReplace,
                             reinterpret_cast<unsigned char*>(offered.data()),
                             static_cast<int>(offered.size()));
-            reply.xselection.property = property;
+            answered = property;
         } else if (std::find(types.begin(), types.end(), request.target) != types.end()) {
             XChangeProperty(dpy, request.requestor, property, request.target, 8, PropModeReplace,
                             reinterpret_cast<const unsigned char*>(list.data()),
                             static_cast<int>(list.size()));
-            reply.xselection.property = property;
+            answered = property;
             handedOver = true;
         }
     }
-    XSendEvent(dpy, request.requestor, False, NoEventMask, &reply);
-    XFlush(dpy);
+    AnswerRequest(dpy, request, answered);
     return handedOver;
 }
 
@@ -232,9 +240,6 @@ bool DropUris(const std::string& display, unsigned long target,
     return false;
 }
 
-namespace {
-
-// The root coordinates of the middle of `window`; false when it does not exist.
 bool MiddleOf(Display* dpy, Window window, int& x, int& y) {
     XWindowAttributes attributes;
     Window child = 0;
@@ -244,8 +249,6 @@ bool MiddleOf(Display* dpy, Window window, int& x, int& y) {
 }
 
 long Packed(int x, int y) { return (static_cast<long>(x) << 16) | (y & 0xFFFF); }
-
-}  // namespace
 
 namespace {
 

@@ -12,9 +12,38 @@
 
 namespace xtest {
 
+// What every source here speaks XDND with.
+struct XdndAtoms {
+    Atom aware, enter, position, status, drop, finished, leave, selection, copy, uriList,
+        textPlain, targets, stamp;
+    static XdndAtoms Of(Display* dpy);
+};
+
+// "0x1a00003", for messages.
+std::string Hex(unsigned long window);
+// The XdndAware version of `window`: 0 when it has none, -1 when the window does not exist.
+long AwareVersion(Display* dpy, Window window, Atom aware);
+// A format-32 client message, sent and flushed.
+void SendMessage(Display* dpy, Window to, Atom type, long l0, long l1, long l2 = 0, long l3 = 0,
+                 long l4 = 0);
+// A server timestamp of now, from a property change on `window`, ours, whose property changes
+// we hear of.
+bool Now(Display* dpy, Window window, Atom stamp, std::chrono::steady_clock::time_point deadline,
+         Time& time);
+// The root coordinates of the middle of `window`; false when it does not exist.
+bool MiddleOf(Display* dpy, Window window, int& x, int& y);
+// A position as XdndPosition carries it.
+long Packed(int x, int y);
+
 // file:// and the path with every byte but the unreserved ones (A-Z a-z 0-9 - . _ ~) and '/'
 // percent-encoded.
 std::string FileUri(const std::string& absolutePath);
+
+// The property a request asks its answer to be written to: clients of the old convention leave it
+// out and mean the target's name.
+Atom RequestedProperty(const XSelectionRequestEvent& request);
+// Tells the requestor that the answer is in `property` (None: refused).
+void AnswerRequest(Display* dpy, const XSelectionRequestEvent& request, Atom property);
 
 // Answers `request` for the drag's `selection`, owned by `source`: TARGETS (`targets`, then
 // `types`), or `list` in whichever of `types` is asked for, in the property the requestor named.

@@ -44,7 +44,7 @@ IconWindow::IconWindow(const layer::IconResource* icon, std::string title, IconA
 
 IconWindow::~IconWindow() {
     Fl::remove_timeout(OnClickTimeout, this);
-    prefetch_.reset();
+    dropTarget_.reset();
 }
 
 // In the server's font when it has the glyphs; otherwise FLTK's, which loads a font library.
@@ -88,12 +88,10 @@ void IconWindow::mapped() {
     if (above_) states.push_back(atoms.above);
     WriteNoFocus(fl_display, fl_xid(this));
     WriteWmStates(fl_display, fl_xid(this), states);
-    if (!prefetch_) {
-        prefetch_ = std::make_unique<DropPrefetch>(
+    if (!dropTarget_) {
+        dropTarget_ = std::make_unique<XdndTarget>(
             *this, [this] { return actions_.takesDrops && actions_.takesDrops(); },
-            [this](const std::string& uriList) {
-                if (actions_.drop) actions_.drop(uriList);
-            });
+            [this](const std::string& uriList) { return actions_.drop && actions_.drop(uriList); });
     }
 }
 
@@ -145,7 +143,7 @@ int IconWindow::handle(int event) {
         if (shown()) mapped();
         return Fl_Double_Window::handle(event);
     case FL_HIDE:
-        prefetch_.reset();  // its window goes
+        dropTarget_.reset();  // its window goes
         return Fl_Double_Window::handle(event);
     case FL_PUSH:
         if (moving_) {
@@ -184,20 +182,6 @@ int IconWindow::handle(int event) {
             Fl::add_timeout(kDoubleClickSeconds, OnClickTimeout, this);
         }
         pressed_ = false;
-        return 1;
-    case FL_DND_ENTER:
-    case FL_DND_DRAG:
-        // A dragging source holds the pointer, so no pointer event has told FLTK that the
-        // pointer is here; the drop's release goes where FLTK thinks the pointer is.
-        if (!(actions_.takesDrops && actions_.takesDrops())) return 0;
-        Fl::belowmouse(this);
-        return 1;
-    case FL_DND_RELEASE:
-        return actions_.takesDrops && actions_.takesDrops() ? 1 : 0;
-    case FL_DND_LEAVE:
-        return 1;
-    case FL_PASTE:
-        if (actions_.drop) actions_.drop(std::string(Fl::event_text(), Fl::event_length()));
         return 1;
     default:
         return Fl_Double_Window::handle(event);

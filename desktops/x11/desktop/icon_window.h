@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "drop_prefetch.h"
 #include "resources.h"
 #include "title_font.h"
+#include "xdnd_target.h"
 
 namespace x11 {
 
@@ -20,7 +20,7 @@ struct IconActions {
     std::function<void()> click;        // a single click: the system menu
     std::function<void()> doubleClick;  // the platform asks the window to open
     std::function<bool()> takesDrops;
-    std::function<void(const std::string& uriList)> drop;
+    std::function<bool(const std::string& uriList)> drop;  // true when the drop was taken
 };
 
 class IconWindow : public Fl_Double_Window {
@@ -51,7 +51,7 @@ private:
 
     std::unique_ptr<Fl_RGB_Image> image_;
     std::unique_ptr<CoreTitleFont> titleFont_;
-    std::unique_ptr<DropPrefetch> prefetch_;  // while the window is on the screen
+    std::unique_ptr<XdndTarget> dropTarget_;  // while the window is on the screen
     std::string title_;
     IconActions actions_;
     bool pressed_ = false;

@@ -172,7 +172,7 @@ X11Desktop::Icon& X11Desktop::iconFor(HWND hwnd, const layer::IconResource* imag
         actions.click = [this, hwnd] { showMenu(hwnd); };
         actions.doubleClick = [this, hwnd] { posted_ |= user_ && user_->doubleClickIcon(hwnd); };
         actions.takesDrops = [this, hwnd] { return takesDropsNow(hwnd); };
-        actions.drop = [this, hwnd](const std::string& uriList) { dropped(hwnd, uriList); };
+        actions.drop = [this, hwnd](const std::string& uriList) { return dropped(hwnd, uriList); };
         icon.window = std::make_unique<IconWindow>(image, std::string(title), std::move(actions));
     }
     return icon;
@@ -187,19 +187,22 @@ bool X11Desktop::takesDropsNow(HWND hwnd) {
     return it != icons_.end() && it->second.takesDrops && user_ != nullptr && !ending();
 }
 
-void X11Desktop::dropped(HWND hwnd, const std::string& uriList) {
+// True when the program is handed the drop, now or when it next waits.
+bool X11Desktop::dropped(HWND hwnd, const std::string& uriList) {
     // The program applies only the last file of a drop, so only that one is read from the list
     // and handed over.
     std::optional<std::string> last = LastFileOfUriList(uriList, HostName());
-    if (!last || ending()) return;
+    if (!last || ending()) return false;
     std::vector<std::string> files{std::move(*last)};
     // The data of a drop taken comes a moment after it: if the wait has ended meanwhile, for
     // something else the user did, the drop waits for the next one.
     if (user_ == nullptr) {
         pendingDrop_ = PendingDrop{hwnd, std::move(files)};
-        return;
+        return true;
     }
-    posted_ |= user_->dropFiles(hwnd, std::move(files));
+    const bool posted = user_->dropFiles(hwnd, std::move(files));
+    posted_ |= posted;
+    return posted;
 }
 
 void X11Desktop::windowShown(HWND hwnd, std::string_view title, layer::ShowState state,

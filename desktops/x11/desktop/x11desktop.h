@@ -53,7 +53,7 @@ private:
     Icon& iconFor(HWND hwnd, const layer::IconResource* image, std::string_view title);
     void showMenu(HWND hwnd);
     bool takesDropsNow(HWND hwnd);
-    void dropped(HWND hwnd, const std::string& uriList);
+    bool dropped(HWND hwnd, const std::string& uriList);
     bool ending();
     static void OnArrowInView(int fd, void* desktop);
     static void OnArrowConnection(int fd, void* desktop);
