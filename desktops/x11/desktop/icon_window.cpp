@@ -10,6 +10,7 @@
 
 #include "first_map.h"
 #include "title_font.h"
+#include "window_manager.h"
 #include "wm_state.h"
 
 namespace x11 {
@@ -21,6 +22,11 @@ constexpr int kMargin = 4;
 constexpr int kTitleFontSize = 11;
 constexpr double kDoubleClickSeconds = 0.3;
 constexpr int kDragThreshold = 3;
+// From the work area's edges, as the platform keeps its icons.
+constexpr int kEdgeGap = kMargin * 4;
+// Raised no more often than this: another program that keeps itself above in the same way would
+// otherwise take turns with it as fast as the server allows.
+constexpr auto kRaiseInterval = std::chrono::milliseconds(100);
 const Fl_Color kDesktop = fl_rgb_color(0x00, 0x80, 0x80);
 
 }  // namespace
@@ -40,11 +46,16 @@ IconWindow::IconWindow(const layer::IconResource* icon, std::string title, IconA
     label(title_.c_str());
     end();
     layoutForTitle();
+    Fl::add_system_handler(OnEvent, this);
 }
 
 IconWindow::~IconWindow() {
+    Fl::remove_system_handler(OnEvent);
     Fl::remove_timeout(OnClickTimeout, this);
+    Fl::remove_timeout(OnMapped, this);
+    Fl::remove_timeout(RaiseNow, this);
     prefetch_.reset();
+    workAreaWatch_.reset();
 }
 
 // In the server's font when it has the glyphs; otherwise FLTK's, which loads a font library.
@@ -75,9 +86,93 @@ void IconWindow::setTitle(std::string title) {
 void IconWindow::present(bool above) {
     above_ = above;
     WindowAtomsOf(fl_display);  // interned now: mapped() must not wait for the server
-    position(kMargin * 4, Fl::h() - h() - kMargin * 4);
+    if (!workAreaWatch_) workAreaWatch_ = std::make_unique<WorkAreaWatch>([this] { workAreaChanged(); });
+    goHome();
     show();
 }
+
+Rect IconWindow::home() const {
+    const Rect area = PrimaryWorkArea();
+    return {area.x + kEdgeGap, std::max(area.y, area.bottom() - h() - kEdgeGap), w(), h()};
+}
+
+void IconWindow::goHome() {
+    target_ = home();
+    movedByUser_ = false;
+    placeChecked_ = false;
+    position(target_->x, target_->y);
+}
+
+// Where the user put it stays, as long as it is still on a monitor.
+void IconWindow::workAreaChanged() {
+    if (!shown() || moving_) return;
+    if (movedByUser_ && OnOneMonitor({x(), y(), w(), h()})) return;
+    if (!movedByUser_ && target_ == home()) return;
+    goHome();
+}
+
+// Some window managers place a window a little off where it asked to be (i3 moves a floating one
+// down by the title bar it does not draw); asked again once, they put it there.
+void IconWindow::placedByTheWindowManager() {
+    const Window xid = fl_xid(this);
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(fl_display, xid, &attributes)) return;
+    // Told when it is covered, to raise itself where no one else keeps it above.
+    XSelectInput(fl_display, xid, attributes.your_event_mask | VisibilityChangeMask);
+    if (placeChecked_ || !target_ || movedByUser_) return;
+    placeChecked_ = true;
+    int rootX = 0, rootY = 0;
+    Window child = None;
+    if (XTranslateCoordinates(fl_display, xid, RootWindow(fl_display, fl_screen), 0, 0, &rootX,
+                              &rootY, &child) &&
+        (rootX != target_->x || rootY != target_->y))
+        XMoveWindow(fl_display, xid, target_->x, target_->y);
+}
+
+void IconWindow::OnMapped(void* self) { static_cast<IconWindow*>(self)->placedByTheWindowManager(); }
+
+int IconWindow::OnEvent(void* raw, void* self) {
+    auto* window = static_cast<IconWindow*>(self);
+    const XEvent& event = *static_cast<const XEvent*>(raw);
+    if (!window->shown() || event.xany.window != fl_xid(window)) return 0;
+    if (event.type == MapNotify) {
+        Fl::add_timeout(0.0, OnMapped, window);
+    } else if (event.type == VisibilityNotify) {
+        window->covered_ = event.xvisibility.state != VisibilityUnobscured;
+        window->raiseWhenCovered();
+    }
+    return 0;  // FLTK's too
+}
+
+// Where a window manager keeps windows above, it is left to do so: raising the window itself
+// would only fight it.
+bool IconWindow::keepsItselfAbove() const {
+    return !WindowManagerSupports(fl_display, WindowAtomsOf(fl_display).above);
+}
+
+void IconWindow::RaiseNow(void* self) { static_cast<IconWindow*>(self)->raiseWhenCovered(); }
+
+void IconWindow::raiseWhenCovered() {
+    if (!above_ || !covered_ || !shown() || moving_ || !keepsItselfAbove()) return;
+    // A menu or dialog of ours over the icon stays over it; once it closes, ownWindowClosed().
+    const Rect own{x(), y(), w(), h()};
+    for (Fl_Window* w = Fl::first_window(); w != nullptr; w = Fl::next_window(w))
+        if (w != this && w->shown() && w->parent() == nullptr &&
+            own.intersects({w->x(), w->y(), w->w(), w->h()}))
+            return;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastRaise_ < kRaiseInterval) {
+        if (!Fl::has_timeout(RaiseNow, this))
+            Fl::add_timeout(std::chrono::duration<double>(kRaiseInterval - (now - lastRaise_)).count(),
+                            RaiseNow, this);
+        return;
+    }
+    lastRaise_ = now;
+    XRaiseWindow(fl_display, fl_xid(this));
+    XFlush(fl_display);
+}
+
+void IconWindow::ownWindowClosed() { raiseWhenCovered(); }
 
 // Written as the window maps: set any later, a window manager may have read the window already
 // (and given it the focus, or left it in the task bar), and a look at once may find it without
@@ -99,7 +194,12 @@ void IconWindow::mapped() {
 
 void IconWindow::setAbove(bool above) {
     above_ = above;
-    if (shown()) SetWmState(fl_display, fl_xid(this), "_NET_WM_STATE_ABOVE", above);
+    if (!shown()) return;
+    SetWmState(fl_display, fl_xid(this), "_NET_WM_STATE_ABOVE", above);
+    if (above && keepsItselfAbove()) {
+        XRaiseWindow(fl_display, fl_xid(this));
+        XFlush(fl_display);
+    }
 }
 
 void IconWindow::draw() {
@@ -131,7 +231,10 @@ void IconWindow::beginMove() {
     Fl::grab(this);
 }
 
-void IconWindow::hangFrom(int pointerX, int pointerY) { position(pointerX - grabX_, pointerY - grabY_); }
+void IconWindow::hangFrom(int pointerX, int pointerY) {
+    movedByUser_ = true;
+    position(pointerX - grabX_, pointerY - grabY_);
+}
 
 void IconWindow::OnClickTimeout(void* self) {
     auto* window = static_cast<IconWindow*>(self);

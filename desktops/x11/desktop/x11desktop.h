@@ -59,6 +59,7 @@ private:
     void startWatch();
     void arrowSettled();
     void arrowNotInPlace();
+    void ownWindowClosed();
 
     std::unique_ptr<Guardian> guardian_;
     std::string displayName_;
