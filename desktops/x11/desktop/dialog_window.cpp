@@ -83,19 +83,32 @@ std::optional<Rect> PlaceClear(Rect frame, const Rect& area, const std::vector<R
     return best;
 }
 
-// Centred on the work area of the monitor its owner is on (the dialog it opens over, else the
-// icon), as the platform centres its boxes, and clear of the icon. False when the monitor has
-// no room for it beside the icon: it then stays centred, and must be kept above the icon.
-bool Place(Fl_Window& dialog) {
-    const std::vector<Rect> icons = IconsOf(dialog);
+// Where a dialog is to go: the work area of the monitor its owner is on (the dialog it opens over,
+// else the icon), and the icons it keeps clear of. Read before the dialog shows: as it maps, a
+// request that waits for the server would send the map ahead of the dialog's place.
+struct Surroundings {
+    Rect area;
+    std::vector<Rect> icons;
+};
+
+Surroundings SurroundingsOf(const Fl_Window& dialog) {
+    std::vector<Rect> icons = IconsOf(dialog);
     const Fl_Window* owner = OwnerOf(dialog);
     const Rect area = owner != nullptr ? WorkAreaAround(RectOf(*owner))
                       : !icons.empty() ? WorkAreaAround(icons.front())
                                        : PrimaryWorkArea();
+    return {area, std::move(icons)};
+}
+
+// Centred on the work area, as the platform centres its boxes, and clear of the icon. False when
+// the monitor has no room for it beside the icon: it then stays centred, and must be kept above
+// the icon.
+bool Place(Fl_Window& dialog, const Surroundings& around) {
+    const Rect& area = around.area;
     const int width = dialog.w() + 2 * kFrameSide, height = dialog.h() + kFrameTop + kFrameSide;
     const Rect centred{area.x + (area.width - width) / 2, area.y + (area.height - height) / 2,
                        width, height};
-    const std::optional<Rect> clear = PlaceClear(centred, area, icons);
+    const std::optional<Rect> clear = PlaceClear(centred, area, around.icons);
     const Rect frame = clear.value_or(centred);
     dialog.position(frame.x + kFrameSide, frame.y + kFrameTop);
     return clear.has_value();
@@ -155,8 +168,13 @@ public:
     }
 
     // What may take a round trip is done here, before the dialog shows.
-    void ready(DialogFrame frame) {
+    void ready(Fl_Window& dialog, DialogFrame frame) {
         frame_ = frame;
+        around_ = SurroundingsOf(dialog);
+        // FLTK would put its message box where the pointer is, with OK under it, once the box
+        // is on the screen; it is placed here instead.
+        if (fl_message_icon()->window() == &dialog) fl_message_hotspot(0);
+        fl_font(FL_HELVETICA_BOLD, FL_NORMAL_SIZE);  // the title's, loaded now
         WindowAtomsOf(fl_display);
         managed_ = WindowManagerRuns(fl_display);
     }
@@ -175,7 +193,7 @@ private:
             CloseIconGap(dialog);
             FitTitle(dialog);
         }
-        const bool clear = Place(dialog);
+        const bool clear = Place(dialog, around_);
         // Its size hints, written again, carry the place too, as some window managers read it.
         if (frame_ == DialogFrame::Fixed) dialog.size_range(dialog.w(), dialog.h(), dialog.w(), dialog.h());
         const Window xid = fl_xid(&dialog);
@@ -196,6 +214,7 @@ private:
     }
 
     DialogFrame frame_ = DialogFrame::Fixed;
+    Surroundings around_;
     bool managed_ = false;
 };
 
@@ -210,7 +229,7 @@ void DressDialog(Fl_Window& dialog, DialogFrame frame) {
         hook = made.get();
         dialog.add(made.release());  // the dialog owns its widgets, and deletes them with it
     }
-    hook->ready(frame);
+    hook->ready(dialog, frame);
 }
 
 }  // namespace x11
