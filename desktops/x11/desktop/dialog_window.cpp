@@ -124,9 +124,12 @@ void CloseIconGap(Fl_Window& dialog) {
     const auto beside = [&](const Fl_Widget& c) {
         return &c != &icon && c.visible() && c.w() > 0 && c.x() >= iconRight;
     };
+    // As far as its text stands from the icon's place.
     int room = INT_MAX;
     for (int i = 0; i < dialog.children(); ++i)
-        if (beside(*dialog.child(i))) room = std::min(room, dialog.child(i)->x() - icon.x());
+        if (const Fl_Widget& c = *dialog.child(i);
+            beside(c) && c.label() != nullptr && dynamic_cast<const Fl_Button*>(&c) == nullptr)
+            room = std::min(room, c.x() - icon.x());
     if (room == INT_MAX || room <= 0) return;
     for (int i = 0; i < dialog.children(); ++i)
         if (Fl_Widget& child = *dialog.child(i); beside(child))
