@@ -190,7 +190,7 @@ const char* NameOf(Wm wm) {
 
 // A window manager nobody here wrote, started on the session's server and waited for until it
 // serves windows; i3 with its bar (i3bar, at the bottom), xfwm4 with a session bus of its own for
-// its settings.
+// its settings and xsettingsd for the session's.
 class WindowManager {
 public:
     WindowManager(MoxelSession& session, Wm wm) : session_(session), wm_(wm) {}
@@ -207,6 +207,7 @@ public:
         case Wm::Openbox: run({"openbox", "--sm-disable"}); break;
         case Wm::Xfwm4:
             if (std::string e = startBus(); !e.empty()) return e;
+            if (std::string e = startSettings(); !e.empty()) return e;
             run({"xfwm4", "--compositor=off", "--sm-client-disable"});
             break;
         case Wm::I3: {
@@ -257,6 +258,18 @@ private:
             return "the session bus told no address";
         bus_ = p.output().substr(0, p.output().find('\n'));
         return "";
+    }
+
+    // The session's XSETTINGS, as a desktop without Xfce's own settings daemon has them.
+    std::string startSettings() {
+        folder_ = MakeFolder();
+        std::ofstream(folder_ + "/xsettingsd") << "Gtk/CursorThemeName \"Adwaita\"\n";
+        run({"xsettingsd", "-c", folder_ + "/xsettingsd"});
+        xtest::DisplayPtr dpy = xtest::OpenDisplay(session_.server.display());
+        const Atom selection = XInternAtom(dpy.get(), "_XSETTINGS_S0", False);
+        return xtest::Eventually([&] { return XGetSelectionOwner(dpy.get(), selection) != 0; }, kBound)
+                   ? ""
+                   : "xsettingsd did not take the settings";
     }
 
     // twm announces nothing: it serves once it has framed a window of the test's (ICCCM's
@@ -508,14 +521,30 @@ TEST_F(IconMoves, AboveAPanelThatComesAndBackWhenItGoesUnlessTheUserMovedIt) {
 
 // ---- TopWindow where no window manager keeps the icon above ----
 
+// A window of an application nobody here wrote, put where it covers the icon.
+enum class Client { Xlogo, Gtk3, Qt5 };
+
 struct Covering {
     const char* name;
     Wm wm;
+    Client client;
 };
+
+std::vector<std::string> CommandFor(Client client, const std::string& title, int y) {
+    const std::string top = std::to_string(y);
+    switch (client) {
+    case Client::Xlogo: return {"xlogo", "-geometry", "300x200+0+" + top, "-title", title};
+    // Debian's own interpreter, which has the bindings; the drag source is a plain GTK 3 window
+    // until it is pressed.
+    case Client::Gtk3: return {"/usr/bin/python3", GTK3_DRAG, title, "0", top, "/dev/null"};
+    case Client::Qt5: return {"/usr/bin/python3", QT5_WINDOW, title, "0", top, "300", "200"};
+    }
+    return {};
+}
 
 class TopWindowCase : public testing::TestWithParam<Covering> {};
 
-// xlogo is put over the icon, then raised above it as a user (or xdotool) raises a window.
+// The window is put over the icon, then raised above it as a user (or xdotool) raises a window.
 TEST_P(TopWindowCase, KeepsTheIconAboveAWindowRaisedOverItAndUncheckedLeavesItUnder) {
     MoxelSession session;
     ASSERT_TRUE(session.server.ok()) << session.server.error();
@@ -527,40 +556,48 @@ TEST_P(TopWindowCase, KeepsTheIconAboveAWindowRaisedOverItAndUncheckedLeavesItUn
     xtest::DisplayPtr dpy = xtest::OpenDisplay(session.server.display());
     std::optional<Box> place;
     ASSERT_TRUE(xtest::Eventually([&] { return (place = PlaceOf(dpy.get(), icon)).has_value(); }, kBound));
-    const std::string geometry = "300x200+0+" + std::to_string(place->y - 60);
-    auto xlogo = session.startClient({"xlogo", "-geometry", geometry});
-    const unsigned long logo = xtest::WaitForWindow(session.server.display(), "xlogo", kBound);
-    ASSERT_NE(logo, 0u) << "xlogo did not show";
-    ASSERT_TRUE(xtest::Eventually([&] { return FrameOf(dpy.get(), logo)->intersects(*place); }, kBound))
-        << "xlogo is not over the icon: " << Describe(FrameOf(dpy.get(), logo));
-    const auto raiseLogo = [&] {
-        return xtest::Xdotool(session.server.display(), {"windowraise", std::to_string(logo)}).status == 0;
+    const std::string title = std::string("xtest cover ") + GetParam().name;
+    auto client = session.startClient(CommandFor(GetParam().client, title, place->y - 60));
+    const unsigned long cover = xtest::WaitForWindow(session.server.display(), title, kBound);
+    ASSERT_NE(cover, 0u) << title << " did not show";
+    ASSERT_TRUE(xtest::Eventually([&] { return FrameOf(dpy.get(), cover)->intersects(*place); }, kBound))
+        << title << " is not over the icon: " << Describe(FrameOf(dpy.get(), cover));
+    const auto raiseCover = [&] {
+        return xtest::Xdotool(session.server.display(), {"windowraise", std::to_string(cover)}).status == 0;
     };
-    ASSERT_TRUE(raiseLogo());
-    EXPECT_TRUE(xtest::Eventually([&] { return StackedAbove(dpy.get(), icon, logo); }, kBound))
-        << "xlogo stays over the icon under " << NameOf(GetParam().wm);
+    ASSERT_TRUE(raiseCover());
+    EXPECT_TRUE(xtest::Eventually([&] { return StackedAbove(dpy.get(), icon, cover); }, kBound))
+        << title << " stays over the icon under " << NameOf(GetParam().wm);
 
     ASSERT_TRUE(PickFromMenu(session, icon, "t"));  // TopWindow unchecked
     ASSERT_TRUE(xtest::Eventually([&] { return !session.hasWmState(icon, "_NET_WM_STATE_ABOVE"); }, kBound));
-    ASSERT_TRUE(raiseLogo());
-    ASSERT_TRUE(xtest::Eventually([&] { return StackedAbove(dpy.get(), logo, icon); }, kBound))
-        << "xlogo did not go over the icon";
+    ASSERT_TRUE(raiseCover());
+    ASSERT_TRUE(xtest::Eventually([&] { return StackedAbove(dpy.get(), cover, icon); }, kBound))
+        << title << " did not go over the icon";
     // moxel has handled what came before a drop by the time the drop's arrow shows.
     std::string error;
     ASSERT_TRUE(xtest::DropUris(session.server.display(), icon,
                                 {xtest::FileUri(xtest::SamplePath("hand.cur"))}, error))
         << error;
     EXPECT_TRUE(session.probeShows(xtest::SampleArt("hand"))) << session.probeSays();
-    EXPECT_TRUE(StackedAbove(dpy.get(), logo, icon)) << "the icon raised itself, unchecked";
+    EXPECT_TRUE(StackedAbove(dpy.get(), cover, icon)) << "the icon raised itself, unchecked";
     EXPECT_TRUE(wm.running()) << NameOf(GetParam().wm) << " has ended";
     moxel->signal(SIGTERM);
     EXPECT_EQ(moxel->wait(kBound), 0) << moxel->output();
 }
 
-// Openbox keeps the icon above itself: moxel leaves that to it.
-INSTANTIATE_TEST_SUITE_P(Sessions, TopWindowCase,
-                         testing::Values(Covering{"bare", Wm::Bare}, Covering{"twm", Wm::Twm},
-                                         Covering{"openbox", Wm::Openbox}),
+// Openbox and xfwm4 keep the icon above themselves: moxel leaves that to them. (i3 keeps nothing
+// above, and tiles xlogo under every floating window, the icon among them.)
+INSTANTIATE_TEST_SUITE_P(
+    Sessions, TopWindowCase,
+    testing::Values(Covering{"bare_xlogo", Wm::Bare, Client::Xlogo},
+                    Covering{"bare_gtk3", Wm::Bare, Client::Gtk3},
+                    Covering{"bare_qt5", Wm::Bare, Client::Qt5},
+                    Covering{"twm_xlogo", Wm::Twm, Client::Xlogo},
+                    Covering{"twm_qt5", Wm::Twm, Client::Qt5},
+                    Covering{"openbox_xlogo", Wm::Openbox, Client::Xlogo},
+                    Covering{"openbox_gtk3", Wm::Openbox, Client::Gtk3},
+                    Covering{"xfwm4_qt5", Wm::Xfwm4, Client::Qt5}),
                          named_cases::ByName());
 
 // ---- No dialog of moxel's under its icon ----
