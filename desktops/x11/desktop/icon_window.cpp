@@ -10,7 +10,6 @@
 
 #include "first_map.h"
 #include "title_font.h"
-#include "window_manager.h"
 #include "wm_state.h"
 
 namespace x11 {
@@ -24,15 +23,13 @@ constexpr double kDoubleClickSeconds = 0.3;
 constexpr int kDragThreshold = 3;
 // From the work area's edges, as the platform keeps its icons.
 constexpr int kEdgeGap = kMargin * 4;
-// Raised no more often than this: another program that keeps itself above in the same way would
-// otherwise take turns with it as fast as the server allows.
-constexpr auto kRaiseInterval = std::chrono::milliseconds(100);
 const Fl_Color kDesktop = fl_rgb_color(0x00, 0x80, 0x80);
 
 }  // namespace
 
 IconWindow::IconWindow(const layer::IconResource* icon, std::string title, IconActions actions)
-    : Fl_Double_Window(64, 56), title_(std::move(title)), actions_(std::move(actions)) {
+    : Fl_Double_Window(64, 56), keepAbove_(*this), title_(std::move(title)),
+      actions_(std::move(actions)) {
     if (icon != nullptr) {
         static_assert(sizeof(unsigned char) == 1);
         auto rgb = layer::IconRgb(*icon);
@@ -53,7 +50,6 @@ IconWindow::~IconWindow() {
     Fl::remove_system_handler(OnEvent);
     Fl::remove_timeout(OnClickTimeout, this);
     Fl::remove_timeout(OnMapped, this);
-    Fl::remove_timeout(RaiseNow, this);
     prefetch_.reset();
     workAreaWatch_.reset();
 }
@@ -85,6 +81,7 @@ void IconWindow::setTitle(std::string title) {
 
 void IconWindow::present(bool above) {
     above_ = above;
+    keepAbove_.want(above);
     WindowAtomsOf(fl_display);  // interned now: mapped() must not wait for the server
     if (!workAreaWatch_) workAreaWatch_ = std::make_unique<WorkAreaWatch>([this] { workAreaChanged(); });
     goHome();
@@ -114,12 +111,9 @@ void IconWindow::workAreaChanged() {
 // Some window managers place a window a little off where it asked to be (i3 moves a floating one
 // down by the title bar it does not draw); asked again once, they put it there.
 void IconWindow::placedByTheWindowManager() {
-    const Window xid = fl_xid(this);
-    XWindowAttributes attributes{};
-    if (!XGetWindowAttributes(fl_display, xid, &attributes)) return;
-    // Told when it is covered, to raise itself where no one else keeps it above.
-    XSelectInput(fl_display, xid, attributes.your_event_mask | VisibilityChangeMask);
+    keepAbove_.watch();
     if (placeChecked_ || !target_ || movedByUser_) return;
+    const Window xid = fl_xid(this);
     placeChecked_ = true;
     int rootX = 0, rootY = 0;
     Window child = None;
@@ -134,45 +128,13 @@ void IconWindow::OnMapped(void* self) { static_cast<IconWindow*>(self)->placedBy
 int IconWindow::OnEvent(void* raw, void* self) {
     auto* window = static_cast<IconWindow*>(self);
     const XEvent& event = *static_cast<const XEvent*>(raw);
-    if (!window->shown() || event.xany.window != fl_xid(window)) return 0;
-    if (event.type == MapNotify) {
+    if (event.type == MapNotify && window->shown() && event.xmap.window == fl_xid(window) &&
+        event.xmap.event == event.xmap.window)
         Fl::add_timeout(0.0, OnMapped, window);
-    } else if (event.type == VisibilityNotify) {
-        window->covered_ = event.xvisibility.state != VisibilityUnobscured;
-        window->raiseWhenCovered();
-    }
     return 0;  // FLTK's too
 }
 
-// Where a window manager keeps windows above, it is left to do so: raising the window itself
-// would only fight it.
-bool IconWindow::keepsItselfAbove() const {
-    return !WindowManagerSupports(fl_display, WindowAtomsOf(fl_display).above);
-}
-
-void IconWindow::RaiseNow(void* self) { static_cast<IconWindow*>(self)->raiseWhenCovered(); }
-
-void IconWindow::raiseWhenCovered() {
-    if (!above_ || !covered_ || !shown() || moving_ || !keepsItselfAbove()) return;
-    // A menu or dialog of ours over the icon stays over it; once it closes, ownWindowClosed().
-    const Rect own{x(), y(), w(), h()};
-    for (Fl_Window* w = Fl::first_window(); w != nullptr; w = Fl::next_window(w))
-        if (w != this && w->shown() && w->parent() == nullptr &&
-            own.intersects({w->x(), w->y(), w->w(), w->h()}))
-            return;
-    const auto now = std::chrono::steady_clock::now();
-    if (now - lastRaise_ < kRaiseInterval) {
-        if (!Fl::has_timeout(RaiseNow, this))
-            Fl::add_timeout(std::chrono::duration<double>(kRaiseInterval - (now - lastRaise_)).count(),
-                            RaiseNow, this);
-        return;
-    }
-    lastRaise_ = now;
-    XRaiseWindow(fl_display, fl_xid(this));
-    XFlush(fl_display);
-}
-
-void IconWindow::ownWindowClosed() { raiseWhenCovered(); }
+void IconWindow::ownWindowClosed() { keepAbove_.ownWindowClosed(); }
 
 // Written as the window maps: set any later, a window manager may have read the window already
 // (and given it the focus, or left it in the task bar), and a look at once may find it without
@@ -194,12 +156,8 @@ void IconWindow::mapped() {
 
 void IconWindow::setAbove(bool above) {
     above_ = above;
-    if (!shown()) return;
-    SetWmState(fl_display, fl_xid(this), "_NET_WM_STATE_ABOVE", above);
-    if (above && keepsItselfAbove()) {
-        XRaiseWindow(fl_display, fl_xid(this));
-        XFlush(fl_display);
-    }
+    if (shown()) SetWmState(fl_display, fl_xid(this), "_NET_WM_STATE_ABOVE", above);
+    keepAbove_.want(above);
 }
 
 void IconWindow::draw() {

@@ -4,7 +4,6 @@
 #include <FL/Fl_Double_Window.H>
 #include <FL/Fl_RGB_Image.H>
 
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "drop_prefetch.h"
+#include "keep_above.h"
 #include "resources.h"
 #include "screen_area.h"
 #include "title_font.h"
@@ -53,7 +53,6 @@ public:
 private:
     static void OnClickTimeout(void* self);
     static void OnMapped(void* self);
-    static void RaiseNow(void* self);
     static int OnEvent(void* event, void* self);
     bool titleInCoreFont() const;
     TextExtent titleExtent() const;
@@ -64,9 +63,8 @@ private:
     Rect home() const;
     void goHome();
     void workAreaChanged();
-    bool keepsItselfAbove() const;
-    void raiseWhenCovered();
 
+    KeepAbove keepAbove_;
     std::unique_ptr<Fl_RGB_Image> image_;
     std::unique_ptr<CoreTitleFont> titleFont_;
     std::unique_ptr<DropPrefetch> prefetch_;  // while the window is on the screen
@@ -79,9 +77,7 @@ private:
     bool above_ = false;
     bool movedByUser_ = false;
     bool placeChecked_ = false;  // where the window manager put it, once after each placing
-    bool covered_ = false;       // by another window, as the server last told
     std::optional<Rect> target_;  // where it was last placed
-    std::chrono::steady_clock::time_point lastRaise_{};
     std::unique_ptr<WorkAreaWatch> workAreaWatch_;  // from its first showing on
     int grabX_ = 0, grabY_ = 0;  // the pointer's offset into the window when it was taken
 };
