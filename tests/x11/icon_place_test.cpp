@@ -7,6 +7,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XRes.h>
 
 #include <unistd.h>
 
@@ -306,9 +307,21 @@ private:
     std::vector<std::unique_ptr<Process>> processes_;
 };
 
-// The open menu of moxel's: an override-redirect window of its class. Window managers have
-// override-redirect windows of their own (i3 its frames), so the class tells it apart.
+// The open menu of moxel's: an override-redirect window made by the client that made the icon.
+// Window managers have override-redirect windows of their own (i3 its frames).
 unsigned long MoxelMenu(Display* dpy, unsigned long icon) {
+    // The server hands each client its ids from a range of its own (X-Resource tells the ranges).
+    int eventBase = 0, errorBase = 0, clients = 0;
+    XResClient* raw0 = nullptr;
+    if (!XResQueryExtension(dpy, &eventBase, &errorBase) || !XResQueryClients(dpy, &clients, &raw0))
+        return 0;
+    x11::XFreeHandle<XResClient> ranges(raw0);
+    unsigned long mask = 0;
+    for (int i = 0; i < clients; ++i)
+        if ((icon & ~ranges.get()[i].resource_mask) == ranges.get()[i].resource_base)
+            mask = ranges.get()[i].resource_mask;
+    if (mask == 0) return 0;
+    const unsigned long clientOf = ~mask;
     x11::ErrorTrap trap(dpy);
     Window root = 0, parent = 0;
     Window* raw = nullptr;
@@ -318,26 +331,33 @@ unsigned long MoxelMenu(Display* dpy, unsigned long icon) {
     for (unsigned int i = 0; i < count; ++i) {
         const Window w = children.get()[i];
         XWindowAttributes a{};
-        XClassHint hint{};
-        if (w == icon || !XGetWindowAttributes(dpy, w, &a) || !a.override_redirect ||
-            a.map_state != IsViewable || !XGetClassHint(dpy, w, &hint))
-            continue;
-        x11::XFreeHandle<char> instance(hint.res_name), kind(hint.res_class);
-        if (instance && std::string(instance.get()) == "moxel") return w;
+        if (w != icon && (w & clientOf) == (icon & clientOf) && XGetWindowAttributes(dpy, w, &a) &&
+            a.override_redirect && a.map_state == IsViewable && a.width > 1 && a.height > 1)
+            return w;
     }
     return 0;
 }
 
 // A click on the icon, then the item whose underlined letter is `key`, typed into the menu.
-bool PickFromMenu(MoxelSession& session, unsigned long icon, const std::string& key) {
+// Empty when it was picked; else what did not come. Under twm a click that comes as the pointer
+// enters the window is at times taken by a grab that is not moxel's: the window is told of the
+// grab coming and going, and of no press. The user then clicks again, long after, so that it is
+// no double click.
+std::string PickFromMenu(MoxelSession& session, unsigned long icon, const std::string& key) {
     const std::string& d = session.server.display();
     xtest::DisplayPtr dpy = xtest::OpenDisplay(d);
+    if (!dpy) return "no display";
+    if (xtest::Xdotool(d, {"mousemove", "--window", std::to_string(icon), "10", "10"}).status != 0)
+        return "xdotool could not move the pointer";
     unsigned long menu = 0;
-    return dpy &&
-           xtest::Xdotool(d, {"mousemove", "--window", std::to_string(icon), "10", "10"}).status == 0 &&
-           xtest::Xdotool(d, {"click", "1"}).status == 0 &&
-           xtest::Eventually([&] { return (menu = MoxelMenu(dpy.get(), icon)) != 0; }, kBound) &&
-           xtest::Xdotool(d, {"key", "--window", std::to_string(menu), key}).status >= 0;
+    const auto clickOpens = [&](std::chrono::milliseconds bound) {
+        return xtest::Xdotool(d, {"click", "1"}).status == 0 &&
+               xtest::Eventually([&] { return (menu = MoxelMenu(dpy.get(), icon)) != 0; }, bound);
+    };
+    if (!clickOpens(kBound / 3) && !clickOpens(kBound)) return "no menu opened; " + session.windowsShown();
+    // xdotool's status is no guide here: the menu closes as the key goes down.
+    xtest::Xdotool(d, {"key", "--window", std::to_string(menu), key});
+    return "";
 }
 
 // xrandr on the session's server; true when it succeeded.
@@ -569,7 +589,7 @@ TEST_P(TopWindowCase, KeepsTheIconAboveAWindowRaisedOverItAndUncheckedLeavesItUn
     EXPECT_TRUE(xtest::Eventually([&] { return StackedAbove(dpy.get(), icon, cover); }, kBound))
         << title << " stays over the icon under " << NameOf(GetParam().wm);
 
-    ASSERT_TRUE(PickFromMenu(session, icon, "t"));  // TopWindow unchecked
+    ASSERT_EQ(PickFromMenu(session, icon, "t"), "");  // TopWindow unchecked
     ASSERT_TRUE(xtest::Eventually([&] { return !session.hasWmState(icon, "_NET_WM_STATE_ABOVE"); }, kBound));
     ASSERT_TRUE(raiseCover());
     ASSERT_TRUE(xtest::Eventually([&] { return StackedAbove(dpy.get(), cover, icon); }, kBound))
@@ -622,7 +642,7 @@ TEST_P(DialogPlace, IsClearOfTheIconOrAboveItAndOnTheScreen) {
     auto moxel = session.startMoxel();
     const unsigned long icon = session.waitForIcon();
     ASSERT_NE(icon, 0u) << "no icon; moxel said: " << moxel->output();
-    ASSERT_TRUE(PickFromMenu(session, icon, c.menuKey));
+    ASSERT_EQ(PickFromMenu(session, icon, c.menuKey), "");
     const unsigned long dialog = session.waitForMessageBox(c.title, kBound);
     ASSERT_NE(dialog, 0u) << "no " << c.title << "; " << session.windowsShown();
     xtest::DisplayPtr dpy = xtest::OpenDisplay(session.server.display());
