@@ -370,6 +370,47 @@ TEST_F(DesktopInChild, ABoxWidensForItsWholeTitleStandsAloneAndCannotBeMinimized
     });
 }
 
+// The platform's box without an icon begins with its text; its size is fixed, and so its size
+// hints say, with an icon or without.
+TEST_F(DesktopInChild, ABoxWithoutAnIconBeginsWithItsTextAndEveryBoxSaysItsSizeIsFixed) {
+    inChild([&] {
+        std::string report;
+        std::vector<SeenWindow> seen;
+        int iconX = -1;
+        Timers timers;
+        const auto seeAndClose = [&] {
+            std::vector<Fl_Window*> open = OpenDialogs();
+            if (open.size() != 1) return CloseLeftOpen(report, "as the box was looked at");
+            seen.push_back(SeeWindow(*open.front()));
+            if (fl_message_icon()->visible()) iconX = fl_message_icon()->x();
+            std::optional<SeenBox> box = SeeBox(report);
+            if (box && !box->buttons.empty()) box->buttons.front()->do_callback();
+        };
+        x11::X11Desktop desktop(server_.display(), nullptr);
+        for (UINT style : {UINT{MB_ICONINFORMATION}, UINT{MB_OK}}) {
+            timers.after(0.3, seeAndClose);
+            desktop.messageBox(0, "MoxelbrandelV1.10 - MOXEL version 1.10\nWritten by us.",
+                               xtest::kTitle, style);
+        }
+        if (seen.size() != 2 || iconX < 0) return report + "not both boxes were seen\n";
+        const SeenWindow& withIcon = seen[0];
+        const SeenWindow& without = seen[1];
+        if (without.textX != iconX)
+            report += "the text begins at " + std::to_string(without.textX) + ", not at " +
+                      std::to_string(iconX) + " where the icon would\n";
+        if (without.width != withIcon.width - (withIcon.textX - iconX))
+            report += "the box without an icon is " + std::to_string(without.width) +
+                      " wide, the one with it " + std::to_string(withIcon.width) + "\n";
+        for (const SeenWindow* box : {&withIcon, &without}) {
+            if (box->minWidth != box->width || box->maxWidth != box->width)
+                report += "a box of " + std::to_string(box->width) + " says it can be resized\n";
+            if (box->width - box->okRight != withIcon.width - withIcon.okRight)
+                report += "OK moved from the right edge\n";
+        }
+        return report;
+    });
+}
+
 // The chooser opened on a cursor file previews it as the arrow it would become, not as a '?'.
 TEST_F(DesktopInChild, TheChoosersPreviewShowsTheCursorFileChosenAsItsArrow) {
     inChild([&] {

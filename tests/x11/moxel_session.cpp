@@ -197,7 +197,9 @@ int SettledServerClients(Display* dpy) {
     return count;
 }
 
-MoxelSession::MoxelSession() {
+MoxelSession::MoxelSession() : MoxelSession(std::vector<std::string>{}) {}
+
+MoxelSession::MoxelSession(const std::vector<std::string>& serverArgs) : server(serverArgs) {
     if (!server.ok()) return;
     // The probe loads its arrow from the same theme as moxel, as every client of a desktop does.
     ::setenv("XCURSOR_THEME", kTheme, 1);

@@ -86,6 +86,9 @@ private:
 class MoxelSession {
 public:
     MoxelSession();
+    // On a server started with `serverArgs` besides the usual ones ("-screen", "0", "1280x800x24"
+    // gives it another screen size).
+    explicit MoxelSession(const std::vector<std::string>& serverArgs);
 
     XServer server;
     std::unique_ptr<Probe> probe;

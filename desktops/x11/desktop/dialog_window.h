@@ -17,8 +17,14 @@ enum class DialogFrame { Fixed, Resizable };
 // - belongs to the dialog of ours it opens over, if any, and otherwise stands alone: a window
 //   manager keeps from the focus a dialog whose owner does not have it, and the icon never has;
 // - a Fixed one shows its whole title, widened when the title needs more room than its content,
-//   and neither a Fixed nor a Resizable one can be minimized; only a Resizable one maximized.
-// Call it again before each showing: it reads again whether a window manager runs.
+//   and no empty room for an icon it does not show; its size hints say that its size is fixed;
+//   neither a Fixed nor a Resizable one can be minimized; only a Resizable one maximized;
+// - it stands centred on the work area of its owner's monitor (the icon's, for a dialog that
+//   belongs to no other), as the platform centres its boxes, and never under the icon: moved
+//   the least that clears it, frame and all, of the icon; where the monitor has no such room, it
+//   is kept above the icon.
+// Call it again before each showing: it reads again whether a window manager runs, and where
+// the work area and the icon are.
 void DressDialog(Fl_Window& dialog, DialogFrame frame);
 
 }  // namespace x11

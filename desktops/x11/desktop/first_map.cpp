@@ -48,6 +48,12 @@ void WriteWmStates(Display* display, Window window, std::span<const Atom> states
     WriteLongs(display, window, WindowAtomsOf(display).wmState, XA_ATOM, items);
 }
 
+void AddWmState(Display* display, Window window, Atom state) {
+    const long items[] = {static_cast<long>(state)};
+    XChangeProperty(display, window, WindowAtomsOf(display).wmState, XA_ATOM, 32, PropModeAppend,
+                    reinterpret_cast<const unsigned char*>(items), 1);
+}
+
 void WriteNoFocus(Display* display, Window window) {
     XWMHints hints{};
     hints.flags = InputHint;

@@ -23,6 +23,9 @@ const WindowAtoms& WindowAtomsOf(Display* display);
 // _NET_WM_STATE as the window starts with it, the property EWMH reads at the first map.
 void WriteWmStates(Display* display, Window window, std::span<const Atom> states);
 
+// One more _NET_WM_STATE to start with, beside those written already.
+void AddWmState(Display* display, Window window, Atom state);
+
 // WM_HINTS saying the window never takes the keyboard focus. They replace FLTK's, which for a
 // window without an icon of its own say only the opposite.
 void WriteNoFocus(Display* display, Window window);

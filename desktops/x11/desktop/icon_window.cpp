@@ -21,12 +21,15 @@ constexpr int kMargin = 4;
 constexpr int kTitleFontSize = 11;
 constexpr double kDoubleClickSeconds = 0.3;
 constexpr int kDragThreshold = 3;
+// From the work area's edges, as the platform keeps its icons.
+constexpr int kEdgeGap = kMargin * 4;
 const Fl_Color kDesktop = fl_rgb_color(0x00, 0x80, 0x80);
 
 }  // namespace
 
 IconWindow::IconWindow(const layer::IconResource* icon, std::string title, IconActions actions)
-    : Fl_Double_Window(64, 56), title_(std::move(title)), actions_(std::move(actions)) {
+    : Fl_Double_Window(64, 56), keepAbove_(*this), title_(std::move(title)),
+      actions_(std::move(actions)) {
     if (icon != nullptr) {
         static_assert(sizeof(unsigned char) == 1);
         auto rgb = layer::IconRgb(*icon);
@@ -40,11 +43,15 @@ IconWindow::IconWindow(const layer::IconResource* icon, std::string title, IconA
     label(title_.c_str());
     end();
     layoutForTitle();
+    Fl::add_system_handler(OnEvent, this);
 }
 
 IconWindow::~IconWindow() {
+    Fl::remove_system_handler(OnEvent);
     Fl::remove_timeout(OnClickTimeout, this);
+    Fl::remove_timeout(OnMapped, this);
     dropTarget_.reset();
+    workAreaWatch_.reset();
 }
 
 // In the server's font when it has the glyphs; otherwise FLTK's, which loads a font library.
@@ -74,10 +81,60 @@ void IconWindow::setTitle(std::string title) {
 
 void IconWindow::present(bool above) {
     above_ = above;
+    keepAbove_.want(above);
     WindowAtomsOf(fl_display);  // interned now: mapped() must not wait for the server
-    position(kMargin * 4, Fl::h() - h() - kMargin * 4);
+    if (!workAreaWatch_) workAreaWatch_ = std::make_unique<WorkAreaWatch>([this] { workAreaChanged(); });
+    goHome();
     show();
 }
+
+Rect IconWindow::home() const {
+    const Rect area = PrimaryWorkArea();
+    return {area.x + kEdgeGap, std::max(area.y, area.bottom() - h() - kEdgeGap), w(), h()};
+}
+
+void IconWindow::goHome() {
+    target_ = home();
+    movedByUser_ = false;
+    placeChecked_ = false;
+    position(target_->x, target_->y);
+}
+
+// Where the user put it stays, as long as it is still on a monitor.
+void IconWindow::workAreaChanged() {
+    if (!shown() || moving_) return;
+    if (movedByUser_ && OnOneMonitor({x(), y(), w(), h()})) return;
+    if (!movedByUser_ && target_ == home()) return;
+    goHome();
+}
+
+// Some window managers place a window a little off where it asked to be (i3 moves a floating one
+// down by the title bar it does not draw); asked again once, they put it there.
+void IconWindow::placedByTheWindowManager() {
+    keepAbove_.watch();
+    if (placeChecked_ || !target_ || movedByUser_) return;
+    const Window xid = fl_xid(this);
+    placeChecked_ = true;
+    int rootX = 0, rootY = 0;
+    Window child = None;
+    if (XTranslateCoordinates(fl_display, xid, RootWindow(fl_display, fl_screen), 0, 0, &rootX,
+                              &rootY, &child) &&
+        (rootX != target_->x || rootY != target_->y))
+        XMoveWindow(fl_display, xid, target_->x, target_->y);
+}
+
+void IconWindow::OnMapped(void* self) { static_cast<IconWindow*>(self)->placedByTheWindowManager(); }
+
+int IconWindow::OnEvent(void* raw, void* self) {
+    auto* window = static_cast<IconWindow*>(self);
+    const XEvent& event = *static_cast<const XEvent*>(raw);
+    if (event.type == MapNotify && window->shown() && event.xmap.window == fl_xid(window) &&
+        event.xmap.event == event.xmap.window)
+        Fl::add_timeout(0.0, OnMapped, window);
+    return 0;  // FLTK's too
+}
+
+void IconWindow::ownWindowClosed() { keepAbove_.ownWindowClosed(); }
 
 // Written as the window maps: set any later, a window manager may have read the window already
 // (and given it the focus, or left it in the task bar), and a look at once may find it without
@@ -98,6 +155,7 @@ void IconWindow::mapped() {
 void IconWindow::setAbove(bool above) {
     above_ = above;
     if (shown()) SetWmState(fl_display, fl_xid(this), "_NET_WM_STATE_ABOVE", above);
+    keepAbove_.want(above);
 }
 
 void IconWindow::draw() {
@@ -129,7 +187,10 @@ void IconWindow::beginMove() {
     Fl::grab(this);
 }
 
-void IconWindow::hangFrom(int pointerX, int pointerY) { position(pointerX - grabX_, pointerY - grabY_); }
+void IconWindow::hangFrom(int pointerX, int pointerY) {
+    movedByUser_ = true;
+    position(pointerX - grabX_, pointerY - grabY_);
+}
 
 void IconWindow::OnClickTimeout(void* self) {
     auto* window = static_cast<IconWindow*>(self);

@@ -283,6 +283,7 @@ void X11Desktop::showMenu(HWND hwnd) {
     const Fl_Menu_Item* picked =
         items.front().pulldown(window.x() - originX, window.y() - originY, window.w(), window.h());
     Fl::remove_timeout(ClassMenus);
+    window.ownWindowClosed();
     if (picked == nullptr || !picked->active()) return;
     auto id = static_cast<UINT>(reinterpret_cast<std::uintptr_t>(picked->user_data()));
     posted_ |= user_ != nullptr && user_->chooseSystemMenuItem(hwnd, id);
@@ -291,12 +292,21 @@ void X11Desktop::showMenu(HWND hwnd) {
 // Once the end has begun no dialog is shown: each gives what closing it would give.
 int X11Desktop::messageBox(HWND, std::string_view text, std::string_view caption, UINT style) {
     if (ending()) return IDOK;
-    return ShowMessageBox(text, caption, style);
+    const int answer = ShowMessageBox(text, caption, style);
+    ownWindowClosed();
+    return answer;
 }
 
 layer::OpenDialogAnswer X11Desktop::openDialog(const layer::OpenDialogRequest& request) {
     if (ending()) return {layer::OpenDialogAnswer::Kind::Cancelled, {}, 0};
-    return ShowOpenDialog(request);
+    layer::OpenDialogAnswer answer = ShowOpenDialog(request);
+    ownWindowClosed();
+    return answer;
+}
+
+void X11Desktop::ownWindowClosed() {
+    for (auto& [hwnd, icon] : icons_)
+        if (icon.window && icon.window->shown()) icon.window->ownWindowClosed();
 }
 
 // The arrow written back as it was found puts the theme's own cursors back, not a copy.

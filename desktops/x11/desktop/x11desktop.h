@@ -65,6 +65,7 @@ private:
     void startWatch();
     void arrowSettled();
     void arrowNotInPlace();
+    void ownWindowClosed();
 
     std::unique_ptr<Guardian> guardian_;
     Instance* instance_;

@@ -1,5 +1,6 @@
 #include "window_manager.h"
 
+#include <algorithm>
 #include <optional>
 
 #include <X11/Xatom.h>
@@ -17,6 +18,15 @@ bool WindowManagerRuns(Display* display) {
     if (!window) return false;
     const std::optional<unsigned long> itself = ReadSingle(display, *window, check, XA_WINDOW);
     return !trap.failed() && itself == window;
+}
+
+bool WindowManagerSupports(Display* display, Atom hint) {
+    if (!WindowManagerRuns(display)) return false;
+    const Atom supported = XInternAtom(display, "_NET_SUPPORTED", False);
+    const std::optional<Property> hints =
+        ReadProperty(display, DefaultRootWindow(display), supported, XA_ATOM, 4096);
+    return hints && hints->format == 32 &&
+           std::find(hints->items.begin(), hints->items.end(), hint) != hints->items.end();
 }
 
 }  // namespace x11

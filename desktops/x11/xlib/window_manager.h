@@ -9,4 +9,8 @@ namespace x11 {
 // that names itself (a check window left by a window manager that has gone names nothing).
 bool WindowManagerRuns(Display* display);
 
+// True when a window manager runs and lists `hint` (an atom such as _NET_WM_STATE_ABOVE or
+// _NET_WORKAREA) among those it supports (_NET_SUPPORTED): it then does what EWMH asks of it.
+bool WindowManagerSupports(Display* display, Atom hint);
+
 }  // namespace x11
