@@ -18,6 +18,7 @@
 #include "moxel_session.h"
 #include "named_cases.h"
 #include "xdnd_source.h"
+#include "xserver.h"
 
 namespace {
 
@@ -253,6 +254,42 @@ TEST_F(DropDataOnX, ANewDragWhileADropWaitsForItsDataIsTakenAndTheWaitingOneTold
     expectACarefulDropIsTaken("beam");
     EXPECT_EQ(source->wait(30s), 0) << source->output();
     EXPECT_NE(source->output().find("finished not taken"), std::string::npos) << source->output();
+    expectCloseRestores();
+}
+
+// ---- On a dialog ----
+
+// Only the icon takes drops: the chooser says it takes none, as FLTK's windows otherwise all do,
+// and a drop forced on it all the same, its data in increments that never come, is left as a
+// window that takes no drops leaves it: unasked, unanswered, costing nothing. The chooser then
+// chooses as ever.
+TEST_F(DropDataOnX, TheChooserTakesNoDropsAndOneForcedOnItIsLeftAlone) {
+    ASSERT_TRUE(session.pickFromMenu(icon, "f")) << "the icon's menu did not open";
+    unsigned long chooser = 0;
+    ASSERT_TRUE(xtest::Eventually(
+        [&] {
+            const std::vector<unsigned long> named = session.windowsNamed("OpenCursorFile");
+            chooser = named.empty() ? 0 : named.front();
+            return chooser != 0;
+        },
+        15s))
+        << "no chooser showed; " << session.windowsShown();
+    const xtest::DisplayPtr dpy = xtest::OpenDisplay(display());
+    ASSERT_TRUE(dpy);
+    EXPECT_EQ(xtest::AwareVersion(dpy.get(), chooser, XInternAtom(dpy.get(), "XdndAware", False)), 0)
+        << "the chooser says it takes drops";
+
+    const CpuWatch cpu(moxel->pid());
+    xtest::HostileDrop forced{Answer::Stall, xtest::PaddedUriList({SampleUri("hand")})};
+    forced.unbidden = true;
+    // No Finished is to come: the wait for one is the time given to show that none does.
+    const xtest::DropOutcome outcome = xtest::DropAnswering(display(), chooser, forced, 5s, 1s);
+    EXPECT_FALSE(outcome.finished) << "the chooser answered a drop it does not take";
+    EXPECT_EQ(outcome.requests, 0) << "the forced drop's data was asked for";
+    EXPECT_LE(cpu.used(), cpu.allowed()) << cpu.says();
+
+    ASSERT_TRUE(session.chooseInFileChooser("beam.cur")) << session.windowsShown();
+    expectProbeShowsSample("beam");
     expectCloseRestores();
 }
 

@@ -79,11 +79,11 @@ private:
 bool Source::start(Clock::time_point deadline) {
     const long aware = AwareVersion(dpy_, target_, atoms_.aware);
     int x = 0, y = 0;
-    if (aware <= 0 || !MiddleOf(dpy_, target_, x, y)) {
+    if (aware < 0 || (aware == 0 && !how_.unbidden) || !MiddleOf(dpy_, target_, x, y)) {
         outcome_.error = "window " + Hex(target_) + " takes no drops";
         return false;
     }
-    outcome_.version = std::min(kOurVersion, aware);
+    outcome_.version = aware > 0 ? std::min(kOurVersion, aware) : kOurVersion;
     source_ = XCreateSimpleWindow(dpy_, DefaultRootWindow(dpy_), -10, -10, 1, 1, 0, 0, 0);
     XSelectInput(dpy_, source_, PropertyChangeMask);
     if (!Now(dpy_, source_, atoms_.stamp, deadline, time_)) time_ = CurrentTime;
@@ -96,6 +96,12 @@ bool Source::start(Clock::time_point deadline) {
                 static_cast<long>(atoms_.uriList));
     SendMessage(dpy_, target_, atoms_.position, static_cast<long>(source_), 0, Packed(x, y),
                 static_cast<long>(time_), static_cast<long>(atoms_.copy));
+    if (how_.unbidden) {
+        SendMessage(dpy_, target_, atoms_.drop, static_cast<long>(source_), 0,
+                    static_cast<long>(time_));
+        droppedAt_ = Clock::now();
+        say("dropped");
+    }
     return true;
 }
 

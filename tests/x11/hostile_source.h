@@ -32,6 +32,9 @@ struct HostileDrop {
     std::string list;            // the text/uri-list it holds
     std::size_t chunk = 65536;   // the size of each increment
     std::size_t announced = 0;   // the size INCR announces; 0: the list's own
+    // Offers the drag to a window that says it takes no drops, and drops at once without waiting
+    // for a status, as a source that heeds nothing can.
+    bool unbidden = false;
 };
 
 struct DropOutcome {

@@ -163,6 +163,40 @@ void FitTitle(Fl_Window& dialog) {
     dialog.size_range(wanted, dialog.h(), wanted, dialog.h());
 }
 
+// FLTK makes every window of its own a drop target, and reads what is dropped on one by waiting in
+// a loop of its own, however long the drag's source takes. Only the icon takes drops: a dialog says
+// it takes none, and what a source sends it regardless is kept from FLTK unanswered, as a window
+// that takes no drops leaves it.
+struct XdndAtoms {
+    Atom aware, enter, position, leave, drop;
+};
+
+const XdndAtoms& XdndAtomsOf(Display* display) {
+    static const XdndAtoms atoms = [display] {
+        const char* names[] = {"XdndAware", "XdndEnter", "XdndPosition", "XdndLeave", "XdndDrop"};
+        Atom got[5];
+        XInternAtoms(display, const_cast<char**>(names), 5, False, got);
+        return XdndAtoms{got[0], got[1], got[2], got[3], got[4]};
+    }();
+    return atoms;
+}
+
+bool IsDialogOfOurs(Window xid) {
+    for (Fl_Window* w = Fl::first_window(); w != nullptr; w = Fl::next_window(w))
+        if (w->modal() && !w->menu_window() && fl_xid(w) == xid) return true;
+    return false;
+}
+
+int KeepDropsFromDialogs(void* raw, void*) {
+    const XEvent& event = *static_cast<const XEvent*>(raw);
+    if (event.type != ClientMessage) return 0;
+    const XdndAtoms& atoms = XdndAtomsOf(fl_display);
+    const Atom type = event.xclient.message_type;
+    const bool xdnd = type == atoms.enter || type == atoms.position || type == atoms.leave ||
+                      type == atoms.drop;
+    return xdnd && IsDialogOfOurs(event.xclient.window) ? 1 : 0;
+}
+
 class ShowingHook : public Fl_Widget {
 public:
     ShowingHook() : Fl_Widget(0, 0, 0, 0) {
@@ -179,6 +213,7 @@ public:
         if (fl_message_icon()->window() == &dialog) fl_message_hotspot(0);
         fl_font(FL_HELVETICA_BOLD, FL_NORMAL_SIZE);  // the title's, loaded now
         WindowAtomsOf(fl_display);
+        XdndAtomsOf(fl_display);
         managed_ = WindowManagerRuns(fl_display);
     }
 
@@ -200,6 +235,7 @@ private:
         // Its size hints, written again, carry the place too, as some window managers read it.
         if (frame_ == DialogFrame::Fixed) dialog.size_range(dialog.w(), dialog.h(), dialog.w(), dialog.h());
         const Window xid = fl_xid(&dialog);
+        XDeleteProperty(fl_display, xid, XdndAtomsOf(fl_display).aware);
         if (const Fl_Window* owner = OwnerOf(dialog); owner != nullptr)
             XSetTransientForHint(fl_display, xid, fl_xid(owner));
         else
@@ -224,6 +260,8 @@ private:
 }  // namespace
 
 void DressDialog(Fl_Window& dialog, DialogFrame frame) {
+    static const bool kept = (Fl::add_system_handler(KeepDropsFromDialogs, nullptr), true);
+    (void)kept;
     ShowingHook* hook = nullptr;
     for (int i = 0; i < dialog.children() && hook == nullptr; ++i)
         hook = dynamic_cast<ShowingHook*>(dialog.child(i));

@@ -22,7 +22,9 @@ enum class DialogFrame { Fixed, Resizable };
 // - it stands centred on the work area of its owner's monitor (the icon's, for a dialog that
 //   belongs to no other), as the platform centres its boxes, and never under the icon: moved
 //   the least that clears it, frame and all, of the icon; where the monitor has no such room, it
-//   is kept above the icon.
+//   is kept above the icon;
+// - it takes no drops (only the icon does): it says so to drag sources, and FLTK never sees a
+//   drag that is offered it all the same.
 // Call it again before each showing: it reads again whether a window manager runs, and where
 // the work area and the icon are.
 void DressDialog(Fl_Window& dialog, DialogFrame frame);
