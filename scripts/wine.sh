@@ -8,9 +8,10 @@
 moxel_wine_locale() { LC_ALL=C.UTF-8 "$@"; }
 
 # moxel_wine_prefix DIR: Wine uses the prefix DIR (made by wineboot the first time, kept after),
-# quietly, without offering to install Mono or Gecko.
+# quietly, without offering to install Mono or Gecko, and without writing menu entries and file
+# types for its programs into the user's home (winemenubuilder).
 moxel_wine_prefix() {
-    export WINEPREFIX=$1 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+    export WINEPREFIX=$1 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
     [ -f "$WINEPREFIX/system.reg" ] && return 0
     mkdir -p "$WINEPREFIX"
     # About ten seconds; the bound is for a machine far slower than that, or a hung wineboot.
