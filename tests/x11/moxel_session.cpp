@@ -177,11 +177,14 @@ std::unique_ptr<Process> MoxelSession::startMoxelProgram(const std::string& prog
     return std::make_unique<Process>(std::move(argv), SessionEnvironment(server.display()));
 }
 
-std::unique_ptr<Process> MoxelSession::startClient(std::vector<std::string> argv) {
+std::unique_ptr<Process> MoxelSession::startClient(std::vector<std::string> argv,
+                                                   Output output) {
     std::vector<std::string> env = SessionEnvironment(server.display());
     env.emplace_back("NO_AT_BRIDGE=1");  // GTK's accessibility bus, which no test has
-    return std::make_unique<Process>(std::move(argv), std::move(env),
-                                     ProcessOptions{Output::Discarded});
+    // GTK goes to a Wayland display first when there is one; Qt may be told to.
+    for (const char* entry : {"WAYLAND_DISPLAY", "GDK_BACKEND=x11", "QT_QPA_PLATFORM=xcb"})
+        env.emplace_back(entry);
+    return std::make_unique<Process>(std::move(argv), std::move(env), ProcessOptions{output});
 }
 
 bool MoxelSession::killClientOf(unsigned long window) {

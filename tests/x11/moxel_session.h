@@ -86,9 +86,11 @@ public:
     std::unique_ptr<Process> startMoxelProgram(const std::string& program,
                                                const std::vector<std::string>& args = {},
                                                const std::vector<std::string>& wrapper = {});
-    // Starts another program of the desktop, with the session's environment, its output
-    // discarded.
-    std::unique_ptr<Process> startClient(std::vector<std::string> argv);
+    // Starts another program of the desktop, with the session's environment, on the session's
+    // server whatever the toolkit would otherwise choose (a Wayland display of the user's, say),
+    // its output discarded unless asked for.
+    std::unique_ptr<Process> startClient(std::vector<std::string> argv,
+                                         Output output = Output::Discarded);
     // Ends the connection of the client that made `window`, as xkill does.
     bool killClientOf(unsigned long window);
     // The icon\'s window, or 0 when none appears. The window found is the icon from then on.

@@ -5,10 +5,12 @@
 #include <signal.h>
 
 #include <filesystem>
+#include <optional>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "named_cases.h"
@@ -271,53 +273,95 @@ INSTANTIATE_TEST_SUITE_P(
     named_cases::ByName());
 
 // A drag from a client nobody here wrote (GTK 3, Qt 5), driven by the pointer as a user drags:
-// over the icon, held there a moment, then dropped on it or taken away and let go elsewhere.
+// over the icon until moxel takes it, then dropped on it or taken away and let go elsewhere.
 struct RealDragCase {
     const char* name;
-    const char* script;  // TITLE X Y FILE: a window that drags FILE when pressed
+    const char* script;  // TITLE X Y FILE: a window that drags FILE when pressed, saying how it goes
     bool dropped;
+};
+
+// The drag source's own word on its drag: what it has said so far, and waits for what it says
+// next, with the pointer held where the drag is to be.
+class SaidByTheSource {
+public:
+    SaidByTheSource(Process& source, const std::string& display)
+        : source_(source), display_(display) {}
+
+    // Until the source's last word is `word`. With a place, the pointer is moved there and
+    // nudged by a pixel now and then, as a hand holding a drag does: each move tells the source
+    // anew where it is, and the window there answers anew.
+    testing::AssertionResult says(const std::string& word, std::optional<std::pair<int, int>> at = {}) {
+        const auto deadline = std::chrono::steady_clock::now() + 15s;
+        for (int nudge = 0;; ++nudge) {
+            if (at)
+                xtest::Xdotool(display_, {"mousemove", std::to_string(at->first + nudge % 2),
+                                          std::to_string(at->second)});
+            xtest::Eventually([&] { return last() == word || !source_.running(); }, 250ms);
+            if (last() == word) return testing::AssertionSuccess();
+            if (!source_.running() || std::chrono::steady_clock::now() >= deadline) break;
+        }
+        return testing::AssertionFailure()
+               << "the drag source did not say \"" << word << "\" within 15 s"
+               << (source_.running() ? "" : " and has ended") << "; its output:\n"
+               << source_.output();
+    }
+
+private:
+    // Its last line of those it says of the drag; its toolkit may write other lines.
+    std::string last() const {
+        std::istringstream lines(source_.output());
+        std::string line, word;
+        while (std::getline(lines, line))
+            if (line == "begun" || line == "accepted" || line == "refused" || line == "copied" ||
+                line == "none")
+                word = line;
+        return word;
+    }
+
+    Process& source_;
+    const std::string& display_;
 };
 
 class DraggedFromARealClient : public MoxelOnX, public testing::WithParamInterface<RealDragCase> {};
 
 TEST_P(DraggedFromARealClient, DropsOnTheIconOrLeavesItAsItWas) {
+    const std::string& display = session.server.display();
     const std::string title = std::string("moxel test drag ") + GetParam().name;
     // Debian's own interpreter, which has the bindings.
-    std::unique_ptr<Process> client = session.startClient({"/usr/bin/python3", GetParam().script,
-                                                           title, "400", "100",
-                                                           xtest::SamplePath("hand.cur")});
-    ASSERT_TRUE(client->started());
-    const unsigned long source = xtest::WaitForWindow(session.server.display(), title, 15s);
-    ASSERT_NE(source, 0u);
+    std::unique_ptr<Process> client = session.startClient(
+        {"/usr/bin/python3", GetParam().script, title, "400", "100", xtest::SamplePath("hand.cur")},
+        xtest::Output::Combined);
+    ASSERT_TRUE(client->started()) << client->error();
+    const unsigned long source =
+        xtest::WaitForWindow(display, title, 15s, [&] { return client->running(); });
+    ASSERT_NE(source, 0u) << (client->running() ? "no window \"" + title + "\" within 15 s"
+                                                : "the drag source ended before its window showed")
+                          << "; its output:\n"
+                          << client->output();
     const auto from = session.geometryOf(source);
     const auto to = session.geometryOf(icon);
     ASSERT_TRUE(from && to);
     const int fromX = from->x + 100, fromY = from->y + 100;
     const int toX = to->x + to->width / 2, toY = to->y + to->height / 2;
-    auto pointer = [&](std::vector<std::string> args) {
-        EXPECT_EQ(xtest::Xdotool(session.server.display(), args).status, 0);
-    };
-    pointer({"mousemove", std::to_string(fromX), std::to_string(fromY), "mousedown", "1"});
-    std::this_thread::sleep_for(100ms);
-    for (int step = 1; step <= 10; ++step) {
-        pointer({"mousemove", std::to_string(fromX + (toX - fromX) * step / 10),
-                 std::to_string(fromY + (toY - fromY) * step / 10)});
-        std::this_thread::sleep_for(30ms);
-    }
-    pointer({"mousemove", std::to_string(toX + 1), std::to_string(toY)});
-    std::this_thread::sleep_for(300ms);
+    SaidByTheSource drag(*client, display);
+    ASSERT_EQ(xtest::Xdotool(display, {"mousemove", std::to_string(fromX), std::to_string(fromY),
+                                       "mousedown", "1"})
+                  .status,
+              0);
+    // Past the toolkit's threshold, the drag begins; over the icon, moxel takes it.
+    ASSERT_TRUE(drag.says("begun", std::pair{fromX + 20, fromY + 20}));
+    ASSERT_TRUE(drag.says("accepted", std::pair{toX, toY}));
+    // Away over the bare root, which takes no drag.
     if (!GetParam().dropped) {
-        for (int step = 1; step <= 5; ++step) {
-            pointer({"mousemove", std::to_string(toX + 60 * step), std::to_string(toY - 60 * step)});
-            std::this_thread::sleep_for(30ms);
-        }
+        ASSERT_TRUE(drag.says("refused", std::pair{toX + 300, toY - 300}));
     }
-    pointer({"mouseup", "1"});
+    ASSERT_EQ(xtest::Xdotool(display, {"mouseup", "1"}).status, 0);
+    ASSERT_TRUE(drag.says(GetParam().dropped ? "copied" : "none"));
     if (GetParam().dropped) {
         expectProbeShowsSample("hand");
     } else {
-        std::this_thread::sleep_for(500ms);
-        EXPECT_TRUE(session.probe->read() == session.original)
+        EXPECT_FALSE(xtest::Eventually([&] { return session.probe->read() != session.original; },
+                                       500ms))
             << "the probe sees " << session.probeSays();
     }
 }
