@@ -115,11 +115,13 @@ protected:
                   "");
     }
 
-    // The same, with a guardian of the test's server started first, as moxel starts it.
-    void inChildGuarded(const std::function<std::string(std::unique_ptr<x11::Guardian>)>& body) {
+    // The same, with a guardian of the test's server started first, as moxel starts it (or of
+    // the display named `guardianDisplay`, when one is).
+    void inChildGuarded(const std::function<std::string(std::unique_ptr<x11::Guardian>)>& body,
+                        const std::string& guardianDisplay = {}) {
         EXPECT_EQ(xtest::InChild([&] {
-                      std::unique_ptr<x11::Guardian> guardian =
-                          x11::Guardian::Start(server_.display());
+                      std::unique_ptr<x11::Guardian> guardian = x11::Guardian::Start(
+                          guardianDisplay.empty() ? server_.display() : guardianDisplay);
                       if (!guardian) return std::string("no guardian");
                       const std::string error = openDisplay();
                       return error.empty() ? body(std::move(guardian)) : error;
@@ -691,6 +693,45 @@ TEST_F(DesktopInChild, AChangeThatFailsAfterOneThatWasMadeLeavesTheGuardianToRes
             report += "the guardian left the ring in place\n";
         return report;
     });
+}
+
+// The desktop tells its guardian which server its arrow is on: a guardian that finds another
+// server at its display's name, as when the first has ended and a new one took its number,
+// changes nothing there.
+TEST_F(DesktopInChild, TheGuardianRestoresOnTheDesktopsServerAndNoOther) {
+    xtest::XServer other;
+    ASSERT_TRUE(other.ok()) << other.error();
+    inChildGuarded(
+        [&](std::unique_ptr<x11::Guardian> guardian) {
+            std::string report;
+            const pid_t guardianPid = guardian->pid();
+            xtest::DisplayPtr dpy = xtest::OpenDisplay(server_.display());
+            if (!dpy) return std::string("cannot open the display");
+            Window ours = None;
+            {
+                x11::X11Desktop desktop(server_.display(), std::move(guardian));
+                Timers timers;
+                BoxReader boxes(timers, report);
+                desktop.arrowRedrawn(RingShape());
+                xtest::Eventually(
+                    [&] {
+                        Fl::wait(0.01);
+                        return (ours = x11::RetainedGeneration(dpy.get())) != None;
+                    },
+                    std::chrono::seconds(10));
+                if (ours == None) return report + "the ring was never put in place\n";
+                if (boxes.count() != 0) report += "the ring was told not in place\n";
+            }  // ended with the ring in place: the guardian's to restore
+            report += GuardianEnded(guardianPid);
+            xtest::DisplayPtr elsewhere = xtest::OpenDisplay(other.display());
+            if (!elsewhere) return report + "cannot open the other display";
+            if (x11::RetainedGeneration(elsewhere.get()) != None)
+                report += "the guardian changed the arrow of another server\n";
+            if (x11::RetainedGeneration(dpy.get()) != ours)
+                report += "the desktop's server was changed by a guardian told another's name\n";
+            return report;
+        },
+        other.display());
 }
 
 }  // namespace

@@ -27,6 +27,7 @@
 #include <X11/Xlib.h>
 
 #include "arrow_shape.h"
+#include "server_process.h"
 
 namespace x11 {
 
@@ -60,8 +61,10 @@ struct ArrowInPlace {
 
 class ArrowReplacer {
 public:
-    // An empty name is the display in DISPLAY.
-    explicit ArrowReplacer(std::string displayName);
+    // An empty name is the display in DISPLAY. With a server, a connection that reaches another
+    // (one that has taken the display's name since that server ended) is not used: nothing is
+    // made there.
+    explicit ArrowReplacer(std::string displayName, std::optional<ServerProcess> server = {});
     ~ArrowReplacer();
     ArrowReplacer(const ArrowReplacer&) = delete;
     ArrowReplacer& operator=(const ArrowReplacer&) = delete;
@@ -110,6 +113,7 @@ private:
     Connection* liveConnection();
 
     std::string displayName_;
+    std::optional<ServerProcess> server_;
     std::unique_ptr<Connection> connection_;
     std::optional<ArrowInPlace> inPlace_;
 };

@@ -83,24 +83,23 @@ struct Attributes {
 // One page shared with the guardian, holding the state alone; the guardian maps the same file.
 struct StateFile {
     int fd = -1;
-    std::atomic<char>* state = nullptr;
+    guardian::State* state = nullptr;
 };
 
 StateFile MapState() {
-    static_assert(std::atomic<char>::is_always_lock_free, "shared between processes");
     StateFile file;
     file.fd = ::memfd_create("moxel-guardian-state", MFD_CLOEXEC);
     if (file.fd < 0) return file;
     void* page = MAP_FAILED;
-    if (::ftruncate(file.fd, sizeof(std::atomic<char>)) == 0)
-        page = ::mmap(nullptr, sizeof(std::atomic<char>), PROT_READ | PROT_WRITE, MAP_SHARED,
+    if (::ftruncate(file.fd, sizeof(guardian::State)) == 0)
+        page = ::mmap(nullptr, sizeof(guardian::State), PROT_READ | PROT_WRITE, MAP_SHARED,
                       file.fd, 0);
     if (page == MAP_FAILED) {
         ::close(file.fd);
         file.fd = -1;
         return file;
     }
-    file.state = new (page) std::atomic<char>(guardian::kOriginal);
+    file.state = new (page) guardian::State{{guardian::kOriginal}, {0}, {0}};
     return file;
 }
 
@@ -117,7 +116,7 @@ std::string GuardianProgram() {
     return directory + kGuardianInstalled + guardian::kGuardianName;
 }
 
-void Guardian::Unmap::operator()(std::atomic<char>* state) const {
+void Guardian::Unmap::operator()(guardian::State* state) const {
     ::munmap(state, sizeof *state);
 }
 
@@ -164,8 +163,15 @@ Guardian::~Guardian() {
 }
 
 // Read by the guardian only once our end of the channel has closed, after all we did.
-void Guardian::arrowChanged() { state_->store(guardian::kChanged, std::memory_order_release); }
+void Guardian::arrowChanged() { state_->arrow.store(guardian::kChanged, std::memory_order_release); }
 
-void Guardian::arrowOriginal() { state_->store(guardian::kOriginal, std::memory_order_release); }
+void Guardian::arrowOriginal() {
+    state_->arrow.store(guardian::kOriginal, std::memory_order_release);
+}
+
+void Guardian::serverIs(const ServerProcess& server) {
+    state_->serverStarted.store(server.started, std::memory_order_relaxed);
+    state_->serverPid.store(server.pid, std::memory_order_relaxed);
+}
 
 }  // namespace x11

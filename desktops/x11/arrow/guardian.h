@@ -6,13 +6,18 @@
 // for MOXEL's end, and only when it has to restore does it become moxel-restore, which does.
 #pragma once
 
-#include <atomic>
 #include <memory>
 #include <string>
 
 #include <sys/types.h>
 
+#include "server_process.h"
+
 namespace x11 {
+
+namespace guardian {
+struct State;
+}
 
 // Where moxel-guardian is, found from where the running program is: beside it (the build tree),
 // else in the guardian's installed directory. The one place that knows how the programs lie.
@@ -38,14 +43,17 @@ public:
     // gone costs MOXEL nothing.
     void arrowChanged();   // the arrow in place is ours: restore it if we die
     void arrowOriginal();  // the theme's arrow is back: nothing to do if we die
+    // The server the arrow is on, told before the first change: the guardian restores there
+    // only, never on another server that has taken the display's name since.
+    void serverIs(const ServerProcess& server);
 
     pid_t pid() const { return pid_; }
 
 private:
     struct Unmap {
-        void operator()(std::atomic<char>* state) const;
+        void operator()(guardian::State* state) const;
     };
-    using SharedState = std::unique_ptr<std::atomic<char>, Unmap>;
+    using SharedState = std::unique_ptr<guardian::State, Unmap>;
 
     Guardian(int channel, pid_t pid, SharedState state)
         : channel_(channel), pid_(pid), state_(std::move(state)) {}

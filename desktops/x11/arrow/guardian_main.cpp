@@ -1,6 +1,7 @@
 // moxel-guardian DISPLAY: started by moxel with its channel and its state (guardian_protocol.h).
 // It waits for moxel's end, small; if moxel's arrow was in place then, it becomes moxel-restore,
-// the program beside it that links the X libraries and puts the theme's arrow back.
+// the program beside it that links the X libraries and puts the theme's arrow back on moxel's
+// server.
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -28,6 +29,18 @@ bool Beside(const char* name, char* path, unsigned long size) {
     return true;
 }
 
+// The number in decimal, in `text` (room for any 64-bit number and its end).
+void Decimal(unsigned long long number, char (&text)[24]) {
+    char reversed[24];
+    int n = 0;
+    do {
+        reversed[n++] = static_cast<char>('0' + number % 10);
+        number /= 10;
+    } while (number != 0);
+    for (int i = 0; i < n; ++i) text[i] = reversed[n - 1 - i];
+    text[n] = '\0';
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -42,11 +55,11 @@ int main(int argc, char** argv) {
         sigaddset(&outlived, sig);
     }
     ::sigprocmask(SIG_UNBLOCK, &outlived, nullptr);
-    void* page = ::mmap(nullptr, sizeof(std::atomic<char>), PROT_READ, MAP_SHARED, kStateFd, 0);
+    void* page = ::mmap(nullptr, sizeof(State), PROT_READ, MAP_SHARED, kStateFd, 0);
     // Closed only now, with the signals set: what it holds from here on is its channel alone.
     ::close(kStateFd);
     if (page == MAP_FAILED) return 1;
-    const auto* state = static_cast<const std::atomic<char>*>(page);
+    const auto* state = static_cast<const State*>(page);
 
     for (;;) {
         char unused[16];
@@ -54,12 +67,17 @@ int main(int argc, char** argv) {
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
     }
-    if (state->load(std::memory_order_acquire) != kChanged) return 0;
+    if (state->arrow.load(std::memory_order_acquire) != kChanged) return 0;
+    const int serverPid = state->serverPid.load(std::memory_order_relaxed);
+    char pid[24], started[24];
+    Decimal(static_cast<unsigned long long>(serverPid), pid);
+    Decimal(state->serverStarted.load(std::memory_order_relaxed), started);
 
     ::close(kChannelFd);
     char restore[4096];
     if (!Beside(kRestoreName, restore, sizeof restore)) return 1;
-    char* restoreArgv[] = {restore, argv[1], nullptr};
+    char* restoreArgv[] = {restore, argv[1], pid, started, nullptr};
+    if (serverPid <= 0) restoreArgv[2] = nullptr;  // a server moxel could not tell
     ::execv(restore, restoreArgv);
     return 1;
 }

@@ -62,6 +62,7 @@ private:
 
     std::unique_ptr<Guardian> guardian_;
     std::string displayName_;
+    std::optional<ServerProcess> server_;  // FLTK's, when it can be known
     ArrowReplacer replacer_;
     std::unique_ptr<ArrowWatch> watch_;  // arrows that come into view after a change
     bool watchStarted_ = false;
