@@ -122,6 +122,12 @@ int RetainedGenerations(Display* dpy) {
     return marks;
 }
 
+int WaitForOneRetainedGeneration(Display* dpy, std::chrono::milliseconds bound) {
+    int count = 0;
+    Eventually([&] { return (count = RetainedGenerations(dpy)) == 1; }, bound);
+    return count;
+}
+
 int ServerClients(Display* dpy) {
     int eventBase = 0, errorBase = 0;
     if (!XResQueryExtension(dpy, &eventBase, &errorBase)) return -1;

@@ -48,6 +48,11 @@ bool ShowsArt(const CursorImage& image, const cursorart::Art& art);
 // own mark (x11::kRetainedProperty).
 int RetainedGenerations(Display* dpy);
 
+// The same, waited for until it is one, within `bound`: the kill that frees a generation still
+// connected when the next took its place goes out once the change is made, on the next one's
+// connection, and may not have been done yet. What it is then.
+int WaitForOneRetainedGeneration(Display* dpy, std::chrono::milliseconds bound = 10s);
+
 // The clients the server has, connected or retained (X-Resource); -1 when it cannot tell.
 int ServerClients(Display* dpy);
 

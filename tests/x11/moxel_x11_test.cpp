@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "guardian_processes.h"
 #include "named_cases.h"
 #include "moxel_session.h"
 #include "xdnd_source.h"
@@ -99,7 +100,7 @@ protected:
             [&] { return (clients = xtest::ServerClients(counter.get())) == wanted; }, 10s))
             << clients << " clients, " << clientsBefore << " before moxel started, " << othersOpen
             << " of the test's since";
-        EXPECT_EQ(xtest::RetainedGenerations(counter.get()), 1);
+        EXPECT_EQ(xtest::WaitForOneRetainedGeneration(counter.get()), 1);
     }
 
     MoxelSession session;
@@ -109,26 +110,7 @@ protected:
     unsigned long icon = 0;
 };
 
-// The processes named moxel-guardian whose parent is `parent`.
-std::vector<pid_t> GuardianPids(pid_t parent) {
-    std::vector<pid_t> guardians;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-        const std::string pid = entry.path().filename().string();
-        if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
-        std::string comm, stat;
-        std::getline(std::ifstream(entry.path() / "comm"), comm);
-        std::getline(std::ifstream(entry.path() / "stat"), stat);
-        // pid (comm) state ppid ...: the name may hold spaces, but not the last ')'.
-        std::istringstream fields(stat.substr(stat.rfind(')') + 1));
-        char state = 0;
-        pid_t ppid = 0;
-        if (comm == "moxel-guardian" && fields >> state >> ppid && ppid == parent)
-            guardians.push_back(std::stoi(pid));
-    }
-    return guardians;
-}
-
-int GuardiansOf(pid_t parent) { return static_cast<int>(GuardianPids(parent).size()); }
+int GuardiansOf(pid_t parent) { return static_cast<int>(xtest::GuardiansOf(parent).size()); }
 
 TEST_F(MoxelOnX, AtStartNothingChangesAndTheIconStaysOutOfTheTaskBarAndTheFocus) {
     EXPECT_TRUE(session.probeShowsOriginal(1s)) << session.probeSays();
@@ -411,7 +393,7 @@ TEST_F(MoxelOnX, ItsDisplayConnectionCutTheGuardianPutsTheArrowBack) {
 TEST_F(MoxelOnX, FiveHundredDropsWithItsGuardianStoppedAndTheIconStillAnswers) {
     std::vector<pid_t> guardians;
     ASSERT_TRUE(xtest::Eventually(
-        [&] { return (guardians = GuardianPids(moxel->pid())).size() == 1; }, 5s));
+        [&] { return (guardians = xtest::GuardiansOf(moxel->pid())).size() == 1; }, 5s));
     const pid_t guardian = guardians.front();
     ASSERT_EQ(::kill(guardian, SIGSTOP), 0);
     struct GoOn {

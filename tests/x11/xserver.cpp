@@ -2,19 +2,36 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
+#include <optional>
+#include <utility>
 
 #include <X11/Xlib.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include "guardian_processes.h"
 
 namespace xtest {
 
 namespace {
 
 constexpr auto kStartBound = std::chrono::seconds(10);
-constexpr auto kStopBound = std::chrono::seconds(5);
+constexpr auto kStopBound = std::chrono::seconds(15);
+constexpr auto kGuardiansBound = std::chrono::seconds(15);
+
+// Where an X server on this machine listens for display `number`, besides its abstract socket.
+std::string SocketPath(const std::string& number) { return "/tmp/.X11-unix/X" + number; }
+
+// Which file is there: its device and inode.
+std::optional<std::pair<dev_t, ino_t>> SocketFileOf(const std::string& number) {
+    struct stat file {};
+    if (::stat(SocketPath(number).c_str(), &file) != 0) return std::nullopt;
+    return std::pair{file.st_dev, file.st_ino};
+}
 
 int RemainingMs(std::chrono::steady_clock::time_point deadline) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -71,8 +88,10 @@ XServer::XServer(const std::vector<std::string>& more) {
         std::vector<std::string> argv{"Xvfb", "-displayfd", std::to_string(writeEnd.fd), "-nolisten",
                                       "tcp", "-noreset", "-screen", "0", "1024x768x24"};
         argv.insert(argv.end(), more.begin(), more.end());
+        // Should the test die, it still ends as asked to, removing its socket.
         xvfb_ = std::make_unique<Process>(std::move(argv), std::vector<std::string>{},
-            ProcessOptions{.output = Output::Discarded, .inherit = {writeEnd.fd}});
+            ProcessOptions{.output = Output::Discarded, .inherit = {writeEnd.fd},
+                           .deathSignal = SIGTERM});
     }  // Our copy of the write end is closed, so the pipe ends when Xvfb does.
     if (!xvfb_->started()) {
         error_ = xvfb_->error();
@@ -95,6 +114,7 @@ XServer::XServer(const std::vector<std::string>& more) {
         return;
     }
     display_ = ":" + number;
+    number_ = number;
     // The number is written once it listens; a connection proves it.
     while (!OpenDisplay(display_)) {
         if (!xvfb_->running()) {
@@ -107,14 +127,29 @@ XServer::XServer(const std::vector<std::string>& more) {
         }
         ::usleep(10'000);
     }
+    socket_ = SocketFileOf(number);
     ok_ = true;
 }
 
 XServer::~XServer() { stop(); }
 
+// A moxel's guardian restoring here must be done first, or it would find the next server to take
+// this display's number. Asked to end, the server removes its socket; one that has to be killed
+// cannot, and its socket is removed here, unless another server has made its own there since.
 void XServer::stop() {
-    if (xvfb_ && xvfb_->signal(SIGTERM)) xvfb_->wait(kStopBound);
-    // What is still running then is killed and reaped by the Process.
+    if (!display_.empty() && xvfb_ && xvfb_->running()) {
+        const std::vector<pid_t> killed = AwaitGuardiansOf(display_, kGuardiansBound);
+        if (!killed.empty())
+            std::fprintf(stderr, "xtest: %zu guardians of %s still at work after %lld s, killed\n",
+                         killed.size(), display_.c_str(),
+                         static_cast<long long>(kGuardiansBound.count()));
+    }
+    bool ended = false;
+    if (xvfb_ && xvfb_->signal(SIGTERM)) ended = xvfb_->wait(kStopBound).has_value();
+    if (xvfb_ && !ended && xvfb_->started()) {
+        xvfb_.reset();  // killed and reaped
+        if (socket_ && SocketFileOf(number_) == socket_) ::unlink(SocketPath(number_).c_str());
+    }
     xvfb_.reset();
     if (ok_) error_ = "stopped";
     ok_ = false;

@@ -26,6 +26,9 @@ public:
 
     // The arrow as the display shows it now, as the machine's system arrow.
     const std::vector<BYTE>& initialArrow() const { return initialShape_; }
+    // A change of the arrow was sent whose outcome the server has not told yet: FLTK's loop reads
+    // it when it comes.
+    bool arrowChangePending() const { return replacer_.pending(); }
 
     void windowShown(HWND, std::string_view title, layer::ShowState,
                      const layer::IconResource* icon) override;
