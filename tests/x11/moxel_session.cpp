@@ -128,31 +128,28 @@ int WaitForOneRetainedGeneration(Display* dpy, std::chrono::milliseconds bound) 
     return count;
 }
 
-int ServerClients(Display* dpy) {
+int ServerClientsOf(Display* dpy, const std::vector<pid_t>& pids) {
     int eventBase = 0, errorBase = 0;
     if (!XResQueryExtension(dpy, &eventBase, &errorBase)) return -1;
     int count = 0;
     XResClient* raw = nullptr;
     if (!XResQueryClients(dpy, &count, &raw)) return -1;
     x11::XFreeHandle<XResClient> clients(raw);
-    return count;
-}
-
-int SettledServerClients(Display* dpy) {
-    using namespace std::chrono_literals;
-    int count = ServerClients(dpy);
-    const auto deadline = std::chrono::steady_clock::now() + 5s;
-    auto heldSince = std::chrono::steady_clock::now();
-    while (std::chrono::steady_clock::now() - heldSince < 250ms &&
-           std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(25ms);
-        const int now = ServerClients(dpy);
-        if (now != count) {
-            count = now;
-            heldSince = std::chrono::steady_clock::now();
-        }
+    std::vector<XResClientIdSpec> specs;
+    for (int i = 0; i < count; ++i)
+        specs.push_back({clients.get()[i].resource_base, XRES_CLIENT_ID_PID_MASK});
+    long found = 0;
+    XResClientIdValue* values = nullptr;
+    if (XResQueryClientIds(dpy, static_cast<long>(specs.size()), specs.data(), &found, &values) !=
+        Success)
+        return -1;
+    int ours = 0;
+    for (long i = 0; i < found; ++i) {
+        const pid_t pid = XResGetClientPid(&values[i]);
+        ours += std::find(pids.begin(), pids.end(), pid) != pids.end();
     }
-    return count;
+    XResClientIdsDestroy(found, values);
+    return ours;
 }
 
 MoxelSession::MoxelSession() {

@@ -53,12 +53,9 @@ int RetainedGenerations(Display* dpy);
 // connection, and may not have been done yet. What it is then.
 int WaitForOneRetainedGeneration(Display* dpy, std::chrono::milliseconds bound = 10s);
 
-// The clients the server has, connected or retained (X-Resource); -1 when it cannot tell.
-int ServerClients(Display* dpy);
-
-// The same, once connections closed just before (as the server's readiness check closes its own)
-// are gone: a count that has held for a quarter of a second.
-int SettledServerClients(Display* dpy);
+// The clients of the server, connected or retained, that the processes `pids` made (X-Resource
+// knows each client's process, and keeps it for a retained one); -1 when it cannot tell.
+int ServerClientsOf(Display* dpy, const std::vector<pid_t>& pids);
 
 // As moxel's own handler does for connections other than FLTK's, the process's handler of lost
 // connections returns (Xlib's default would end the process), for as long as this lives.

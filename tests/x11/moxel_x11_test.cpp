@@ -37,13 +37,16 @@ protected:
         if (HasFatalFailure()) return;
         counter = xtest::OpenDisplay(session.server.display());
         ASSERT_TRUE(counter);
-        clientsBefore = xtest::SettledServerClients(counter.get());
-        ASSERT_GT(clientsBefore, 0) << "the server cannot count its clients";
         start();
         if (HasFatalFailure()) return;
         icon = session.waitForIcon();
         ASSERT_NE(icon, 0u) << "no icon appeared; moxel said: " << moxel->output() << "; "
                             << session.windowsShown() << describeDesktop();
+        // Its guardian is started before its display is opened.
+        moxelAndGuardian = xtest::GuardiansOf(moxel->pid());
+        moxelAndGuardian.push_back(moxel->pid());
+        ASSERT_GE(xtest::ServerClientsOf(counter.get(), moxelAndGuardian), 0)
+            << "the server cannot tell its clients' processes";
     }
 
     // What else runs on the desktop before moxel starts; nothing but the probe here.
@@ -83,29 +86,27 @@ protected:
         expectEndsWithOriginalBack(0);
     }
 
-    // moxel ends with `code`, and the probe has its original arrow back, exactly. `othersOpen`:
-    // the clients the test itself has opened since moxel started, still connected.
-    void expectEndsWithOriginalBack(int code, int othersOpen = 0) {
+    // moxel ends with `code`, and the probe has its original arrow back, exactly.
+    void expectEndsWithOriginalBack(int code) {
         EXPECT_EQ(moxel->wait(15s), code) << moxel->output();
         EXPECT_TRUE(session.probeShowsOriginal()) << "the probe sees " << session.probeSays();
-        expectOnlyTheRestoredGenerationLeft(othersOpen);
+        expectOnlyTheRestoredGenerationLeft();
     }
 
     // Of moxel's clients of the server, its connections and its guardian's, the one left is the
     // generation that put the original back, retained: nothing else of it, connected or retained.
-    void expectOnlyTheRestoredGenerationLeft(int othersOpen = 0) {
+    void expectOnlyTheRestoredGenerationLeft() {
         int clients = 0;
-        const int wanted = clientsBefore + othersOpen + 1;
         EXPECT_TRUE(xtest::Eventually(
-            [&] { return (clients = xtest::ServerClients(counter.get())) == wanted; }, 10s))
-            << clients << " clients, " << clientsBefore << " before moxel started, " << othersOpen
-            << " of the test's since";
+            [&] { return (clients = xtest::ServerClientsOf(counter.get(), moxelAndGuardian)) == 1; },
+            10s))
+            << clients << " clients of moxel's and its guardian's";
         EXPECT_EQ(xtest::WaitForOneRetainedGeneration(counter.get()), 1);
     }
 
     MoxelSession session;
-    xtest::DisplayPtr counter;  // open from before moxel starts, so that it counts the same
-    int clientsBefore = 0;
+    xtest::DisplayPtr counter;
+    std::vector<pid_t> moxelAndGuardian;  // the processes whose clients are moxel's
     std::unique_ptr<Process> moxel;
     unsigned long icon = 0;
 };
@@ -163,7 +164,7 @@ TEST_F(MoxelOnX, EveryClientsArrowChangesWhateverNameItWasLoadedBy) {
     EXPECT_TRUE(byFont.readUntil(wantHand, 5s).has_value() && xtest::ShowsArt(*byFont.read(), hand));
 
     ASSERT_TRUE(moxel->signal(SIGTERM));
-    expectEndsWithOriginalBack(0, 2);  // the two probes
+    expectEndsWithOriginalBack(0);
     EXPECT_EQ(byDefault.read(), defaultBefore);
     EXPECT_EQ(byFont.read(), fontBefore);
 }
@@ -183,7 +184,7 @@ TEST_F(MoxelOnX, ADropAsSoonAsTheIconShowsChangesTheArrowAndLaterClientsFollow) 
         << "a client started after the drop does not show the dropped arrow";
 
     ASSERT_TRUE(moxel->signal(SIGTERM));
-    expectEndsWithOriginalBack(0, 1);  // the later probe
+    expectEndsWithOriginalBack(0);
 }
 
 TEST_F(MoxelOnX, ALaterDropReplacesTheEarlierOneAndTheLastFileDroppedWins) {
