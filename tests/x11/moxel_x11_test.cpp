@@ -41,7 +41,8 @@ protected:
         if (HasFatalFailure()) return;
         icon = session.waitForIcon();
         ASSERT_NE(icon, 0u) << "no icon appeared; moxel said: " << moxel->output() << "; "
-                            << session.windowsShown() << describeDesktop();
+                            << session.windowsShown() << describeDesktop() << "; "
+                            << session.server.state();
         // Its guardian is started before its display is opened.
         moxelAndGuardian = xtest::GuardiansOf(moxel->pid());
         moxelAndGuardian.push_back(moxel->pid());
@@ -223,8 +224,8 @@ class HeldOverTheIcon : public MoxelOnX, public testing::WithParamInterface<Held
 TEST_P(HeldOverTheIcon, ADropTakesOnlyWhatTheDragHoldsAtTheDrop) {
     xtest::HeldDrag drag(session.server.display(), icon,
                          {xtest::FileUri(xtest::SamplePath("hand.cur"))});
-    ASSERT_TRUE(drag.hover(200ms)) << drag.error();
-    EXPECT_EQ(drag.served(), 1) << "asked for while it hovers";
+    // Asked for while it hovers.
+    ASSERT_TRUE(drag.hoverUntilAsked(1)) << drag.error();
     switch (GetParam().meanwhile) {
         case WhileHeld::Nothing: ASSERT_TRUE(drag.drop()) << drag.error(); break;
         case WhileHeld::OwnedAnew:

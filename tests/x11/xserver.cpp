@@ -90,7 +90,7 @@ XServer::XServer(const std::vector<std::string>& more) {
         argv.insert(argv.end(), more.begin(), more.end());
         // Should the test die, it still ends as asked to, removing its socket.
         xvfb_ = std::make_unique<Process>(std::move(argv), std::vector<std::string>{},
-            ProcessOptions{.output = Output::Discarded, .inherit = {writeEnd.fd},
+            ProcessOptions{.output = Output::Combined, .inherit = {writeEnd.fd},
                            .deathSignal = SIGTERM});
     }  // Our copy of the write end is closed, so the pipe ends when Xvfb does.
     if (!xvfb_->started()) {
@@ -132,6 +132,14 @@ XServer::XServer(const std::vector<std::string>& more) {
 }
 
 XServer::~XServer() { stop(); }
+
+std::string XServer::state() {
+    if (!xvfb_) return "the server " + display_ + " was stopped";
+    if (xvfb_->running()) return "the server " + display_ + " runs";
+    return "the server " + display_ + " has ended with " +
+           std::to_string(xvfb_->wait(std::chrono::milliseconds(0)).value_or(-1)) +
+           "; it said:\n" + xvfb_->output();
+}
 
 // A moxel's guardian restoring here must be done first, or it would find the next server to take
 // this display's number. Asked to end, the server removes its socket; one that has to be killed

@@ -39,6 +39,8 @@ public:
     const std::string& error() const { return error_; }
     const std::string& display() const { return display_; }  // ":N"
     pid_t pid() const { return xvfb_ ? xvfb_->pid() : -1; }  // -1 once stopped
+    // For failure messages: whether it still runs, and what it wrote when it does not.
+    std::string state();
     // Ends it now, as the destructor does, and reaps it; ok() is false after. Guardians of moxels
     // that have ended, still restoring on it, are waited for first (and killed after a bound);
     // then it is asked to end (SIGTERM), and killed after a bound, its socket removed then. A
