@@ -541,6 +541,53 @@ TEST_F(DesktopInChild, TheEndCancelsTheChooserAndClosesAnAlertOverIt) {
     });
 }
 
+// Closed as soon as its window shows, while the chooser still loads what it shows (its list, its
+// preview, running FLTK's loop meanwhile), by the user or by the end: it stays closed, and gives
+// a cancel.
+struct EarlyClose {
+    const char* name;
+    void (*close)(Fl_Window& chooser);
+};
+
+class ChooserClosedAtOnce : public DesktopInChild, public testing::WithParamInterface<EarlyClose> {};
+
+// The chooser's window is looked for at every turn of FLTK's loop from before it opens, so that
+// the first turn after it shows, the chooser's own, closes it.
+void AtEveryTurn(void* work) {
+    (*static_cast<std::function<void()>*>(work))();
+    Fl::add_timeout(0.001, AtEveryTurn, work);
+}
+
+TEST_P(ChooserClosedAtOnce, StaysClosedAndGivesACancel) {
+    inChild([&] {
+        std::string report;
+        x11::X11Desktop desktop(server_.display(), nullptr);
+        Timers timers;
+        bool closed = false;
+        std::function<void()> look = [&] {
+            Fl_Window* chooser = DialogTitled("OpenCursorFile");
+            if (closed || chooser == nullptr) return;
+            closed = true;
+            GetParam().close(*chooser);
+            CloseSoon(timers, report, "after it was closed");
+        };
+        Fl::add_timeout(0.001, AtEveryTurn, &look);
+        const layer::OpenDialogAnswer answer =
+            desktop.openDialog(OpenCursorFile(xtest::SamplePath("hand.cur")));
+        Fl::remove_timeout(AtEveryTurn, &look);
+        if (!closed) report += "the chooser was never seen open\n";
+        if (answer.kind != layer::OpenDialogAnswer::Kind::Cancelled)
+            report += "the chooser gave " + answer.path + " rather than a cancel\n";
+        return report;
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ChooserClosedAtOnce,
+    testing::Values(EarlyClose{"byTheUser", [](Fl_Window& chooser) { chooser.do_callback(); }},
+                    EarlyClose{"byTheEnd", [](Fl_Window&) { AskToEnd(); }}),
+    named_cases::ByName());
+
 // ---- The arrow ----
 
 // A cursor of ours: a ring.
