@@ -388,7 +388,7 @@ TEST_P(NamedStranger, IsNeverKilledAndTakesNoPlaceOfAGeneration) {
 
     ASSERT_EQ(x11::ArrowReplacer(display()).apply(Shape(Box())), x11::ArrowChange::Made);
     EXPECT_TRUE(WindowExists(dpy(), innocent)) << "the bystander was killed";
-    EXPECT_EQ(RetainedCount(dpy()), 1);
+    EXPECT_EQ(RetainedCount(dpy()), 1) << xtest::DescribeRetainedGenerations(dpy());
     EXPECT_NE(x11::RetainedGeneration(dpy()), id);
     auto seen = probe.readUntil([](const auto& image) { return Shows(image, Box()); }, kBound);
     EXPECT_TRUE(seen && Shows(*seen, Box())) << Show(seen);

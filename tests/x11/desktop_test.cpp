@@ -825,7 +825,9 @@ TEST_F(DesktopInChild, TheGuardianRestoresOnTheDesktopsServerAndNoOther) {
             xtest::DisplayPtr elsewhere = xtest::OpenDisplay(other.display());
             if (!elsewhere) return report + "cannot open the other display";
             if (x11::RetainedGeneration(elsewhere.get()) != None)
-                report += "the guardian changed the arrow of another server\n";
+                report += "the guardian (" + std::to_string(guardianPid) +
+                          ") changed the arrow of another server: " +
+                          xtest::DescribeRetainedGenerations(elsewhere.get()) + "\n";
             if (x11::RetainedGeneration(dpy.get()) != ours)
                 report += "the desktop's server was changed by a guardian told another's name\n";
             return report;

@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string_view>
 #include <thread>
@@ -106,20 +108,59 @@ bool ShowsArt(const CursorImage& image, const cursorart::Art& art) {
     return seen && *seen == drawn;
 }
 
-int RetainedGenerations(Display* dpy) {
+namespace {
+
+// The root's children that carry their own mark; nothing when the tree cannot be read.
+std::optional<std::vector<Window>> RetainedMarks(Display* dpy) {
     const Atom property = XInternAtom(dpy, x11::kRetainedProperty, False);
     Window root = 0, parent = 0;
     Window* raw = nullptr;
     unsigned int count = 0;
-    if (!XQueryTree(dpy, DefaultRootWindow(dpy), &root, &parent, &raw, &count)) return -1;
+    if (!XQueryTree(dpy, DefaultRootWindow(dpy), &root, &parent, &raw, &count)) return std::nullopt;
     x11::XFreeHandle<Window> children(raw);
     x11::ErrorTrap trap(dpy);  // a window may go while we look
-    int marks = 0;
+    std::vector<Window> marks;
     for (unsigned int i = 0; i < count; ++i) {
         const Window child = children.get()[i];
-        if (x11::ReadSingle(dpy, child, property, XA_CARDINAL) == child) ++marks;
+        if (x11::ReadSingle(dpy, child, property, XA_CARDINAL) == child) marks.push_back(child);
     }
     return marks;
+}
+
+// The process of the client that made the resource; 0 when the server cannot tell.
+pid_t ProcessOf(Display* dpy, XID resource) {
+    int eventBase = 0, errorBase = 0;
+    if (!XResQueryExtension(dpy, &eventBase, &errorBase)) return 0;
+    XResClientIdSpec spec{resource, XRES_CLIENT_ID_PID_MASK};
+    long found = 0;
+    XResClientIdValue* values = nullptr;
+    if (XResQueryClientIds(dpy, 1, &spec, &found, &values) != Success) return 0;
+    const pid_t pid = found > 0 ? XResGetClientPid(&values[0]) : 0;
+    XResClientIdsDestroy(found, values);
+    return pid > 0 ? pid : 0;
+}
+
+}  // namespace
+
+int RetainedGenerations(Display* dpy) {
+    const auto marks = RetainedMarks(dpy);
+    return marks ? static_cast<int>(marks->size()) : -1;
+}
+
+std::string DescribeRetainedGenerations(Display* dpy) {
+    const auto marks = RetainedMarks(dpy);
+    if (!marks) return "the root's windows cannot be read";
+    std::ostringstream text;
+    text << marks->size() << " generations retained:";
+    for (Window mark : *marks) {
+        const pid_t pid = ProcessOf(dpy, mark);
+        std::error_code error;
+        const auto program =
+            std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", error);
+        text << " 0x" << std::hex << mark << std::dec << " by process " << pid << " ("
+             << (error ? "ended" : program.string()) << ")";
+    }
+    return text.str();
 }
 
 int WaitForOneRetainedGeneration(Display* dpy, std::chrono::milliseconds bound) {

@@ -48,6 +48,9 @@ bool ShowsArt(const CursorImage& image, const cursorart::Art& art);
 // own mark (x11::kRetainedProperty).
 int RetainedGenerations(Display* dpy);
 
+// For failure messages: each of them, and the program of the process that made it.
+std::string DescribeRetainedGenerations(Display* dpy);
+
 // The same, waited for until it is one, within `bound`: the kill that frees a generation still
 // connected when the next took its place goes out once the change is made, on the next one's
 // connection, and may not have been done yet. What it is then.

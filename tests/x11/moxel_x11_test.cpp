@@ -102,7 +102,8 @@ protected:
             [&] { return (clients = xtest::ServerClientsOf(counter.get(), moxelAndGuardian)) == 1; },
             10s))
             << clients << " clients of moxel's and its guardian's";
-        EXPECT_EQ(xtest::WaitForOneRetainedGeneration(counter.get()), 1);
+        EXPECT_EQ(xtest::WaitForOneRetainedGeneration(counter.get()), 1)
+            << xtest::DescribeRetainedGenerations(counter.get()) << "; moxel was " << moxel->pid();
     }
 
     MoxelSession session;

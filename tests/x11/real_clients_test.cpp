@@ -190,7 +190,8 @@ TEST_P(RealClients, ShowTheDroppedArrowEverywhereAndWhatTheyShowedBeforeOnceMoxe
     // What the end put back stays in place, and nothing else of moxel's: one generation.
     xtest::DisplayPtr dpy = xtest::OpenDisplay(session.server.display());
     ASSERT_TRUE(dpy);
-    EXPECT_EQ(xtest::WaitForOneRetainedGeneration(dpy.get()), 1);
+    EXPECT_EQ(xtest::WaitForOneRetainedGeneration(dpy.get()), 1)
+        << xtest::DescribeRetainedGenerations(dpy.get());
 }
 
 INSTANTIATE_TEST_SUITE_P(
