@@ -131,10 +131,10 @@ std::optional<std::vector<Window>> RetainedMarks(Display* dpy) {
 pid_t ProcessOf(Display* dpy, XID resource) {
     int eventBase = 0, errorBase = 0;
     if (!XResQueryExtension(dpy, &eventBase, &errorBase)) return 0;
-    XResClientIdSpec spec{resource, XRES_CLIENT_ID_PID_MASK};
+    XResClientIdSpec asked{resource, XRES_CLIENT_ID_PID_MASK};
     long found = 0;
     XResClientIdValue* values = nullptr;
-    if (XResQueryClientIds(dpy, 1, &spec, &found, &values) != Success) return 0;
+    if (XResQueryClientIds(dpy, 1, &asked, &found, &values) != Success) return 0;
     const pid_t pid = found > 0 ? XResGetClientPid(&values[0]) : 0;
     XResClientIdsDestroy(found, values);
     return pid > 0 ? pid : 0;
@@ -176,12 +176,12 @@ int ServerClientsOf(Display* dpy, const std::vector<pid_t>& pids) {
     XResClient* raw = nullptr;
     if (!XResQueryClients(dpy, &count, &raw)) return -1;
     x11::XFreeHandle<XResClient> clients(raw);
-    std::vector<XResClientIdSpec> specs;
+    std::vector<XResClientIdSpec> asked;
     for (int i = 0; i < count; ++i)
-        specs.push_back({clients.get()[i].resource_base, XRES_CLIENT_ID_PID_MASK});
+        asked.push_back({clients.get()[i].resource_base, XRES_CLIENT_ID_PID_MASK});
     long found = 0;
     XResClientIdValue* values = nullptr;
-    if (XResQueryClientIds(dpy, static_cast<long>(specs.size()), specs.data(), &found, &values) !=
+    if (XResQueryClientIds(dpy, static_cast<long>(asked.size()), asked.data(), &found, &values) !=
         Success)
         return -1;
     int ours = 0;
