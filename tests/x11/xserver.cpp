@@ -103,7 +103,8 @@ XServer::XServer(const std::vector<std::string>& more) {
         if (ended) {
             auto status = xvfb_->wait(std::chrono::seconds(1));
             error_ = "Xvfb ended before it had a display" +
-                     (status ? " (status " + std::to_string(*status) + ")" : std::string());
+                     (status ? " (status " + std::to_string(*status) + ")" : std::string()) +
+                     "; it said:\n" + xvfb_->output();
         } else {
             error_ = "Xvfb named no display within 10 s";
         }
@@ -118,7 +119,8 @@ XServer::XServer(const std::vector<std::string>& more) {
     // The number is written once it listens; a connection proves it.
     while (!OpenDisplay(display_)) {
         if (!xvfb_->running()) {
-            error_ = "Xvfb on " + display_ + " ended before it accepted a connection";
+            error_ = "Xvfb on " + display_ + " ended before it accepted a connection; it said:\n" +
+                     xvfb_->output();
             return;
         }
         if (std::chrono::steady_clock::now() >= deadline) {
