@@ -362,7 +362,7 @@ ArrowReplacer::Connection* ArrowReplacer::connection() {
     made->handle = OpenDisplay(displayName_);
     if (!made->handle) return nullptr;
     Display* display = made->dpy();
-    if (server_ && ServerOf(ConnectionNumber(display)) != server_) return nullptr;
+    if (!Reaches(ConnectionNumber(display), server_)) return nullptr;
     XSetIOErrorExitHandler(display, NoteLostServer, &made->lost);
     {
         ErrorTrap trap(display);

@@ -41,4 +41,8 @@ std::optional<ServerProcess> ServerOf(int connection) {
 
 bool StillRuns(const ServerProcess& server) { return StartTime(server.pid) == server.started; }
 
+bool Reaches(int connection, const std::optional<ServerProcess>& server) {
+    return !server || ServerOf(connection) == server;
+}
+
 }  // namespace x11

@@ -22,4 +22,8 @@ std::optional<ServerProcess> ServerOf(int connection);
 // The process still runs: the same one, not another that got its id since.
 bool StillRuns(const ServerProcess& server);
 
+// The connection may be used for what was done on `server`: it reaches that server, or no server
+// was given. A connection made anew by name may reach another.
+bool Reaches(int connection, const std::optional<ServerProcess>& server);
+
 }  // namespace x11

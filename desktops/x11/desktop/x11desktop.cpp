@@ -59,8 +59,8 @@ void ClassMenus(void*) {
 
 }  // namespace
 
-// The arrow goes on FLTK's server, and only there: its connections are made anew by name, and so
-// is the guardian's.
+// The arrow goes on FLTK's server, and only there: its connections, the watch's among them (opened
+// anew when cut), are made anew by name, and so is the guardian's.
 X11Desktop::X11Desktop(std::string displayName, std::unique_ptr<Guardian> guardian,
                        Instance* instance)
     : guardian_(std::move(guardian)), instance_(instance), displayName_(std::move(displayName)),
@@ -96,7 +96,7 @@ void X11Desktop::PrepareArrow(void* data) {
 // Before a change is sent, unless it runs already: nothing of ours comes into view unwatched.
 void X11Desktop::startWatch() {
     if (watch_) return;
-    watch_ = ArrowWatch::Start(displayName_);
+    watch_ = ArrowWatch::Start(displayName_, server_);
     if (!watch_) return;
     Fl::add_fd(watch_->fd(), FL_READ, OnArrowInView, this);
     watch_->follow(replacer_.inPlace());
