@@ -1,10 +1,12 @@
 #include "x_proxy.h"
 
 #include <cerrno>
+#include <cstddef>
 #include <cstring>
 #include <list>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -34,6 +36,7 @@ struct Fd {
     ~Fd() {
         if (fd >= 0) ::close(fd);
     }
+    Fd(Fd&& other) noexcept : fd(std::exchange(other.fd, -1)) {}
     Fd(const Fd&) = delete;
     Fd& operator=(const Fd&) = delete;
 };
@@ -58,6 +61,24 @@ std::uint32_t Get16(const std::string& b, std::size_t at, bool big) {
 std::uint32_t Get32(const std::string& b, std::size_t at, bool big) {
     return big ? (Get16(b, at, true) << 16 | Get16(b, at + 2, true))
                : (Get16(b, at + 2, false) << 16 | Get16(b, at, false));
+}
+
+// As X clients reach a local server: at its abstract socket first, then at its file, which a
+// server ending at the same number as it started may have removed.
+Fd ConnectToServer(const std::string& path) {
+    for (const bool abstract : {true, false}) {
+        Fd server(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        if (server.fd < 0) return server;
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const std::size_t skip = abstract ? 1 : 0;  // an abstract name starts with a NUL
+        std::strncpy(address.sun_path + skip, path.c_str(), sizeof address.sun_path - 1 - skip);
+        const socklen_t size = abstract ? static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) +
+                                                                  1 + path.size())
+                                        : static_cast<socklen_t>(sizeof address);
+        if (::connect(server.fd, reinterpret_cast<sockaddr*>(&address), size) == 0) return server;
+    }
+    return Fd();
 }
 
 }  // namespace
@@ -156,15 +177,12 @@ void CountingProxy::Shared::countFromServer(Connection& c) {
 }
 
 void CountingProxy::Shared::accept() {
-    Fd client(::accept4(listener.fd, nullptr, nullptr, SOCK_CLOEXEC));
+    sockaddr_in peer{};
+    socklen_t peerSize = sizeof peer;
+    Fd client(::accept4(listener.fd, reinterpret_cast<sockaddr*>(&peer), &peerSize, SOCK_CLOEXEC));
     if (client.fd < 0) return;
-    Fd server(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, serverPath.c_str(), sizeof address.sun_path - 1);
-    if (server.fd < 0 ||
-        ::connect(server.fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
-        return;
+    Fd server = ConnectToServer(serverPath);
+    if (server.fd < 0) return;
     const int one = 1;
     ::setsockopt(client.fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     NonBlocking(client.fd);
@@ -172,6 +190,7 @@ void CountingProxy::Shared::accept() {
     std::lock_guard lock(mutex);
     Connection& c = connections.emplace_back();
     c.counts.connection = static_cast<int>(connections.size());
+    c.counts.clientPort = ntohs(peer.sin_port);
     std::swap(c.client.fd, client.fd);
     std::swap(c.server.fd, server.fd);
 }

@@ -33,6 +33,7 @@ public:
 
     struct Counts {
         int connection = 0;  // numbered from 1 as they come
+        int clientPort = 0;  // the TCP port the client connects from, which tells its own apart
         std::uint64_t requests = 0, replies = 0, roundTrips = 0, errors = 0, cursorChanges = 0;
         bool closed = false;
         // The round trips by the request waited for: its major opcode, and for an extension's

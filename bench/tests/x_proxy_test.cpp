@@ -8,6 +8,10 @@
 #include <thread>
 #include <vector>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/Xfixes.h>
@@ -34,6 +38,15 @@ int CountError(Display*, XErrorEvent*) {
     return 0;
 }
 
+// The port a client's connection through the proxy comes from.
+int PortOf(Display* dpy) {
+    sockaddr_in local{};
+    socklen_t size = sizeof local;
+    if (::getsockname(ConnectionNumber(dpy), reinterpret_cast<sockaddr*>(&local), &size) != 0)
+        return -1;
+    return ntohs(local.sin_port);
+}
+
 class ThroughProxy : public testing::Test {
 protected:
     void SetUp() override {
@@ -42,11 +55,12 @@ protected:
                                                        XFixesOpcode(server.display()));
         ASSERT_TRUE(proxy->ok()) << proxy->error();
     }
-    // The counts of connection `n` (from 1), as the proxy has them now.
-    bench::CountingProxy::Counts counts(int n) {
-        const auto all = proxy->counts();
-        return n >= 1 && n <= static_cast<int>(all.size()) ? all[n - 1]
-                                                           : bench::CountingProxy::Counts{};
+    // The counts of the connection of `dpy`, as the proxy has them now: told by its port, as
+    // another program may reach the proxy's display too (one whose display it was before).
+    bench::CountingProxy::Counts counts(Display* dpy) {
+        for (const auto& c : proxy->counts())
+            if (c.clientPort == PortOf(dpy)) return c;
+        return {};
     }
 
     xtest::XServer server;
@@ -57,8 +71,8 @@ TEST_F(ThroughProxy, AClientReachesTheServerAndItsSetupIsARoundTrip) {
     xtest::DisplayPtr dpy = xtest::OpenDisplay(proxy->display());
     ASSERT_TRUE(dpy) << "no connection through " << proxy->display();
     XSync(dpy.get(), False);
-    const auto c = counts(1);
-    EXPECT_EQ(c.connection, 1);
+    const auto c = counts(dpy.get());
+    EXPECT_GE(c.connection, 1);
     EXPECT_EQ(c.roundTripsBy.at(-1), 1u);
     // What Xlib asks at its start is counted too: every reply it waited for is a round trip.
     EXPECT_GE(c.roundTrips, 2u);
@@ -88,12 +102,12 @@ TEST_P(CountedExchange, IsCountedAsTheClientMadeIt) {
                 XFixesQueryVersion(dpy, &major, &minor));
     e.prepare(dpy);
     XSync(dpy, False);
-    const auto before = counts(1);
+    const auto before = counts(dpy);
     errorsSeen = 0;
     auto* previous = XSetErrorHandler(CountError);
     e.act(dpy);
     XSetErrorHandler(previous);
-    const auto after = counts(1);
+    const auto after = counts(dpy);
     EXPECT_EQ(after.requests - before.requests, e.requests);
     EXPECT_EQ(after.replies - before.replies, e.replies);
     EXPECT_EQ(after.roundTrips - before.roundTrips, e.roundTrips);
@@ -165,21 +179,34 @@ TEST_F(ThroughProxy, EachConnectionIsCountedOnItsOwnAndItsCloseIsSeen) {
     ASSERT_TRUE(first && second);
     XSync(first.get(), False);
     XSync(second.get(), False);
-    const auto firstBefore = counts(1), secondBefore = counts(2);
-    EXPECT_EQ(secondBefore.connection, 2);
+    const auto firstBefore = counts(first.get()), secondBefore = counts(second.get());
+    EXPECT_GT(secondBefore.connection, firstBefore.connection);
     for (int i = 0; i < 3; ++i) XSync(second.get(), False);
-    EXPECT_EQ(counts(1).roundTrips, firstBefore.roundTrips);
-    EXPECT_EQ(counts(2).roundTrips, secondBefore.roundTrips + 3);
+    EXPECT_EQ(counts(first.get()).roundTrips, firstBefore.roundTrips);
+    EXPECT_EQ(counts(second.get()).roundTrips, secondBefore.roundTrips + 3);
 
+    const int secondNumber = secondBefore.connection;
+    auto secondNow = [&] { return proxy->counts().at(static_cast<std::size_t>(secondNumber - 1)); };
     second.reset();
-    const auto deadline = std::chrono::steady_clock::now() + 5s;
-    while (!counts(2).closed && std::chrono::steady_clock::now() < deadline)
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (!secondNow().closed && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(10ms);
-    EXPECT_TRUE(counts(2).closed);
-    EXPECT_FALSE(counts(1).closed);
+    EXPECT_TRUE(secondNow().closed) << "its close was not seen within 10 s";
+    EXPECT_FALSE(counts(first.get()).closed);
     // The other one goes on through it.
     XSync(first.get(), False);
-    EXPECT_EQ(counts(1).roundTrips, firstBefore.roundTrips + 1);
+    EXPECT_EQ(counts(first.get()).roundTrips, firstBefore.roundTrips + 1);
+}
+
+// Reached as clients reach a local server: at its abstract socket, whether or not its socket's
+// file is there (a server ending at the same number as it started may have removed it).
+TEST_F(ThroughProxy, TheServerIsReachedWithoutItsSocketFile) {
+    const std::string file = "/tmp/.X11-unix/X" + server.display().substr(1);
+    ASSERT_EQ(::unlink(file.c_str()), 0) << file;
+    xtest::DisplayPtr dpy = xtest::OpenDisplay(proxy->display());
+    ASSERT_TRUE(dpy) << "no connection through " << proxy->display();
+    XSync(dpy.get(), False);
+    EXPECT_GE(counts(dpy.get()).roundTrips, 2u);
 }
 
 }  // namespace

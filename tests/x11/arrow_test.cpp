@@ -101,6 +101,16 @@ bool WindowExists(Display* dpy, Window window) {
     return XGetWindowAttributes(dpy, window, &attributes) != 0 && !trap.failed();
 }
 
+// Until the window has gone: a generation still connected when the next takes its place is
+// freed by a second kill, sent once the change is made without waiting for the server, which
+// may do this connection's requests first.
+bool Goes(Display* dpy, Window window) {
+    return xtest::Eventually([&] { return !WindowExists(dpy, window); }, kBound);
+}
+
+// One generation retained, once any such kill is done.
+int RetainedOnceSettled(Display* dpy) { return xtest::WaitForOneRetainedGeneration(dpy, kBound); }
+
 class ArrowOnServer : public testing::Test {
 protected:
     void SetUp() override {
@@ -199,12 +209,13 @@ TEST_F(ArrowOnServer, ANewGenerationReplacesTheRetainedOneAndKillsIt) {
     EXPECT_TRUE(WindowExists(dpy(), first)) << "retained beyond its connection's close";
     EXPECT_EQ(RetainedCount(dpy()), 1);
 
+    // Its connection closed, but the server may not have seen it yet: then it is still connected.
     x11::ArrowReplacer next(display());
     ASSERT_EQ(next.restoreOriginal(), x11::ArrowChange::Made);
     const Window second = x11::RetainedGeneration(dpy());
     EXPECT_NE(second, first);
-    EXPECT_FALSE(WindowExists(dpy(), first)) << "the first generation's client was killed";
-    EXPECT_EQ(RetainedCount(dpy()), 1);
+    EXPECT_TRUE(Goes(dpy(), first)) << "the first generation's client was not killed";
+    EXPECT_EQ(RetainedOnceSettled(dpy()), 1);
     auto restored = probe.read();
     ASSERT_TRUE(restored);
     EXPECT_TRUE(restored == xtest::ThemeImage("left_ptr", "Adwaita", 24)) << Show(restored);
@@ -224,8 +235,8 @@ TEST_F(ArrowOnServer, AGenerationStillConnectedIsFreedByTheNext) {
 
     x11::ArrowReplacer next(display());
     ASSERT_EQ(next.apply(Shape(Cross())), x11::ArrowChange::Made);
-    EXPECT_FALSE(WindowExists(dpy(), first)) << "the live generation's client was freed";
-    EXPECT_EQ(RetainedCount(dpy()), 1);
+    EXPECT_TRUE(Goes(dpy(), first)) << "the live generation's client was not freed";
+    EXPECT_EQ(RetainedOnceSettled(dpy()), 1);
     const Window second = x11::RetainedGeneration(dpy());
     auto seen = probe.readUntil([](const auto& image) { return Shows(image, Cross()); }, kBound);
     EXPECT_TRUE(seen && Shows(*seen, Cross())) << Show(seen);
@@ -234,8 +245,8 @@ TEST_F(ArrowOnServer, AGenerationStillConnectedIsFreedByTheNext) {
     // frees the one that took its place.
     EXPECT_EQ(live->apply(Shape(Box())), x11::ArrowChange::Made);
     EXPECT_NE(x11::RetainedGeneration(dpy()), second);
-    EXPECT_FALSE(WindowExists(dpy(), second));
-    EXPECT_EQ(RetainedCount(dpy()), 1);
+    EXPECT_TRUE(Goes(dpy(), second)) << "the generation still connected was not freed";
+    EXPECT_EQ(RetainedOnceSettled(dpy()), 1);
     seen = probe.readUntil([](const auto& image) { return Shows(image, Box()); }, kBound);
     EXPECT_TRUE(seen && Shows(*seen, Box())) << Show(seen);
 }
@@ -362,7 +373,7 @@ TEST_F(ArrowOnServer, AGenerationBeforeFreedMeanwhileLeavesTheChangeMade) {
     x11::ArrowReplacer late(display());
     ASSERT_TRUE(late.prepare());
     { ASSERT_EQ(x11::ArrowReplacer(display()).restoreOriginal(), x11::ArrowChange::Made); }
-    ASSERT_FALSE(WindowExists(dpy(), first));
+    ASSERT_TRUE(Goes(dpy(), first));
     EXPECT_EQ(late.apply(Shape(Box())), x11::ArrowChange::Made);
     auto seen = probe.readUntil([](const auto& image) { return Shows(image, Box()); }, kBound);
     EXPECT_TRUE(seen && Shows(*seen, Box())) << Show(seen);
@@ -451,7 +462,7 @@ TEST_P(NamedStranger, IsNeverKilledAndTakesNoPlaceOfAGeneration) {
 
     ASSERT_EQ(x11::ArrowReplacer(display()).apply(Shape(Box())), x11::ArrowChange::Made);
     EXPECT_TRUE(WindowExists(dpy(), innocent)) << "the bystander was killed";
-    EXPECT_EQ(RetainedCount(dpy()), 1);
+    EXPECT_EQ(RetainedCount(dpy()), 1) << xtest::DescribeRetainedGenerations(dpy());
     EXPECT_NE(x11::RetainedGeneration(dpy()), id);
     auto seen = probe.readUntil([](const auto& image) { return Shows(image, Box()); }, kBound);
     EXPECT_TRUE(seen && Shows(*seen, Box())) << Show(seen);

@@ -26,6 +26,7 @@
 #include "named_cases.h"
 #include "probe.h"
 #include "root_cursor.h"
+#include "server_process.h"
 #include "wm_stand_in.h"
 #include "xerror_trap.h"
 #include "xserver.h"
@@ -213,6 +214,22 @@ TEST_F(WatchOnServer, EndsWhenItsServerDoes) {
     EXPECT_FALSE(watch_->handle()) << "and stays so";
     watch_.reset();
     XSetIOErrorHandler(before);
+}
+
+// Told the server its arrows are on, the watch starts on no other that answers at the name it is
+// given, as one started at the display's number once the first has ended would: what it would put
+// in place there are cursors of the first. Without a server, it starts on whichever answers.
+TEST(WatchOfAServer, StartsOnThatServerOnly) {
+    xtest::XServer ours, other;
+    ASSERT_TRUE(ours.ok()) << ours.error();
+    ASSERT_TRUE(other.ok()) << other.error();
+    xtest::DisplayPtr dpy = xtest::OpenDisplay(ours.display());
+    ASSERT_TRUE(dpy);
+    const std::optional<x11::ServerProcess> server = x11::ServerOf(ConnectionNumber(dpy.get()));
+    ASSERT_TRUE(server);
+    EXPECT_TRUE(x11::ArrowWatch::Start(ours.display(), server)) << "not on its own server";
+    EXPECT_FALSE(x11::ArrowWatch::Start(other.display(), server)) << "on another server";
+    EXPECT_TRUE(x11::ArrowWatch::Start(other.display())) << "on none, told no server";
 }
 
 }  // namespace

@@ -6,10 +6,10 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "guardian_processes.h"
 #include "moxel_session.h"
 #include "named_cases.h"
 #include "title_font.h"
@@ -58,23 +58,8 @@ bool MapsLibrary(pid_t pid, const std::string& prefix) {
 
 // The child named moxel-guardian of `parent`; 0 when there is none.
 pid_t GuardianOf(pid_t parent) {
-    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-        const std::string pid = entry.path().filename().string();
-        if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
-        std::ifstream stat(entry.path() / "stat");
-        std::string line;
-        std::getline(stat, line);
-        const auto close = line.rfind(')');
-        const auto open = line.find('(');
-        if (close == std::string::npos || open == std::string::npos) continue;
-        std::istringstream rest(line.substr(close + 2));
-        char state = 0;
-        pid_t ppid = 0;
-        if (line.substr(open + 1, close - open - 1) == "moxel-guardian" && rest >> state >> ppid &&
-            ppid == parent)
-            return std::stoi(pid);
-    }
-    return 0;
+    const std::vector<pid_t> guardians = xtest::GuardiansOf(parent);
+    return guardians.empty() ? 0 : guardians.front();
 }
 
 class MoxelAtRest : public testing::Test {

@@ -40,7 +40,20 @@ namespace {
 
 using named_cases::PrintTo;
 
-// Work for FLTK to do `seconds` from now, inside whatever loop it runs then.
+// FLTK's dialogs open now: its modal windows, but not a menu's.
+std::vector<Fl_Window*> OpenDialogs() {
+    std::vector<Fl_Window*> dialogs;
+    for (Fl_Window* w = Fl::first_window(); w != nullptr; w = Fl::next_window(w))
+        if (w->modal() && !w->menu_window()) dialogs.push_back(w);
+    return dialogs;
+}
+
+// How long a dialog may take to come, on the slowest machine the tests meet; the test fails
+// when it has not.
+constexpr double kComingBound = 20;
+
+// Work for FLTK to do inside whatever loop it runs then: `seconds` from now, or every `seconds`,
+// or once a condition holds (looked at every tenth of a second).
 class Timers {
 public:
     void after(double seconds, std::function<void()> work) {
@@ -52,8 +65,29 @@ public:
         work_.push_back({std::move(work), seconds});
         Fl::add_timeout(seconds, Run, &work_.back());
     }
+    // Once `condition` holds; when it has not within kComingBound, "`what` did not come" goes
+    // to the report instead, and what is open is closed so that the test goes on to its end.
+    void when(std::function<bool()> condition, std::string what, std::string& report,
+              std::function<void()> work) {
+        const auto deadline = std::chrono::steady_clock::now() +
+                              std::chrono::milliseconds(static_cast<int>(kComingBound * 1000));
+        auto done = std::make_shared<bool>(false);
+        every(kLookEvery, [=, &report, condition = std::move(condition), work = std::move(work)] {
+            if (*done) return;
+            if (condition()) {
+                *done = true;
+                work();
+            } else if (std::chrono::steady_clock::now() >= deadline) {
+                *done = true;
+                report += what + " did not come within " + std::to_string(int(kComingBound)) +
+                          " s\n";
+                for (Fl_Window* w : OpenDialogs()) w->hide();
+            }
+        });
+    }
 
 private:
+    static constexpr double kLookEvery = 0.1;
     struct Work {
         std::function<void()> run;
         double period;  // 0 for once
@@ -66,14 +100,6 @@ private:
 
     std::deque<Work> work_;  // in place while FLTK holds pointers to them
 };
-
-// FLTK's dialogs open now: its modal windows, but not a menu's.
-std::vector<Fl_Window*> OpenDialogs() {
-    std::vector<Fl_Window*> dialogs;
-    for (Fl_Window* w = Fl::first_window(); w != nullptr; w = Fl::next_window(w))
-        if (w->modal() && !w->menu_window()) dialogs.push_back(w);
-    return dialogs;
-}
 
 std::string Titles(const std::vector<Fl_Window*>& windows) {
     std::string titles;
@@ -88,6 +114,22 @@ void CloseLeftOpen(std::string& report, const char* when) {
     if (open.empty()) return;
     report += std::string("still open ") + when + ": " + Titles(open) + "\n";
     for (Fl_Window* w : open) w->hide();
+}
+
+// What a dialog closed by the test that stays open leaves in the report, `kComingBound` on.
+void CloseSoon(Timers& timers, std::string& report, std::string when) {
+    timers.after(kComingBound, [&report, when = std::move(when)] {
+        CloseLeftOpen(report, (std::to_string(int(kComingBound)) + " s " + when).c_str());
+    });
+}
+
+bool DialogOpen() { return !OpenDialogs().empty(); }
+
+// The open dialog titled so; null when none is.
+Fl_Window* DialogTitled(const std::string& title) {
+    for (Fl_Window* w : OpenDialogs())
+        if (w->label() != nullptr && w->label() == title) return w;
+    return nullptr;
 }
 
 void AskToEnd() { ::kill(::getpid(), SIGTERM); }
@@ -115,11 +157,13 @@ protected:
                   "");
     }
 
-    // The same, with a guardian of the test's server started first, as moxel starts it.
-    void inChildGuarded(const std::function<std::string(std::unique_ptr<x11::Guardian>)>& body) {
+    // The same, with a guardian of the test's server started first, as moxel starts it (or of
+    // the display named `guardianDisplay`, when one is).
+    void inChildGuarded(const std::function<std::string(std::unique_ptr<x11::Guardian>)>& body,
+                        const std::string& guardianDisplay = {}) {
         EXPECT_EQ(xtest::InChild([&] {
-                      std::unique_ptr<x11::Guardian> guardian =
-                          x11::Guardian::Start(server_.display());
+                      std::unique_ptr<x11::Guardian> guardian = x11::Guardian::Start(
+                          guardianDisplay.empty() ? server_.display() : guardianDisplay);
                       if (!guardian) return std::string("no guardian");
                       const std::string error = openDisplay();
                       return error.empty() ? body(std::move(guardian)) : error;
@@ -212,7 +256,7 @@ TEST_P(MessageBoxInChild, ShowsTheTextExactlyUnderItsCaptionWithTheStylesIconAnd
     inChild([&] {
         std::string report;
         Timers timers;
-        timers.after(0.3, [&] {
+        timers.when(DialogOpen, "the box", report, [&] {
             std::optional<SeenBox> seen = SeeBox(report);
             if (!seen) return;
             if (seen->title != kMarkedCaption) report += "title \"" + seen->title + "\"\n";
@@ -234,8 +278,8 @@ TEST_P(MessageBoxInChild, ShowsTheTextExactlyUnderItsCaptionWithTheStylesIconAnd
                 return;
             }
             seen->buttons.front()->do_callback();
+            CloseSoon(timers, report, "after OK");
         });
-        timers.after(5, [&] { CloseLeftOpen(report, "5 s after OK"); });
         if (x11::ShowMessageBox(kMarkedText, kMarkedCaption, GetParam().style) != IDOK)
             report += "OK did not give IDOK\n";
         // FLTK's own dialogs, the file chooser's alerts, keep their own look.
@@ -342,10 +386,10 @@ TEST_F(DesktopInChild, ABoxWidensForItsWholeTitleStandsAloneAndCannotBeMinimized
             std::optional<SeenBox> box = SeeBox(report);
             if (box && !box->buttons.empty()) box->buttons.front()->do_callback();
         };
-        timers.after(0.3, seeAndClose);
+        timers.when(DialogOpen, "the box with the long title", report, seeAndClose);
         x11::X11Desktop desktop(server_.display(), nullptr);
         desktop.messageBox(0, "Not cursor file!", kLongCaption, MB_ICONINFORMATION);
-        timers.after(0.3, seeAndClose);
+        timers.when(DialogOpen, "the box with the program's title", report, seeAndClose);
         desktop.messageBox(0, "Not cursor file!", xtest::kTitle, MB_ICONINFORMATION);
         if (seen.size() != 2) return report + "not both boxes were seen\n";
         const SeenWindow& wide = seen[0];
@@ -417,22 +461,25 @@ TEST_F(DesktopInChild, TheChoosersPreviewShowsTheCursorFileChosenAsItsArrow) {
         std::string report;
         x11::X11Desktop desktop(server_.display(), nullptr);
         Timers timers;
-        timers.after(0.8, [&] {
-            std::vector<Fl_Window*> open = OpenDialogs();
-            if (open.size() != 1) return CloseLeftOpen(report, "without the chooser alone");
-            std::vector<Fl_Widget*> previews;
+        // The widgets of the chooser that show an image of the preview's size.
+        auto previews = [] {
+            std::vector<Fl_Widget*> found;
             std::function<void(Fl_Group&)> look = [&](Fl_Group& group) {
                 for (int i = 0; i < group.children(); ++i) {
                     Fl_Widget* w = group.child(i);
-                    if (w->image() != nullptr && w->image()->w() == 96) previews.push_back(w);
+                    if (w->image() != nullptr && w->image()->w() == 96) found.push_back(w);
                     if (Fl_Group* inner = w->as_group()) look(*inner);
                 }
             };
-            look(*open.front());
-            if (previews.size() != 1) report += std::to_string(previews.size()) + " previews\n";
-            open.front()->do_callback();  // cancelled
+            if (Fl_Window* chooser = DialogTitled("OpenCursorFile")) look(*chooser);
+            return found;
+        };
+        timers.when([&] { return !previews().empty(); }, "the chooser's preview", report, [&] {
+            if (OpenDialogs().size() != 1) return CloseLeftOpen(report, "besides the chooser");
+            if (previews().size() != 1) report += std::to_string(previews().size()) + " previews\n";
+            DialogTitled("OpenCursorFile")->do_callback();  // cancelled
+            CloseSoon(timers, report, "after its cancel");
         });
-        timers.after(5, [&] { CloseLeftOpen(report, "5 s on"); });
         desktop.openDialog(OpenCursorFile(xtest::SamplePath("hand.cur")));
         return report;
     });
@@ -444,30 +491,29 @@ TEST_F(DesktopInChild, AnAlertOverTheChooserBelongsToItAndTheChooserToNoOne) {
         std::string report;
         x11::X11Desktop desktop(server_.display(), nullptr);
         Timers timers;
-        timers.after(0.3, [&] {
-            Fl_Window* chooser = nullptr;
-            for (Fl_Window* w : OpenDialogs())
-                if (w->label() && std::string(w->label()) == "OpenCursorFile") chooser = w;
-            if (chooser == nullptr) return CloseLeftOpen(report, "without the chooser");
+        auto chooserOpen = [] { return DialogTitled("OpenCursorFile") != nullptr; };
+        timers.when(chooserOpen, "the chooser", report, [&] {
+            Fl_Window* chooser = DialogTitled("OpenCursorFile");
             const SeenWindow own = SeeWindow(*chooser);
             if (own.owner != None) report += "the chooser belongs to a window\n";
             if (MotifOffers(own.motif, kFunctionsField, kMinimize))
                 report += "the chooser can be minimized\n";
             if (!MotifOffers(own.motif, kFunctionsField, kMaximize))
                 report += "the chooser cannot be maximized\n";
-            timers.after(0.3, [&, chooser] {
+            auto alertOf = [chooser] {
                 Fl_Window* alert = nullptr;
                 for (Fl_Window* w : OpenDialogs())
                     if (w != chooser) alert = w;
-                if (alert == nullptr) report += "no alert\n";
-                else if (SeeWindow(*alert).owner != fl_xid(chooser))
+                return alert;
+            };
+            timers.when([=] { return alertOf() != nullptr; }, "the alert", report, [&, chooser, alertOf] {
+                if (SeeWindow(*alertOf()).owner != fl_xid(chooser))
                     report += "the alert does not belong to the chooser\n";
                 for (Fl_Window* w : OpenDialogs()) w->hide();  // seen: closed as done
                 timers.after(0.05, [] {});  // so that the chooser's loop looks again
             });
             fl_alert("%s", "An alert of the chooser's");
         });
-        timers.after(5, [&] { CloseLeftOpen(report, "5 s on"); });
         desktop.openDialog(OpenCursorFile(xtest::SamplePath("hand.cur")));
         return report;
     });
@@ -498,12 +544,12 @@ TEST_F(DesktopInChild, TheEndClosesAnOpenMessageBoxAsDismissed) {
         std::string report;
         x11::X11Desktop desktop(server_.display(), nullptr);
         Timers timers;
-        timers.after(0.3, [&] {
+        timers.when(DialogOpen, "the box", report, [&] {
             if (Titles(OpenDialogs()) != "[\"WARNING\"]")
                 report += "before the end, open: " + Titles(OpenDialogs()) + "\n";
             AskToEnd();
+            CloseSoon(timers, report, "after the end");
         });
-        timers.after(5, [&] { CloseLeftOpen(report, "5 s after the end"); });
         if (desktop.messageBox(0, "Insufficient memory", "WARNING", MB_ICONSTOP) != IDOK)
             report += "the message box did not give IDOK\n";
         return report;
@@ -517,16 +563,17 @@ TEST_F(DesktopInChild, TheEndCancelsTheChooserAndClosesAnAlertOverIt) {
         std::string report;
         x11::X11Desktop desktop(server_.display(), nullptr);
         Timers timers;
-        timers.after(0.3, [&] {
-            timers.after(0.3, [&] {
-                if (Titles(OpenDialogs()).find("\"OpenCursorFile\"") == std::string::npos ||
-                    OpenDialogs().size() != 2)
+        auto chooserOpen = [] { return DialogTitled("OpenCursorFile") != nullptr; };
+        timers.when(chooserOpen, "the chooser", report, [&] {
+            auto bothOpen = [] { return OpenDialogs().size() == 2; };
+            timers.when(bothOpen, "the alert over the chooser", report, [&] {
+                if (DialogTitled("OpenCursorFile") == nullptr)
                     report += "before the end, open: " + Titles(OpenDialogs()) + "\n";
                 AskToEnd();
+                CloseSoon(timers, report, "after the end");
             });
             fl_alert("%s", "An alert of the chooser's");
         });
-        timers.after(5, [&] { CloseLeftOpen(report, "5 s after the end"); });
         layer::OpenDialogAnswer answer =
             desktop.openDialog(OpenCursorFile(xtest::SamplePath("hand.cur")));
         if (answer.kind != layer::OpenDialogAnswer::Kind::Cancelled)
@@ -534,6 +581,53 @@ TEST_F(DesktopInChild, TheEndCancelsTheChooserAndClosesAnAlertOverIt) {
         return report;
     });
 }
+
+// Closed as soon as its window shows, while the chooser still loads what it shows (its list, its
+// preview, running FLTK's loop meanwhile), by the user or by the end: it stays closed, and gives
+// a cancel.
+struct EarlyClose {
+    const char* name;
+    void (*close)(Fl_Window& chooser);
+};
+
+class ChooserClosedAtOnce : public DesktopInChild, public testing::WithParamInterface<EarlyClose> {};
+
+// The chooser's window is looked for at every turn of FLTK's loop from before it opens, so that
+// the first turn after it shows, the chooser's own, closes it.
+void AtEveryTurn(void* work) {
+    (*static_cast<std::function<void()>*>(work))();
+    Fl::add_timeout(0.001, AtEveryTurn, work);
+}
+
+TEST_P(ChooserClosedAtOnce, StaysClosedAndGivesACancel) {
+    inChild([&] {
+        std::string report;
+        x11::X11Desktop desktop(server_.display(), nullptr);
+        Timers timers;
+        bool closed = false;
+        std::function<void()> look = [&] {
+            Fl_Window* chooser = DialogTitled("OpenCursorFile");
+            if (closed || chooser == nullptr) return;
+            closed = true;
+            GetParam().close(*chooser);
+            CloseSoon(timers, report, "after it was closed");
+        };
+        Fl::add_timeout(0.001, AtEveryTurn, &look);
+        const layer::OpenDialogAnswer answer =
+            desktop.openDialog(OpenCursorFile(xtest::SamplePath("hand.cur")));
+        Fl::remove_timeout(AtEveryTurn, &look);
+        if (!closed) report += "the chooser was never seen open\n";
+        if (answer.kind != layer::OpenDialogAnswer::Kind::Cancelled)
+            report += "the chooser gave " + answer.path + " rather than a cancel\n";
+        return report;
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ChooserClosedAtOnce,
+    testing::Values(EarlyClose{"byTheUser", [](Fl_Window& chooser) { chooser.do_callback(); }},
+                    EarlyClose{"byTheEnd", [](Fl_Window&) { AskToEnd(); }}),
+    named_cases::ByName());
 
 // ---- The arrow ----
 
@@ -563,6 +657,17 @@ std::string Nowhere() {
 }
 
 constexpr const char* kNotInPlace = "MOXEL could not put the new arrow in place on this X display.";
+
+// FLTK's loop run until `condition` holds, within kComingBound; whether it did.
+bool RunUntil(const std::function<bool()>& condition) {
+    const auto deadline = std::chrono::steady_clock::now() +
+                          std::chrono::milliseconds(static_cast<int>(kComingBound * 1000));
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        Fl::wait(0.05);
+    }
+    return true;
+}
 
 // Every message box that opens is read and dismissed with OK, as a user would.
 class BoxReader {
@@ -643,11 +748,10 @@ TEST_F(DesktopInChild, AChangeCutOffBeforeTheServerDidItIsToldOnceAndLeftToTheGu
             Timers timers;
             BoxReader boxes(timers, report);
             desktop.arrowRedrawn(RingShape());
-            xtest::Eventually(
-                [&] { return (ours = x11::RetainedGeneration(dpy.get())) != None; },
-                std::chrono::seconds(5));
+            RunUntil([&] { return (ours = x11::RetainedGeneration(dpy.get())) != None; });
             if (ours == None) return report + "the ring was never put in place\n";
-            for (int i = 0; i < 10; ++i) Fl::wait(0.02);  // its word read
+            if (!RunUntil([&] { return !desktop.arrowChangePending(); }))
+                return report + "the server's word on the ring was not read\n";
             if (boxes.count() != 0) report += "the ring was told not in place\n";
             // The server does nothing of the next change until the connection is cut.
             XGrabServer(dpy.get());
@@ -658,7 +762,7 @@ TEST_F(DesktopInChild, AChangeCutOffBeforeTheServerDidItIsToldOnceAndLeftToTheGu
             XKillClient(dpy.get(), ours);
             XUngrabServer(dpy.get());
             XSync(dpy.get(), False);
-            for (int i = 0; i < 100 && boxes.count() == 0; ++i) Fl::wait(0.05);
+            RunUntil([&] { return boxes.count() != 0; });
             boxes.expectOneWarning();
         }
         report += GuardianEnded(guardianPid);
@@ -681,10 +785,10 @@ TEST_F(DesktopInChild, AnArrowConnectionCutWhileIdleIsLetGoAndTheNextChangeIsMad
         BoxReader boxes(timers, report);
         desktop.arrowRedrawn(RingShape());
         Window ours = None;
-        xtest::Eventually([&] { return (ours = x11::RetainedGeneration(dpy.get())) != None; },
-                          std::chrono::seconds(5));
+        RunUntil([&] { return (ours = x11::RetainedGeneration(dpy.get())) != None; });
         if (ours == None) return report + "the ring was never put in place\n";
-        for (int i = 0; i < 10; ++i) Fl::wait(0.02);
+        if (!RunUntil([&] { return !desktop.arrowChangePending(); }))
+            return report + "the server's word on the ring was not read\n";
         XKillClient(dpy.get(), ours);
         XSync(dpy.get(), False);
         const std::clock_t before = std::clock();
@@ -696,13 +800,10 @@ TEST_F(DesktopInChild, AnArrowConnectionCutWhileIdleIsLetGoAndTheNextChangeIsMad
         other.back() ^= 0x01;
         desktop.arrowRedrawn(other);
         Window next = None;
-        xtest::Eventually(
-            [&] {
-                Fl::wait(0.01);
-                next = x11::RetainedGeneration(dpy.get());
-                return next != None && next != ours;
-            },
-            std::chrono::seconds(5));
+        RunUntil([&] {
+            next = x11::RetainedGeneration(dpy.get());
+            return next != None && next != ours;
+        });
         if (next == None || next == ours) report += "the next change was not made\n";
         if (boxes.count() != 0) report += "a warning for changes that were made\n";
         return report;
@@ -721,7 +822,12 @@ TEST_F(DesktopInChild, AChangeThatFailsAfterOneThatWasMadeLeavesTheGuardianToRes
             Timers timers;
             BoxReader boxes(timers, report);
             desktop.arrowRedrawn(RingShape());
-            ours = x11::RetainedGeneration(dpy.get());
+            // Sent without waiting: in place once the server has done it, and the server's word
+            // on it read.
+            RunUntil([&] {
+                ours = x11::RetainedGeneration(dpy.get());
+                return ours != None && !desktop.arrowChangePending();
+            });
             if (ours == None || boxes.count() != 0) report += "the ring was not put in place\n";
             desktop.arrowRedrawn(RefusedShape());
             boxes.expectOneWarning();
@@ -732,6 +838,42 @@ TEST_F(DesktopInChild, AChangeThatFailsAfterOneThatWasMadeLeavesTheGuardianToRes
             report += "the guardian left the ring in place\n";
         return report;
     });
+}
+
+// The desktop tells its guardian which server its arrow is on: a guardian that finds another
+// server at its display's name, as when the first has ended and a new one took its number,
+// changes nothing there.
+TEST_F(DesktopInChild, TheGuardianRestoresOnTheDesktopsServerAndNoOther) {
+    xtest::XServer other;
+    ASSERT_TRUE(other.ok()) << other.error();
+    inChildGuarded(
+        [&](std::unique_ptr<x11::Guardian> guardian) {
+            std::string report;
+            const pid_t guardianPid = guardian->pid();
+            xtest::DisplayPtr dpy = xtest::OpenDisplay(server_.display());
+            if (!dpy) return std::string("cannot open the display");
+            Window ours = None;
+            {
+                x11::X11Desktop desktop(server_.display(), std::move(guardian));
+                Timers timers;
+                BoxReader boxes(timers, report);
+                desktop.arrowRedrawn(RingShape());
+                RunUntil([&] { return (ours = x11::RetainedGeneration(dpy.get())) != None; });
+                if (ours == None) return report + "the ring was never put in place\n";
+                if (boxes.count() != 0) report += "the ring was told not in place\n";
+            }  // ended with the ring in place: the guardian's to restore
+            report += GuardianEnded(guardianPid);
+            xtest::DisplayPtr elsewhere = xtest::OpenDisplay(other.display());
+            if (!elsewhere) return report + "cannot open the other display";
+            if (x11::RetainedGeneration(elsewhere.get()) != None)
+                report += "the guardian (" + std::to_string(guardianPid) +
+                          ") changed the arrow of another server: " +
+                          xtest::DescribeRetainedGenerations(elsewhere.get()) + "\n";
+            if (x11::RetainedGeneration(dpy.get()) != ours)
+                report += "the desktop's server was changed by a guardian told another's name\n";
+            return report;
+        },
+        other.display());
 }
 
 }  // namespace

@@ -26,12 +26,15 @@
 #include "cursorart.h"
 #include "guardian.h"
 #include "moxel_session.h"
+#include "named_cases.h"
 #include "probe.h"
+#include "server_process.h"
 #include "xerror_trap.h"
 #include "xserver.h"
 
 namespace {
 
+using named_cases::PrintTo;
 using namespace std::chrono_literals;
 
 constexpr auto kBound = 10s;
@@ -45,6 +48,7 @@ enum class Step {
     Drop,
     StopGuardian,  // SIGSTOP, and seen stopped
     Flood,         // kFloodWords words, changed and original in turn, changed last
+    TellServer,    // the guardian told the server the arrow is on, as moxel tells it
 };
 
 // Far more than any channel between two processes holds unread.
@@ -55,20 +59,29 @@ enum class End {
     Exits,   // a clean exit
 };
 
+// What the stand-in tells of itself beyond the steps.
+struct Told {
+    // The window that owns the display's instance selection for it, if any.
+    unsigned long instance = 0;
+    // The name its guardian is given, when not the display's: the name, once the server has
+    // ended, of another that took its number.
+    std::string guardianDisplay;
+};
+
 // The stand-in for MOXEL: a forked child that starts the guardian, sends us its pid and a byte per
 // step ('+' done, '-' not), waits for our word and ends as told. It asserts nothing itself.
 class StandIn {
 public:
-    // `instance`: the window that owns the display's instance selection for it, if any.
     StandIn(const std::string& display, const std::vector<Step>& steps, End end,
-            unsigned long instance = 0) {
+            const Told& told = {}) {
         int up[2], down[2];
         if (::pipe(up) != 0 || ::pipe(down) != 0) return;
         pid_ = ::fork();
         if (pid_ == 0) {
             ::close(up[0]);
             ::close(down[1]);
-            Play(display, steps, end, instance, up[1], down[0]);
+            Play(display, told.guardianDisplay.empty() ? display : told.guardianDisplay, steps,
+                 end, told.instance, up[1], down[0]);
         }
         ::close(up[1]);
         ::close(down[0]);
@@ -102,9 +115,10 @@ public:
     }
 
 private:
-    [[noreturn]] static void Play(const std::string& display, const std::vector<Step>& steps,
-                                  End end, unsigned long instance, int up, int down) {
-        std::unique_ptr<x11::Guardian> guardian = x11::Guardian::Start(display);
+    [[noreturn]] static void Play(const std::string& display, const std::string& guardianDisplay,
+                                  const std::vector<Step>& steps, End end, unsigned long instance,
+                                  int up, int down) {
+        std::unique_ptr<x11::Guardian> guardian = x11::Guardian::Start(guardianDisplay);
         const pid_t pid = guardian ? guardian->pid() : -1;
         [[maybe_unused]] ssize_t n = ::write(up, &pid, sizeof pid);
         if (!guardian) std::_Exit(2);
@@ -139,6 +153,13 @@ private:
                             guardian->arrowChanged();
                     }
                     break;
+                case Step::TellServer: {
+                    xtest::DisplayPtr dpy = xtest::OpenDisplay(display);
+                    const auto server = dpy ? x11::ServerOf(ConnectionNumber(dpy.get())) : std::nullopt;
+                    if (server) guardian->serverIs(*server);
+                    done = server.has_value();
+                    break;
+                }
             }
             const char result = done ? '+' : '-';
             n = ::write(up, &result, 1);
@@ -318,8 +339,16 @@ TEST_F(GuardianOnServer, NeverEndsAClientWhoseWindowAnotherMarkedAsAGeneration) 
 
 // MOXEL killed before the server has seen its connection close: its window still owns the
 // instance selection, and its arrow is that of the instance. The guardian, told the window, takes
-// that arrow for its MOXEL's and puts the original back.
-TEST_F(GuardianOnServer, RestoresTheArrowOfItsMoxelWhoseWindowStillOwnsTheSelection) {
+// that arrow for its MOXEL's and puts the original back; told the server too, as moxel tells it,
+// it passes both on.
+struct InstanceCase {
+    const char* name;
+    std::vector<Step> steps;
+};
+
+class ItsInstance : public GuardianOnServer, public testing::WithParamInterface<InstanceCase> {};
+
+TEST_P(ItsInstance, RestoresTheArrowOfItsMoxelWhoseWindowStillOwnsTheSelection) {
     xtest::DisplayPtr dpy = xtest::OpenDisplay(display());
     ASSERT_TRUE(dpy);
     // The stand-in's window, kept by this test: it owns the selection after the stand-in's end.
@@ -333,8 +362,9 @@ TEST_F(GuardianOnServer, RestoresTheArrowOfItsMoxelWhoseWindowStillOwnsTheSelect
                        CurrentTime);
     XSync(dpy.get(), False);
 
-    StandIn moxel(display(), {Step::Apply, Step::Changed}, End::Killed, window);
-    ASSERT_EQ(moxel.results(), "++");
+    const std::vector<Step>& steps = GetParam().steps;
+    StandIn moxel(display(), steps, End::Killed, {.instance = window, .guardianDisplay = {}});
+    ASSERT_EQ(moxel.results(), std::string(steps.size(), '+'));
     ASSERT_TRUE(probe_->readUntil(xtest::ShowsRing, kBound));
     EXPECT_EQ(moxel.end(), 128 + SIGKILL);
     EXPECT_EQ(GuardianEnds(moxel.guardian()), 0);
@@ -342,6 +372,12 @@ TEST_F(GuardianOnServer, RestoresTheArrowOfItsMoxelWhoseWindowStillOwnsTheSelect
         probe_->readUntil([&](const auto& image) { return ShowsOriginal(image); }, kBound);
     EXPECT_TRUE(restored && ShowsOriginal(*restored)) << xtest::Describe(restored);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ItsInstance,
+    testing::Values(InstanceCase{"alone", {Step::Apply, Step::Changed}},
+                    InstanceCase{"withItsServer", {Step::Apply, Step::TellServer, Step::Changed}}),
+    named_cases::ByName());
 
 TEST_F(GuardianOnServer, RestoresWhenMoxelExitsWithItsArrowInPlace) {
     StandIn moxel(display(), {Step::Apply, Step::Changed}, End::Exits);
@@ -391,6 +427,78 @@ TEST_F(GuardianOnServer, AStoppedGuardianHoldsMoxelUpNeverAndGoingOnActsOnTheLas
         probe_->readUntil([&](const auto& image) { return ShowsOriginal(image); }, kBound);
     EXPECT_TRUE(restored && ShowsOriginal(*restored)) << xtest::Describe(restored);
     EXPECT_EQ(GuardianEnds(guardian), 0);
+}
+
+// Told the server its arrow is on, the guardian restores there and nowhere else: not on the
+// server that answers at the display's name now, which took it once the first had ended (here
+// another server under a name the guardian was given instead).
+struct ServerCase {
+    const char* name;
+    bool elsewhere;   // the guardian's display name reaches another server
+    bool ownStopped;  // the server of the arrow has ended before the stand-in does
+};
+
+class ItsServer : public GuardianOnServer, public testing::WithParamInterface<ServerCase> {};
+
+TEST_P(ItsServer, IsTheOnlyOneTheGuardianRestoresOn) {
+    xtest::XServer other;
+    ASSERT_TRUE(other.ok()) << other.error();
+    xtest::Probe otherProbe(other.display());
+    ASSERT_TRUE(otherProbe.ok()) << otherProbe.error();
+    const auto otherOriginal = otherProbe.read();
+    ASSERT_TRUE(otherOriginal);
+
+    StandIn moxel(display(), {Step::Apply, Step::TellServer, Step::Changed}, End::Killed,
+                  {.instance = 0,
+                   .guardianDisplay = GetParam().elsewhere ? other.display() : std::string()});
+    ASSERT_EQ(moxel.results(), "+++");
+    ASSERT_TRUE(probe_->readUntil(xtest::ShowsRing, kBound));
+    if (GetParam().ownStopped) {
+        probe_.reset();
+        server_->stop();
+    }
+    EXPECT_EQ(moxel.end(), 128 + SIGKILL);
+    EXPECT_EQ(GuardianEnds(moxel.guardian()), 0);
+
+    xtest::DisplayPtr dpy = xtest::OpenDisplay(other.display());
+    ASSERT_TRUE(dpy);
+    if (GetParam().elsewhere) {
+        EXPECT_EQ(x11::RetainedGeneration(dpy.get()), None) << "the other server was changed";
+        EXPECT_EQ(otherProbe.read(), otherOriginal) << xtest::Describe(otherProbe.read());
+        if (!GetParam().ownStopped) {
+            auto seen = probe_->read();
+            EXPECT_TRUE(seen && xtest::ShowsRing(*seen)) << xtest::Describe(seen);
+        }
+    } else {
+        auto restored =
+            probe_->readUntil([&](const auto& image) { return ShowsOriginal(image); }, kBound);
+        EXPECT_TRUE(restored && ShowsOriginal(*restored)) << xtest::Describe(restored);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ItsServer,
+                         testing::Values(ServerCase{"theSameAtTheName", false, false},
+                                         ServerCase{"anotherAtTheName", true, false},
+                                         ServerCase{"endedAndAnotherAtTheName", true, true}),
+                         named_cases::ByName());
+
+// The process at the other end of a connection is the server's, until that has ended.
+TEST(ServerOf, AConnectionIsItsServersProcessUntilItEnds) {
+    xtest::XServer server;
+    ASSERT_TRUE(server.ok()) << server.error();
+    std::optional<x11::ServerProcess> seen;
+    {
+        xtest::DisplayPtr dpy = xtest::OpenDisplay(server.display());
+        ASSERT_TRUE(dpy);
+        seen = x11::ServerOf(ConnectionNumber(dpy.get()));
+    }
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(seen->pid, server.pid());
+    EXPECT_TRUE(x11::StillRuns(*seen));
+    EXPECT_FALSE(x11::StillRuns(x11::ServerProcess{seen->pid, seen->started + 1}))
+        << "another process that got the same id";
+    server.stop();
+    EXPECT_FALSE(x11::StillRuns(*seen));
 }
 
 // moxel says so in a box when there is no guardian; a program that cannot be run is none, and

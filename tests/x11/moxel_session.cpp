@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string_view>
 #include <thread>
@@ -106,20 +108,65 @@ bool ShowsArt(const CursorImage& image, const cursorart::Art& art) {
     return seen && *seen == drawn;
 }
 
-int RetainedGenerations(Display* dpy) {
+namespace {
+
+// The root's children that carry their own mark; nothing when the tree cannot be read.
+std::optional<std::vector<Window>> RetainedMarks(Display* dpy) {
     const Atom property = XInternAtom(dpy, x11::kRetainedProperty, False);
     Window root = 0, parent = 0;
     Window* raw = nullptr;
     unsigned int count = 0;
-    if (!XQueryTree(dpy, DefaultRootWindow(dpy), &root, &parent, &raw, &count)) return -1;
+    if (!XQueryTree(dpy, DefaultRootWindow(dpy), &root, &parent, &raw, &count)) return std::nullopt;
     x11::XFreeHandle<Window> children(raw);
     x11::ErrorTrap trap(dpy);  // a window may go while we look
-    int marks = 0;
+    std::vector<Window> marks;
     for (unsigned int i = 0; i < count; ++i) {
         const Window child = children.get()[i];
-        if (x11::ReadSingle(dpy, child, property, XA_CARDINAL) == child) ++marks;
+        if (x11::ReadSingle(dpy, child, property, XA_CARDINAL) == child) marks.push_back(child);
     }
     return marks;
+}
+
+// The process of the client that made the resource; 0 when the server cannot tell.
+pid_t ProcessOf(Display* dpy, XID resource) {
+    int eventBase = 0, errorBase = 0;
+    if (!XResQueryExtension(dpy, &eventBase, &errorBase)) return 0;
+    XResClientIdSpec asked{resource, XRES_CLIENT_ID_PID_MASK};
+    long found = 0;
+    XResClientIdValue* values = nullptr;
+    if (XResQueryClientIds(dpy, 1, &asked, &found, &values) != Success) return 0;
+    const pid_t pid = found > 0 ? XResGetClientPid(&values[0]) : 0;
+    XResClientIdsDestroy(found, values);
+    return pid > 0 ? pid : 0;
+}
+
+}  // namespace
+
+int RetainedGenerations(Display* dpy) {
+    const auto marks = RetainedMarks(dpy);
+    return marks ? static_cast<int>(marks->size()) : -1;
+}
+
+std::string DescribeRetainedGenerations(Display* dpy) {
+    const auto marks = RetainedMarks(dpy);
+    if (!marks) return "the root's windows cannot be read";
+    std::ostringstream text;
+    text << marks->size() << " generations retained:";
+    for (Window mark : *marks) {
+        const pid_t pid = ProcessOf(dpy, mark);
+        std::error_code error;
+        const auto program =
+            std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", error);
+        text << " 0x" << std::hex << mark << std::dec << " by process " << pid << " ("
+             << (error ? "ended" : program.string()) << ")";
+    }
+    return text.str();
+}
+
+int WaitForOneRetainedGeneration(Display* dpy, std::chrono::milliseconds bound) {
+    int count = 0;
+    Eventually([&] { return (count = RetainedGenerations(dpy)) == 1; }, bound);
+    return count;
 }
 
 bool ForgeGeneration(Display* dpy, unsigned long window) {
@@ -129,16 +176,6 @@ bool ForgeGeneration(Display* dpy, unsigned long window) {
         XChangeProperty(dpy, on, property, XA_CARDINAL, 32, PropModeReplace,
                         reinterpret_cast<const unsigned char*>(&window), 1);
     return !trap.failed();
-}
-
-int ServerClients(Display* dpy) {
-    int eventBase = 0, errorBase = 0;
-    if (!XResQueryExtension(dpy, &eventBase, &errorBase)) return -1;
-    int count = 0;
-    XResClient* raw = nullptr;
-    if (!XResQueryClients(dpy, &count, &raw)) return -1;
-    x11::XFreeHandle<XResClient> clients(raw);
-    return count;
 }
 
 std::vector<Connection> ConnectionsOf(Display* dpy, pid_t pid) {
@@ -151,16 +188,7 @@ std::vector<Connection> ConnectionsOf(Display* dpy, pid_t pid) {
     for (int i = 0; i < count; ++i) {
         const XID base = clients.get()[i].resource_base, mask = clients.get()[i].resource_mask;
         x11::ErrorTrap trap(dpy);  // a client may go while we look
-        XResClientIdSpec spec{base, XRES_CLIENT_ID_PID_MASK};
-        long values = 0;
-        XResClientIdValue* ids = nullptr;
-        if (XResQueryClientIds(dpy, 1, &spec, &values, &ids) != Success) continue;
-        bool its = false;
-        for (long v = 0; v < values; ++v)
-            its |= XResGetClientIdType(&ids[v]) == XRES_CLIENT_ID_PID &&
-                   XResGetClientPid(&ids[v]) == pid;
-        XResClientIdsDestroy(values, ids);
-        if (!its) continue;
+        if (ProcessOf(dpy, base) != pid) continue;
         Connection connection{base, 0, 0};
         XResResourceIdSpec all{0, 0};
         long sizes = 0;
@@ -180,21 +208,28 @@ std::vector<Connection> ConnectionsOf(Display* dpy, pid_t pid) {
     return connections;
 }
 
-int SettledServerClients(Display* dpy) {
-    using namespace std::chrono_literals;
-    int count = ServerClients(dpy);
-    const auto deadline = std::chrono::steady_clock::now() + 5s;
-    auto heldSince = std::chrono::steady_clock::now();
-    while (std::chrono::steady_clock::now() - heldSince < 250ms &&
-           std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(25ms);
-        const int now = ServerClients(dpy);
-        if (now != count) {
-            count = now;
-            heldSince = std::chrono::steady_clock::now();
-        }
+int ServerClientsOf(Display* dpy, const std::vector<pid_t>& pids) {
+    int eventBase = 0, errorBase = 0;
+    if (!XResQueryExtension(dpy, &eventBase, &errorBase)) return -1;
+    int count = 0;
+    XResClient* raw = nullptr;
+    if (!XResQueryClients(dpy, &count, &raw)) return -1;
+    x11::XFreeHandle<XResClient> clients(raw);
+    std::vector<XResClientIdSpec> asked;
+    for (int i = 0; i < count; ++i)
+        asked.push_back({clients.get()[i].resource_base, XRES_CLIENT_ID_PID_MASK});
+    long found = 0;
+    XResClientIdValue* values = nullptr;
+    if (XResQueryClientIds(dpy, static_cast<long>(asked.size()), asked.data(), &found, &values) !=
+        Success)
+        return -1;
+    int ours = 0;
+    for (long i = 0; i < found; ++i) {
+        const pid_t pid = XResGetClientPid(&values[i]);
+        ours += std::find(pids.begin(), pids.end(), pid) != pids.end();
     }
-    return count;
+    XResClientIdsDestroy(found, values);
+    return ours;
 }
 
 MoxelSession::MoxelSession() : MoxelSession(std::vector<std::string>{}) {}
@@ -227,11 +262,14 @@ std::unique_ptr<Process> MoxelSession::startMoxelProgram(const std::string& prog
     return std::make_unique<Process>(std::move(argv), SessionEnvironment(server.display()));
 }
 
-std::unique_ptr<Process> MoxelSession::startClient(std::vector<std::string> argv) {
+std::unique_ptr<Process> MoxelSession::startClient(std::vector<std::string> argv,
+                                                   Output output) {
     std::vector<std::string> env = SessionEnvironment(server.display());
     env.emplace_back("NO_AT_BRIDGE=1");  // GTK's accessibility bus, which no test has
-    return std::make_unique<Process>(std::move(argv), std::move(env),
-                                     ProcessOptions{Output::Discarded});
+    // GTK goes to a Wayland display first when there is one; Qt may be told to.
+    for (const char* entry : {"WAYLAND_DISPLAY", "GDK_BACKEND=x11", "QT_QPA_PLATFORM=xcb"})
+        env.emplace_back(entry);
+    return std::make_unique<Process>(std::move(argv), std::move(env), ProcessOptions{output});
 }
 
 bool MoxelSession::killClientOf(unsigned long window) {

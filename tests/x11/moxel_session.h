@@ -48,13 +48,22 @@ bool ShowsArt(const CursorImage& image, const cursorart::Art& art);
 // own mark (x11::kRetainedProperty).
 int RetainedGenerations(Display* dpy);
 
+// For failure messages: each of them, and the program of the process that made it.
+std::string DescribeRetainedGenerations(Display* dpy);
+
+// The same, waited for until it is one, within `bound`: the kill that frees a generation still
+// connected when the next took its place goes out once the change is made, on the next one's
+// connection, and may not have been done yet. What it is then.
+int WaitForOneRetainedGeneration(Display* dpy, std::chrono::milliseconds bound = 10s);
+
 // What any client can do: marks another client's `window` as a generation of moxel's arrow (the
 // mark's property holding its own id) and names it on the root as the retained one. False when
 // the window is gone.
 bool ForgeGeneration(Display* dpy, unsigned long window);
 
-// The clients the server has, connected or retained (X-Resource); -1 when it cannot tell.
-int ServerClients(Display* dpy);
+// The clients of the server, connected or retained, that the processes `pids` made (X-Resource
+// knows each client's process, and keeps it for a retained one); -1 when it cannot tell.
+int ServerClientsOf(Display* dpy, const std::vector<pid_t>& pids);
 
 // A connection of a process to the server, as X-Resource tells of it.
 struct Connection {
@@ -64,10 +73,6 @@ struct Connection {
 };
 // The connections the process with `pid` has open, as the server knows its clients' processes.
 std::vector<Connection> ConnectionsOf(Display* dpy, pid_t pid);
-
-// The same, once connections closed just before (as the server's readiness check closes its own)
-// are gone: a count that has held for a quarter of a second.
-int SettledServerClients(Display* dpy);
 
 // As moxel's own handler does for connections other than FLTK's, the process's handler of lost
 // connections returns (Xlib's default would end the process), for as long as this lives.
@@ -103,9 +108,11 @@ public:
     std::unique_ptr<Process> startMoxelProgram(const std::string& program,
                                                const std::vector<std::string>& args = {},
                                                const std::vector<std::string>& wrapper = {});
-    // Starts another program of the desktop, with the session's environment, its output
-    // discarded.
-    std::unique_ptr<Process> startClient(std::vector<std::string> argv);
+    // Starts another program of the desktop, with the session's environment, on the session's
+    // server whatever the toolkit would otherwise choose (a Wayland display of the user's, say),
+    // its output discarded unless asked for.
+    std::unique_ptr<Process> startClient(std::vector<std::string> argv,
+                                         Output output = Output::Discarded);
     // Ends the connection of the client that made `window`, as xkill does.
     bool killClientOf(unsigned long window);
     // The icon\'s window, or 0 when none appears. The window found is the icon from then on.

@@ -5,12 +5,15 @@
 #include <signal.h>
 
 #include <filesystem>
+#include <optional>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include "guardian_processes.h"
 #include "named_cases.h"
 #include "moxel_session.h"
 #include "xdnd_source.h"
@@ -35,13 +38,17 @@ protected:
         if (HasFatalFailure()) return;
         counter = xtest::OpenDisplay(session.server.display());
         ASSERT_TRUE(counter);
-        clientsBefore = xtest::SettledServerClients(counter.get());
-        ASSERT_GT(clientsBefore, 0) << "the server cannot count its clients";
         start();
         if (HasFatalFailure()) return;
         icon = session.waitForIcon();
         ASSERT_NE(icon, 0u) << "no icon appeared; moxel said: " << moxel->output() << "; "
-                            << session.windowsShown() << describeDesktop();
+                            << session.windowsShown() << describeDesktop() << "; "
+                            << session.server.state();
+        // Its guardian is started before its display is opened.
+        moxelAndGuardian = xtest::GuardiansOf(moxel->pid());
+        moxelAndGuardian.push_back(moxel->pid());
+        ASSERT_GE(xtest::ServerClientsOf(counter.get(), moxelAndGuardian), 0)
+            << "the server cannot tell its clients' processes";
     }
 
     // What else runs on the desktop before moxel starts; nothing but the probe here.
@@ -81,53 +88,33 @@ protected:
         expectEndsWithOriginalBack(0);
     }
 
-    // moxel ends with `code`, and the probe has its original arrow back, exactly. `othersOpen`:
-    // the clients the test itself has opened since moxel started, still connected.
-    void expectEndsWithOriginalBack(int code, int othersOpen = 0) {
+    // moxel ends with `code`, and the probe has its original arrow back, exactly.
+    void expectEndsWithOriginalBack(int code) {
         EXPECT_EQ(moxel->wait(15s), code) << moxel->output();
         EXPECT_TRUE(session.probeShowsOriginal()) << "the probe sees " << session.probeSays();
-        expectOnlyTheRestoredGenerationLeft(othersOpen);
+        expectOnlyTheRestoredGenerationLeft();
     }
 
     // Of moxel's clients of the server, its connections and its guardian's, the one left is the
     // generation that put the original back, retained: nothing else of it, connected or retained.
-    void expectOnlyTheRestoredGenerationLeft(int othersOpen = 0) {
+    void expectOnlyTheRestoredGenerationLeft() {
         int clients = 0;
-        const int wanted = clientsBefore + othersOpen + 1;
         EXPECT_TRUE(xtest::Eventually(
-            [&] { return (clients = xtest::ServerClients(counter.get())) == wanted; }, 10s))
-            << clients << " clients, " << clientsBefore << " before moxel started, " << othersOpen
-            << " of the test's since";
-        EXPECT_EQ(xtest::RetainedGenerations(counter.get()), 1);
+            [&] { return (clients = xtest::ServerClientsOf(counter.get(), moxelAndGuardian)) == 1; },
+            10s))
+            << clients << " clients of moxel's and its guardian's";
+        EXPECT_EQ(xtest::WaitForOneRetainedGeneration(counter.get()), 1)
+            << xtest::DescribeRetainedGenerations(counter.get()) << "; moxel was " << moxel->pid();
     }
 
     MoxelSession session;
-    xtest::DisplayPtr counter;  // open from before moxel starts, so that it counts the same
-    int clientsBefore = 0;
+    xtest::DisplayPtr counter;
+    std::vector<pid_t> moxelAndGuardian;  // the processes whose clients are moxel's
     std::unique_ptr<Process> moxel;
     unsigned long icon = 0;
 };
 
-// The processes named moxel-guardian whose parent is `parent`.
-std::vector<pid_t> GuardianPids(pid_t parent) {
-    std::vector<pid_t> guardians;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-        const std::string pid = entry.path().filename().string();
-        if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
-        std::string comm, stat;
-        std::getline(std::ifstream(entry.path() / "comm"), comm);
-        std::getline(std::ifstream(entry.path() / "stat"), stat);
-        // pid (comm) state ppid ...: the name may hold spaces, but not the last ')'.
-        std::istringstream fields(stat.substr(stat.rfind(')') + 1));
-        char state = 0;
-        pid_t ppid = 0;
-        if (comm == "moxel-guardian" && fields >> state >> ppid && ppid == parent)
-            guardians.push_back(std::stoi(pid));
-    }
-    return guardians;
-}
-
-int GuardiansOf(pid_t parent) { return static_cast<int>(GuardianPids(parent).size()); }
+int GuardiansOf(pid_t parent) { return static_cast<int>(xtest::GuardiansOf(parent).size()); }
 
 // The process has ended, whether or not whoever inherited it has reaped it yet.
 bool Ended(pid_t pid) {
@@ -188,7 +175,7 @@ TEST_F(MoxelOnX, EveryClientsArrowChangesWhateverNameItWasLoadedBy) {
     EXPECT_TRUE(byFont.readUntil(wantHand, 5s).has_value() && xtest::ShowsArt(*byFont.read(), hand));
 
     ASSERT_TRUE(moxel->signal(SIGTERM));
-    expectEndsWithOriginalBack(0, 2);  // the two probes
+    expectEndsWithOriginalBack(0);
     EXPECT_EQ(byDefault.read(), defaultBefore);
     EXPECT_EQ(byFont.read(), fontBefore);
 }
@@ -208,7 +195,7 @@ TEST_F(MoxelOnX, ADropAsSoonAsTheIconShowsChangesTheArrowAndLaterClientsFollow) 
         << "a client started after the drop does not show the dropped arrow";
 
     ASSERT_TRUE(moxel->signal(SIGTERM));
-    expectEndsWithOriginalBack(0, 1);  // the later probe
+    expectEndsWithOriginalBack(0);
 }
 
 // Another client has marked xlogo's window as a generation of moxel's arrow and named it on the
@@ -232,10 +219,10 @@ TEST_F(MoxelBesideAForgedGeneration, ADropChangesTheArrowAndEndsNoOtherClient) {
     expectProbeShowsSample("hand");
     EXPECT_TRUE(xlogo->running()) << "the drop ended xlogo";
     EXPECT_TRUE(session.geometryOf(window)) << "the drop ended xlogo's connection";
-    // Its marked window would count as a generation at the end; it was counted before moxel.
+    // Its marked window would count as a generation at the end.
     xlogo.reset();
     ASSERT_TRUE(session.pickFromMenu(icon, "c"));
-    expectEndsWithOriginalBack(0, -1);
+    expectEndsWithOriginalBack(0);
 }
 
 // moxel's connection that watches arrows come into view is cut, as xkill cuts one: moxel opens
@@ -272,7 +259,7 @@ TEST_F(MoxelOnX, ItsWatchCutOffAClientStartedLaterStillShowsTheDroppedArrow) {
     dropSample("crosshair");
     expectProbeShowsSample("crosshair");
     ASSERT_TRUE(session.pickFromMenu(icon, "c"));
-    expectEndsWithOriginalBack(0, 1);  // the later probe
+    expectEndsWithOriginalBack(0);
 }
 
 TEST_F(MoxelOnX, ALaterDropReplacesTheEarlierOneAndTheLastFileDroppedWins) {
@@ -311,8 +298,8 @@ class HeldOverTheIcon : public MoxelOnX, public testing::WithParamInterface<Held
 TEST_P(HeldOverTheIcon, ADropTakesOnlyWhatTheDragHoldsAtTheDrop) {
     xtest::HeldDrag drag(session.server.display(), icon,
                          {xtest::FileUri(xtest::SamplePath("hand.cur"))});
-    ASSERT_TRUE(drag.hover(200ms)) << drag.error();
-    EXPECT_EQ(drag.served(), 1) << "asked for while it hovers";
+    // Asked for while it hovers.
+    ASSERT_TRUE(drag.hoverUntilAsked(1)) << drag.error();
     switch (GetParam().meanwhile) {
         case WhileHeld::Nothing: ASSERT_TRUE(drag.drop()) << drag.error(); break;
         case WhileHeld::OwnedAnew:
@@ -344,53 +331,95 @@ INSTANTIATE_TEST_SUITE_P(
     named_cases::ByName());
 
 // A drag from a client nobody here wrote (GTK 3, Qt 5), driven by the pointer as a user drags:
-// over the icon, held there a moment, then dropped on it or taken away and let go elsewhere.
+// over the icon until moxel takes it, then dropped on it or taken away and let go elsewhere.
 struct RealDragCase {
     const char* name;
-    const char* script;  // TITLE X Y FILE: a window that drags FILE when pressed
+    const char* script;  // TITLE X Y FILE: a window that drags FILE when pressed, saying how it goes
     bool dropped;
+};
+
+// The drag source's own word on its drag: what it has said so far, and waits for what it says
+// next, with the pointer held where the drag is to be.
+class SaidByTheSource {
+public:
+    SaidByTheSource(Process& source, const std::string& display)
+        : source_(source), display_(display) {}
+
+    // Until the source's last word is `word`. With a place, the pointer is moved there and
+    // nudged by a pixel now and then, as a hand holding a drag does: each move tells the source
+    // anew where it is, and the window there answers anew.
+    testing::AssertionResult says(const std::string& word, std::optional<std::pair<int, int>> at = {}) {
+        const auto deadline = std::chrono::steady_clock::now() + 15s;
+        for (int nudge = 0;; ++nudge) {
+            if (at)
+                xtest::Xdotool(display_, {"mousemove", std::to_string(at->first + nudge % 2),
+                                          std::to_string(at->second)});
+            xtest::Eventually([&] { return last() == word || !source_.running(); }, 250ms);
+            if (last() == word) return testing::AssertionSuccess();
+            if (!source_.running() || std::chrono::steady_clock::now() >= deadline) break;
+        }
+        return testing::AssertionFailure()
+               << "the drag source did not say \"" << word << "\" within 15 s"
+               << (source_.running() ? "" : " and has ended") << "; its output:\n"
+               << source_.output();
+    }
+
+private:
+    // Its last line of those it says of the drag; its toolkit may write other lines.
+    std::string last() const {
+        std::istringstream lines(source_.output());
+        std::string line, word;
+        while (std::getline(lines, line))
+            if (line == "begun" || line == "accepted" || line == "refused" || line == "copied" ||
+                line == "none")
+                word = line;
+        return word;
+    }
+
+    Process& source_;
+    const std::string& display_;
 };
 
 class DraggedFromARealClient : public MoxelOnX, public testing::WithParamInterface<RealDragCase> {};
 
 TEST_P(DraggedFromARealClient, DropsOnTheIconOrLeavesItAsItWas) {
+    const std::string& display = session.server.display();
     const std::string title = std::string("moxel test drag ") + GetParam().name;
     // Debian's own interpreter, which has the bindings.
-    std::unique_ptr<Process> client = session.startClient({"/usr/bin/python3", GetParam().script,
-                                                           title, "400", "100",
-                                                           xtest::SamplePath("hand.cur")});
-    ASSERT_TRUE(client->started());
-    const unsigned long source = xtest::WaitForWindow(session.server.display(), title, 15s);
-    ASSERT_NE(source, 0u);
+    std::unique_ptr<Process> client = session.startClient(
+        {"/usr/bin/python3", GetParam().script, title, "400", "100", xtest::SamplePath("hand.cur")},
+        xtest::Output::Combined);
+    ASSERT_TRUE(client->started()) << client->error();
+    const unsigned long source =
+        xtest::WaitForWindow(display, title, 15s, [&] { return client->running(); });
+    ASSERT_NE(source, 0u) << (client->running() ? "no window \"" + title + "\" within 15 s"
+                                                : "the drag source ended before its window showed")
+                          << "; its output:\n"
+                          << client->output();
     const auto from = session.geometryOf(source);
     const auto to = session.geometryOf(icon);
     ASSERT_TRUE(from && to);
     const int fromX = from->x + 100, fromY = from->y + 100;
     const int toX = to->x + to->width / 2, toY = to->y + to->height / 2;
-    auto pointer = [&](std::vector<std::string> args) {
-        EXPECT_EQ(xtest::Xdotool(session.server.display(), args).status, 0);
-    };
-    pointer({"mousemove", std::to_string(fromX), std::to_string(fromY), "mousedown", "1"});
-    std::this_thread::sleep_for(100ms);
-    for (int step = 1; step <= 10; ++step) {
-        pointer({"mousemove", std::to_string(fromX + (toX - fromX) * step / 10),
-                 std::to_string(fromY + (toY - fromY) * step / 10)});
-        std::this_thread::sleep_for(30ms);
-    }
-    pointer({"mousemove", std::to_string(toX + 1), std::to_string(toY)});
-    std::this_thread::sleep_for(300ms);
+    SaidByTheSource drag(*client, display);
+    ASSERT_EQ(xtest::Xdotool(display, {"mousemove", std::to_string(fromX), std::to_string(fromY),
+                                       "mousedown", "1"})
+                  .status,
+              0);
+    // Past the toolkit's threshold, the drag begins; over the icon, moxel takes it.
+    ASSERT_TRUE(drag.says("begun", std::pair{fromX + 20, fromY + 20}));
+    ASSERT_TRUE(drag.says("accepted", std::pair{toX, toY}));
+    // Away over the bare root, which takes no drag.
     if (!GetParam().dropped) {
-        for (int step = 1; step <= 5; ++step) {
-            pointer({"mousemove", std::to_string(toX + 60 * step), std::to_string(toY - 60 * step)});
-            std::this_thread::sleep_for(30ms);
-        }
+        ASSERT_TRUE(drag.says("refused", std::pair{toX + 300, toY - 300}));
     }
-    pointer({"mouseup", "1"});
+    ASSERT_EQ(xtest::Xdotool(display, {"mouseup", "1"}).status, 0);
+    ASSERT_TRUE(drag.says(GetParam().dropped ? "copied" : "none"));
     if (GetParam().dropped) {
         expectProbeShowsSample("hand");
     } else {
-        std::this_thread::sleep_for(500ms);
-        EXPECT_TRUE(session.probe->read() == session.original)
+        EXPECT_FALSE(xtest::Eventually([&] { return session.probe->read() != session.original; },
+                                       500ms))
             << "the probe sees " << session.probeSays();
     }
 }
@@ -440,7 +469,7 @@ TEST_F(MoxelOnX, ItsDisplayConnectionCutTheGuardianPutsTheArrowBack) {
 TEST_F(MoxelOnX, FiveHundredDropsWithItsGuardianStoppedAndTheIconStillAnswers) {
     std::vector<pid_t> guardians;
     ASSERT_TRUE(xtest::Eventually(
-        [&] { return (guardians = GuardianPids(moxel->pid())).size() == 1; }, 5s));
+        [&] { return (guardians = xtest::GuardiansOf(moxel->pid())).size() == 1; }, 5s));
     const pid_t guardian = guardians.front();
     ASSERT_EQ(::kill(guardian, SIGSTOP), 0);
     struct GoOn {
@@ -549,7 +578,7 @@ TEST_P(SelectionTaken, IsTakenBackAndASecondMoxelStillEnds) {
     dropSample("hand");
     expectProbeShowsSample("hand");
     ASSERT_TRUE(session.pickFromMenu(icon, "c"));
-    expectEndsWithOriginalBack(0, 1);  // the test's client that handled the selection
+    expectEndsWithOriginalBack(0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -575,7 +604,7 @@ class Supplanted : public MoxelOnX, public testing::WithParamInterface<Supplante
 TEST_P(Supplanted, TheFirstLeavesTheArrowToTheSecond) {
     dropSample("beam");
     expectProbeShowsSample("beam");
-    const std::vector<pid_t> guardians = GuardianPids(moxel->pid());
+    const std::vector<pid_t> guardians = xtest::GuardiansOf(moxel->pid());
     ASSERT_EQ(guardians.size(), 1u);
     ASSERT_TRUE(moxel->signal(SIGSTOP));
     struct GoOn {
@@ -597,6 +626,12 @@ TEST_P(Supplanted, TheFirstLeavesTheArrowToTheSecond) {
         },
         15s))
         << "the second moxel shows no icon: " << second->output();
+    // The generation left at the end is the second's.
+    const std::vector<pid_t> secondsGuardians = xtest::GuardiansOf(second->pid());
+    ASSERT_EQ(secondsGuardians.size(), 1u);
+    moxelAndGuardian.insert(moxelAndGuardian.end(), secondsGuardians.begin(),
+                            secondsGuardians.end());
+    moxelAndGuardian.push_back(second->pid());
     if (GetParam().secondDrops) {
         std::string error;
         ASSERT_TRUE(xtest::DropUris(session.server.display(), secondIcon,
@@ -631,7 +666,7 @@ TEST_P(Supplanted, TheFirstLeavesTheArrowToTheSecond) {
     ASSERT_TRUE(session.pickFromMenu(secondIcon, "c"));
     EXPECT_EQ(second->wait(15s), 0) << second->output();
     EXPECT_TRUE(session.probeShowsOriginal()) << "the probe sees " << session.probeSays();
-    expectOnlyTheRestoredGenerationLeft(1);  // the test's client that cleared the selection
+    expectOnlyTheRestoredGenerationLeft();
 }
 
 INSTANTIATE_TEST_SUITE_P(

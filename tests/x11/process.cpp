@@ -68,9 +68,9 @@ void WriteErrno(int fd, int error) {
 
 // Between fork and exec: async-signal-safe calls only. Never returns.
 [[noreturn]] void Child(char** argv, char** envp, pid_t parent, int report, int out, int err,
-                        Output output, const std::vector<int>& inherit) {
+                        const ProcessOptions& options) {
     // A test that dies without running its destructors must not leave its programs behind.
-    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    ::prctl(PR_SET_PDEATHSIG, options.deathSignal);
     if (::getppid() != parent) ::_exit(127);
 
     sigset_t none;
@@ -87,7 +87,7 @@ void WriteErrno(int fd, int error) {
         ::_exit(127);
     }
     ::dup2(null, 0);
-    switch (output) {
+    switch (options.output) {
     case Output::Combined:
         ::dup2(out, 1);
         ::dup2(out, 2);
@@ -101,7 +101,7 @@ void WriteErrno(int fd, int error) {
         ::dup2(null, 2);
         break;
     }
-    for (int fd : inherit) ::fcntl(fd, F_SETFD, 0);
+    for (int fd : options.inherit) ::fcntl(fd, F_SETFD, 0);
 
     ::execvpe(argv[0], argv, envp);
     WriteErrno(report, errno);
@@ -137,8 +137,7 @@ Process::Process(std::vector<std::string> argv, std::vector<std::string> env,
     const pid_t parent = ::getpid();
     const pid_t pid = ::fork();
     if (pid == 0)
-        Child(argvp.data(), envp.data(), parent, report[1], outFd_, errFd_, options.output,
-              options.inherit);
+        Child(argvp.data(), envp.data(), parent, report[1], outFd_, errFd_, options);
     ::close(report[1]);
     if (pid < 0) {
         error_ = std::string("fork: ") + std::strerror(errno);

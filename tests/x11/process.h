@@ -2,6 +2,7 @@
 #pragma once
 
 #include <chrono>
+#include <csignal>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,14 +21,16 @@ enum class Output {
 struct ProcessOptions {
     Output output = Output::Combined;
     std::vector<int> inherit = {};  // our descriptors it keeps, under the same numbers
+    int deathSignal = SIGKILL;      // what it gets when the thread that started it ends
 };
 
 class Process {
 public:
     // argv[0] is a path or a name on PATH; `env` entries ("NAME=value") are set on top of ours,
     // and an entry "NAME" without '=' removes that variable. Its stdin is /dev/null. It is also
-    // killed when the thread that started it ends (PR_SET_PDEATHSIG), so that a test that dies
-    // leaves nothing running: start long-lived programs from a thread that outlives them.
+    // signalled (options.deathSignal) when the thread that started it ends (PR_SET_PDEATHSIG),
+    // so that a test that dies leaves nothing running: start long-lived programs from a thread
+    // that outlives them.
     Process(std::vector<std::string> argv, std::vector<std::string> env = {},
             ProcessOptions options = {});
     ~Process();

@@ -1,8 +1,13 @@
 # qt5_drag.py TITLE X Y FILE: a Qt 5 window that drags FILE (as a URL) when pressed, as a Qt file
-# manager does; it says how the drag ended ("copied" or "none").
+# manager does. It says on its output what the drag does, a line each: "begun"; "accepted" or
+# "refused" as the window under it takes the drag or not; at the end "copied" or "none".
 import sys
 
 from PyQt5 import QtCore, QtGui, QtWidgets
+
+
+def say(word):
+    print(word, flush=True)
 
 
 class Source(QtWidgets.QWidget):
@@ -11,8 +16,11 @@ class Source(QtWidgets.QWidget):
         data = QtCore.QMimeData()
         data.setUrls([QtCore.QUrl.fromLocalFile(sys.argv[4])])
         drag.setMimeData(data)
+        drag.actionChanged.connect(lambda action: say(
+            "accepted" if action == QtCore.Qt.CopyAction else "refused"))
+        say("begun")
         ended = drag.exec_(QtCore.Qt.CopyAction)
-        print("copied" if ended == QtCore.Qt.CopyAction else "none", flush=True)
+        say("copied" if ended == QtCore.Qt.CopyAction else "none")
 
 
 app = QtWidgets.QApplication(sys.argv[:1])

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "moxel_session.h"
@@ -53,20 +54,20 @@ protected:
         if (withWindowManager) startWindowManager();
         if (HasFatalFailure()) return;
         // None of them sets a cursor of its own where it is looked at: they show the root's.
-        xlogo = session.startClient({"xlogo", "-geometry", "200x200+40+40"});
-        zenity =
-            session.startClient({"zenity", "--info", "--title", kZenityTitle, "--text", "hello"});
+        xlogo = session.startClient({"xlogo", "-geometry", "200x200+40+40"}, xtest::Output::Combined);
+        zenity = session.startClient({"zenity", "--info", "--title", kZenityTitle, "--text", "hello"},
+                                     xtest::Output::Combined);
         ASSERT_TRUE(xlogo->started() && zenity->started());
         moxel = session.startMoxel();
         ASSERT_TRUE(moxel->started()) << moxel->error();
         icon = session.waitForIcon();
         ASSERT_NE(icon, 0u) << "no icon appeared; moxel said: " << moxel->output();
-        for (auto [name, title] :
-             {std::pair{"root", ""}, std::pair{"icon", xtest::kTitle}, std::pair{"xlogo", "xlogo"},
-              std::pair{"zenity", kZenityTitle}}) {
-            spots.push_back(spotOf(name, title));
-            ASSERT_TRUE(spots.back().name == "root" || spots.back().window != 0)
-                << "no window " << title;
+        spots.push_back(Spot{"root", 0});
+        for (auto [name, title, program] : {std::tuple{"icon", xtest::kTitle, moxel.get()},
+                                            std::tuple{"xlogo", "xlogo", xlogo.get()},
+                                            std::tuple{"zenity", kZenityTitle, zenity.get()}}) {
+            addSpot(name, title, *program);
+            if (HasFatalFailure()) return;
         }
     }
 
@@ -76,10 +77,16 @@ protected:
         ASSERT_TRUE(session.windowManagerServes(kBound)) << "the window manager did not start";
     }
 
-    // The window of that title; none for the root.
-    Spot spotOf(const std::string& name, const std::string& title) {
-        if (title.empty()) return Spot{name, 0};
-        return Spot{name, xtest::WaitForWindow(session.server.display(), title, kBound)};
+    // The window of that title, which `program` shows, as a spot: a fatal failure, said at once
+    // with what the program wrote when it ends without showing it.
+    void addSpot(const std::string& name, const std::string& title, Process& program) {
+        const unsigned long window = xtest::WaitForWindow(session.server.display(), title, kBound,
+                                                          [&] { return program.running(); });
+        ASSERT_NE(window, 0u) << "no window \"" << title << "\" "
+                              << (program.running() ? "within 10 s" : "before its program ended")
+                              << "; its output:\n"
+                              << program.output();
+        spots.push_back(Spot{name, window});
     }
 
     // Inside the window near its top left corner, where it is now (a window manager may move it
@@ -151,14 +158,16 @@ TEST_P(RealClients, ShowTheDroppedArrowEverywhereAndWhatTheyShowedBeforeOnceMoxe
     const cursorart::Art hand = xtest::SampleArt("hand");
     auto showsHand = [&](const CursorImage& image) { return xtest::ShowsArt(image, hand); };
     // Started after the drop, each loads an arrow of its own afresh from the theme.
-    xman = session.startClient({"xman", "-geometry", "300x200+650+40"});
+    xman = session.startClient({"xman", "-geometry", "300x200+650+40"}, xtest::Output::Combined);
     // Debian's own interpreter, which has python3-pyqt5.
-    qt = session.startClient({"/usr/bin/python3", QT5_WINDOW, kQtTitle, "80", "450", "200", "150"});
+    qt = session.startClient({"/usr/bin/python3", QT5_WINDOW, kQtTitle, "80", "450", "200", "150"},
+                             xtest::Output::Combined);
     ASSERT_TRUE(xman->started() && qt->started());
-    for (auto [name, title] : {std::pair{"xman, started after the drop", "xman"},
-                               std::pair{"a Qt 5 window, started after the drop", kQtTitle}}) {
-        spots.push_back(spotOf(name, title));
-        ASSERT_NE(spots.back().window, 0u) << "no window " << title;
+    for (auto [name, title, program] :
+         {std::tuple{"xman, started after the drop", "xman", xman.get()},
+          std::tuple{"a Qt 5 window, started after the drop", kQtTitle, qt.get()}}) {
+        addSpot(name, title, *program);
+        if (HasFatalFailure()) return;
     }
     for (const Spot& spot : spots) {
         auto seen = readUntil(spot, showsHand);
@@ -181,7 +190,8 @@ TEST_P(RealClients, ShowTheDroppedArrowEverywhereAndWhatTheyShowedBeforeOnceMoxe
     // What the end put back stays in place, and nothing else of moxel's: one generation.
     xtest::DisplayPtr dpy = xtest::OpenDisplay(session.server.display());
     ASSERT_TRUE(dpy);
-    EXPECT_EQ(xtest::RetainedGenerations(dpy.get()), 1);
+    EXPECT_EQ(xtest::WaitForOneRetainedGeneration(dpy.get()), 1)
+        << xtest::DescribeRetainedGenerations(dpy.get());
 }
 
 INSTANTIATE_TEST_SUITE_P(

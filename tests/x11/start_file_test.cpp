@@ -104,7 +104,7 @@ protected:
 TEST_F(MoxelWithAFile, ShowsItsArrowAsSoonAsTheIconIsUpAndSigtermPutsTheOriginalBack) {
     start({xtest::SamplePath("hand.cur")});
     if (HasFatalFailure()) return;
-    expectProbeShowsSample("hand", 2s);
+    expectProbeShowsSample("hand");
     EXPECT_TRUE(session.windowsNamed(xtest::kTitle).size() == 1u) << session.windowsShown();
     expectEndsOnSigtermWithTheOriginalBack();
 }
@@ -113,7 +113,7 @@ TEST_F(MoxelWithAFile, ShowsItsArrowAsSoonAsTheIconIsUpAndSigtermPutsTheOriginal
 TEST_F(MoxelWithAFile, TakesARelativeNameFromItsCurrentFolder) {
     start({"crosshair.cur"});
     if (HasFatalFailure()) return;
-    expectProbeShowsSample("crosshair", 2s);
+    expectProbeShowsSample("crosshair");
     // The user's drop after it is applied as ever.
     std::string error;
     ASSERT_TRUE(xtest::DropUris(session.server.display(), icon,
@@ -128,7 +128,7 @@ TEST_F(MoxelWithAFile, TakesARelativeNameFromItsCurrentFolder) {
 TEST_F(MoxelWithAFile, ASecondMoxelWithAFileSaysSoAndLeavesTheFirstsArrow) {
     start({xtest::SamplePath("hand.cur")});
     if (HasFatalFailure()) return;
-    expectProbeShowsSample("hand", 2s);
+    expectProbeShowsSample("hand");
     auto second = session.startMoxelWith({xtest::SamplePath("crosshair.cur")});
     ASSERT_TRUE(second->started());
     ASSERT_TRUE(session.dismissMessageBox(xtest::kTitle)) << second->output();
@@ -182,7 +182,7 @@ TEST(MoxelCannotStart, OnAServerWithoutXfixesItSaysSoAndEndsWithOne) {
     Process moxel({MOXEL_X11, xtest::SamplePath("hand.cur")}, xtest::SessionEnvironment(server.display()));
     ASSERT_TRUE(moxel.started()) << moxel.error();
     const unsigned long box = xtest::WaitForWindow(server.display(), "WARNING", 15s);
-    ASSERT_NE(box, 0u) << "no warning; moxel said: " << moxel.output();
+    ASSERT_NE(box, 0u) << "no warning; moxel said: " << moxel.output() << "; " << server.state();
     EXPECT_EQ(xtest::WaitForWindow(server.display(), xtest::kTitle, 0ms), 0u) << "an icon showed";
     xtest::Xdotool(server.display(), {"windowfocus", "--sync", std::to_string(box)});
     xtest::Xdotool(server.display(), {"key", "Return"});

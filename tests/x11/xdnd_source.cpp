@@ -290,11 +290,15 @@ HeldDrag::HeldDrag(const std::string& display, unsigned long target, std::vector
 
 HeldDrag::~HeldDrag() = default;
 
-void HeldDrag::serveUntil(std::chrono::steady_clock::time_point deadline, bool untilFinished) {
+void HeldDrag::serveUntil(std::chrono::steady_clock::time_point deadline, bool untilFinished,
+                          int untilServed) {
     Display* dpy = dpy_.get();
     const Atoms atoms = Intern(dpy);
     XEvent event;
-    while (!(untilFinished && finished_) && NextEvent(dpy, event, deadline)) {
+    auto done = [&] {
+        return (untilFinished && finished_) || (untilServed > 0 && accepted_ && served_ >= untilServed);
+    };
+    while (!done() && NextEvent(dpy, event, deadline)) {
         if (event.type == SelectionRequest) {
             Serve(dpy, event.xselectionrequest, source_, atoms, list_);
             ++served_;
@@ -310,6 +314,18 @@ bool HeldDrag::hover(std::chrono::milliseconds time) {
     serveUntil(std::chrono::steady_clock::now() + time, false);
     if (!accepted_) error_ = "window " + Hex(target_) + " refused the drag";
     return accepted_;
+}
+
+bool HeldDrag::hoverUntilAsked(int requests, std::chrono::milliseconds bound) {
+    if (!ok()) return false;
+    serveUntil(std::chrono::steady_clock::now() + bound, false, requests);
+    if (!accepted_)
+        error_ = "window " + Hex(target_) + " did not take the drag within " +
+                 std::to_string(bound.count()) + " ms";
+    else if (served_ < requests)
+        error_ = "the data was asked for " + std::to_string(served_) + " times within " +
+                 std::to_string(bound.count()) + " ms, not " + std::to_string(requests);
+    return ok();
 }
 
 bool HeldDrag::holdInstead(std::vector<std::string> uris) {

@@ -76,6 +76,9 @@ public:
 
     // Serves requests for that long, the pointer still; false when the target refused.
     bool hover(std::chrono::milliseconds time);
+    // Serves requests, the pointer still, until the target has taken the drag and asked for the
+    // data `requests` times in all; false when that has not come within `bound`.
+    bool hoverUntilAsked(int requests, std::chrono::milliseconds bound = std::chrono::seconds(10));
     // The selection owned anew, at a later time, holding these.
     bool holdInstead(std::vector<std::string> uris);
     bool leave();
@@ -85,7 +88,10 @@ public:
     int served() const { return served_; }
 
 private:
-    void serveUntil(std::chrono::steady_clock::time_point deadline, bool untilFinished);
+    // Until the deadline, or Finished has come (`untilFinished`), or the drag is taken and the
+    // data asked for `untilServed` times in all (when above 0).
+    void serveUntil(std::chrono::steady_clock::time_point deadline, bool untilFinished,
+                    int untilServed = 0);
 
     DisplayPtr dpy_;
     unsigned long target_;

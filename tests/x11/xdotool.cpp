@@ -65,7 +65,8 @@ ToolResult Xdotool(const std::string& display, const std::vector<std::string>& a
 }
 
 unsigned long WaitForWindow(const std::string& display, const std::string& name,
-                            std::chrono::milliseconds timeout) {
+                            std::chrono::milliseconds timeout,
+                            const std::function<bool()>& worthWaiting) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     DisplayPtr connection = OpenDisplay(display);
     if (!connection) return 0;
@@ -79,6 +80,7 @@ unsigned long WaitForWindow(const std::string& display, const std::string& name,
             found = Find(dpy, DefaultRootWindow(dpy), name, netWmName);
         }
         if (found != 0 || std::chrono::steady_clock::now() >= deadline) return found;
+        if (worthWaiting && !worthWaiting()) return 0;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
 }

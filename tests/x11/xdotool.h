@@ -2,6 +2,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,8 +16,10 @@ struct ToolResult {
 ToolResult Xdotool(const std::string& display, const std::vector<std::string>& args);
 
 // The visible (viewable) window whose name, _NET_WM_NAME or WM_NAME, is exactly `name`, polled
-// until `timeout`; 0 when none appears. The first found, searching the tree depth first.
+// until `timeout` or until `worthWaiting` (when given) turns false, as when the program that was
+// to show it has ended; 0 when none appears. The first found, searching the tree depth first.
 unsigned long WaitForWindow(const std::string& display, const std::string& name,
-                            std::chrono::milliseconds timeout);
+                            std::chrono::milliseconds timeout,
+                            const std::function<bool()>& worthWaiting = {});
 
 }  // namespace xtest

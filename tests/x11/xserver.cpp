@@ -2,19 +2,36 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
+#include <optional>
+#include <utility>
 
 #include <X11/Xlib.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include "guardian_processes.h"
 
 namespace xtest {
 
 namespace {
 
 constexpr auto kStartBound = std::chrono::seconds(10);
-constexpr auto kStopBound = std::chrono::seconds(5);
+constexpr auto kStopBound = std::chrono::seconds(15);
+constexpr auto kGuardiansBound = std::chrono::seconds(15);
+
+// Where an X server on this machine listens for display `number`, besides its abstract socket.
+std::string SocketPath(const std::string& number) { return "/tmp/.X11-unix/X" + number; }
+
+// Which file is there: its device and inode.
+std::optional<std::pair<dev_t, ino_t>> SocketFileOf(const std::string& number) {
+    struct stat file {};
+    if (::stat(SocketPath(number).c_str(), &file) != 0) return std::nullopt;
+    return std::pair{file.st_dev, file.st_ino};
+}
 
 int RemainingMs(std::chrono::steady_clock::time_point deadline) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -71,8 +88,10 @@ XServer::XServer(const std::vector<std::string>& more) {
         std::vector<std::string> argv{"Xvfb", "-displayfd", std::to_string(writeEnd.fd), "-nolisten",
                                       "tcp", "-noreset", "-screen", "0", "1024x768x24"};
         argv.insert(argv.end(), more.begin(), more.end());
+        // Should the test die, it still ends as asked to, removing its socket.
         xvfb_ = std::make_unique<Process>(std::move(argv), std::vector<std::string>{},
-            ProcessOptions{.output = Output::Discarded, .inherit = {writeEnd.fd}});
+            ProcessOptions{.output = Output::Combined, .inherit = {writeEnd.fd},
+                           .deathSignal = SIGTERM});
     }  // Our copy of the write end is closed, so the pipe ends when Xvfb does.
     if (!xvfb_->started()) {
         error_ = xvfb_->error();
@@ -84,7 +103,8 @@ XServer::XServer(const std::vector<std::string>& more) {
         if (ended) {
             auto status = xvfb_->wait(std::chrono::seconds(1));
             error_ = "Xvfb ended before it had a display" +
-                     (status ? " (status " + std::to_string(*status) + ")" : std::string());
+                     (status ? " (status " + std::to_string(*status) + ")" : std::string()) +
+                     "; it said:\n" + xvfb_->output();
         } else {
             error_ = "Xvfb named no display within 10 s";
         }
@@ -95,10 +115,12 @@ XServer::XServer(const std::vector<std::string>& more) {
         return;
     }
     display_ = ":" + number;
+    number_ = number;
     // The number is written once it listens; a connection proves it.
     while (!OpenDisplay(display_)) {
         if (!xvfb_->running()) {
-            error_ = "Xvfb on " + display_ + " ended before it accepted a connection";
+            error_ = "Xvfb on " + display_ + " ended before it accepted a connection; it said:\n" +
+                     xvfb_->output();
             return;
         }
         if (std::chrono::steady_clock::now() >= deadline) {
@@ -107,14 +129,37 @@ XServer::XServer(const std::vector<std::string>& more) {
         }
         ::usleep(10'000);
     }
+    socket_ = SocketFileOf(number);
     ok_ = true;
 }
 
 XServer::~XServer() { stop(); }
 
+std::string XServer::state() {
+    if (!xvfb_) return "the server " + display_ + " was stopped";
+    if (xvfb_->running()) return "the server " + display_ + " runs";
+    return "the server " + display_ + " has ended with " +
+           std::to_string(xvfb_->wait(std::chrono::milliseconds(0)).value_or(-1)) +
+           "; it said:\n" + xvfb_->output();
+}
+
+// A moxel's guardian restoring here must be done first, or it would find the next server to take
+// this display's number. Asked to end, the server removes its socket; one that has to be killed
+// cannot, and its socket is removed here, unless another server has made its own there since.
 void XServer::stop() {
-    if (xvfb_ && xvfb_->signal(SIGTERM)) xvfb_->wait(kStopBound);
-    // What is still running then is killed and reaped by the Process.
+    if (!display_.empty() && xvfb_ && xvfb_->running()) {
+        const std::vector<pid_t> killed = AwaitGuardiansOf(display_, kGuardiansBound);
+        if (!killed.empty())
+            std::fprintf(stderr, "xtest: %zu guardians of %s still at work after %lld s, killed\n",
+                         killed.size(), display_.c_str(),
+                         static_cast<long long>(kGuardiansBound.count()));
+    }
+    bool ended = false;
+    if (xvfb_ && xvfb_->signal(SIGTERM)) ended = xvfb_->wait(kStopBound).has_value();
+    if (xvfb_ && !ended && xvfb_->started()) {
+        xvfb_.reset();  // killed and reaped
+        if (socket_ && SocketFileOf(number_) == socket_) ::unlink(SocketPath(number_).c_str());
+    }
     xvfb_.reset();
     if (ok_) error_ = "stopped";
     ok_ = false;

@@ -5,8 +5,12 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include <sys/types.h>
 
 #include "process.h"
 
@@ -19,7 +23,7 @@ typedef union _XEvent XEvent;
 
 namespace xtest {
 
-// A private Xvfb, killed at destruction.
+// A private Xvfb, ended at destruction, with nothing of it left behind.
 class XServer {
 public:
     // Xvfb -displayfd FD -nolisten tcp -noreset -screen 0 1024x768x24, then `more` (such as
@@ -35,8 +39,12 @@ public:
     const std::string& error() const { return error_; }
     const std::string& display() const { return display_; }  // ":N"
     pid_t pid() const { return xvfb_ ? xvfb_->pid() : -1; }  // -1 once stopped
-    // Ends it now, as the destructor does (SIGTERM, then SIGKILL after a bound), and reaps it;
-    // ok() is false after.
+    // For failure messages: whether it still runs, and what it wrote when it does not.
+    std::string state();
+    // Ends it now, as the destructor does, and reaps it; ok() is false after. Guardians of moxels
+    // that have ended, still restoring on it, are waited for first (and killed after a bound);
+    // then it is asked to end (SIGTERM), and killed after a bound, its socket removed then. A
+    // test that dies without destroying it ends it with SIGTERM too.
     void stop();
 
 private:
@@ -44,6 +52,8 @@ private:
     bool ok_ = false;
     std::string error_;
     std::string display_;
+    std::string number_;
+    std::optional<std::pair<dev_t, ino_t>> socket_;  // its socket's file, once it listens
 };
 
 struct DisplayCloser {

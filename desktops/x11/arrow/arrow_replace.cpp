@@ -342,7 +342,8 @@ bool CanChangeArrow(Display* display) {
            XFixesQueryVersion(display, &major, &minor) && major >= 2;
 }
 
-ArrowReplacer::ArrowReplacer(std::string displayName) : displayName_(std::move(displayName)) {}
+ArrowReplacer::ArrowReplacer(std::string displayName, std::optional<ServerProcess> server)
+    : displayName_(std::move(displayName)), server_(server) {}
 
 ArrowReplacer::~ArrowReplacer() = default;
 
@@ -361,6 +362,7 @@ ArrowReplacer::Connection* ArrowReplacer::connection() {
     made->handle = OpenDisplay(displayName_);
     if (!made->handle) return nullptr;
     Display* display = made->dpy();
+    if (!Reaches(ConnectionNumber(display), server_)) return nullptr;
     XSetIOErrorExitHandler(display, NoteLostServer, &made->lost);
     {
         ErrorTrap trap(display);

@@ -29,6 +29,7 @@
 #include <X11/Xlib.h>
 
 #include "arrow_shape.h"
+#include "server_process.h"
 
 namespace x11 {
 
@@ -64,8 +65,10 @@ struct ArrowInPlace {
 
 class ArrowReplacer {
 public:
-    // An empty name is the display in DISPLAY.
-    explicit ArrowReplacer(std::string displayName);
+    // An empty name is the display in DISPLAY. With a server, a connection that reaches another
+    // (one that has taken the display's name since that server ended) is not used: nothing is
+    // made there.
+    explicit ArrowReplacer(std::string displayName, std::optional<ServerProcess> server = {});
     ~ArrowReplacer();
     ArrowReplacer(const ArrowReplacer&) = delete;
     ArrowReplacer& operator=(const ArrowReplacer&) = delete;
@@ -120,6 +123,7 @@ private:
     Connection* liveConnection();
 
     std::string displayName_;
+    std::optional<ServerProcess> server_;
     Window instance_ = None;
     std::unique_ptr<Connection> connection_;
     std::optional<ArrowInPlace> inPlace_;

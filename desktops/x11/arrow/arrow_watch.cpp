@@ -32,9 +32,10 @@ unsigned long SerialShown(Display* display) {
 
 }  // namespace
 
-std::unique_ptr<ArrowWatch> ArrowWatch::Start(const std::string& displayName) {
+std::unique_ptr<ArrowWatch> ArrowWatch::Start(const std::string& displayName,
+                                              const std::optional<ServerProcess>& server) {
     DisplayHandle display = OpenDisplay(displayName);
-    if (!display) return nullptr;
+    if (!display || !Reaches(ConnectionNumber(display.get()), server)) return nullptr;
     std::unique_ptr<ArrowWatch> watch(new ArrowWatch(std::move(display)));
     return watch->eventBase_ != 0 && !watch->lost_ ? std::move(watch) : nullptr;
 }

@@ -14,14 +14,18 @@
 #include <X11/Xlib.h>
 
 #include "arrow_replace.h"
+#include "server_process.h"
 #include "xhandles.h"
 
 namespace x11 {
 
 class ArrowWatch {
 public:
-    // On a connection of its own; null when the server cannot be reached or lacks XFixes 2.
-    static std::unique_ptr<ArrowWatch> Start(const std::string& displayName);
+    // On a connection of its own; null when the server cannot be reached or lacks XFixes 2, or,
+    // with a server, when the display's name reaches another: the cursors it puts in place are
+    // that server's.
+    static std::unique_ptr<ArrowWatch> Start(const std::string& displayName,
+                                             const std::optional<ServerProcess>& server = {});
     ~ArrowWatch();
     ArrowWatch(const ArrowWatch&) = delete;
     ArrowWatch& operator=(const ArrowWatch&) = delete;

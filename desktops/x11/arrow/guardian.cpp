@@ -99,7 +99,7 @@ StateFile MapState() {
         file.fd = -1;
         return file;
     }
-    file.state = new (page) guardian::State{{guardian::kOriginal}, {0}};
+    file.state = new (page) guardian::State{{guardian::kOriginal}, {0}, {0}, {0}};
     return file;
 }
 
@@ -171,6 +171,11 @@ void Guardian::arrowOriginal() {
 
 void Guardian::instanceIs(unsigned long window) {
     state_->instance.store(static_cast<std::uint32_t>(window), std::memory_order_release);
+}
+
+void Guardian::serverIs(const ServerProcess& server) {
+    state_->serverStarted.store(server.started, std::memory_order_relaxed);
+    state_->serverPid.store(server.pid, std::memory_order_relaxed);
 }
 
 }  // namespace x11

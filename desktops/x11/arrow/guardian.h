@@ -6,11 +6,12 @@
 // for MOXEL's end, and only when it has to restore does it become moxel-restore, which does.
 #pragma once
 
-#include <atomic>
 #include <memory>
 #include <string>
 
 #include <sys/types.h>
+
+#include "server_process.h"
 
 namespace x11 {
 
@@ -45,6 +46,9 @@ public:
     // MOXEL's window that owns its instance selection (instance.h): the arrow of the MOXEL that
     // owns it, if another, is left alone when the guardian restores.
     void instanceIs(unsigned long window);
+    // The server the arrow is on, told before the first change: the guardian restores there
+    // only, never on another server that has taken the display's name since.
+    void serverIs(const ServerProcess& server);
 
     pid_t pid() const { return pid_; }
 

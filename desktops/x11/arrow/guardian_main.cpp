@@ -1,6 +1,7 @@
 // moxel-guardian DISPLAY: started by moxel with its channel and its state (guardian_protocol.h).
 // It waits for moxel's end, small; if moxel's arrow was in place then, it becomes moxel-restore,
-// the program beside it that links the X libraries and puts the theme's arrow back.
+// the program beside it that links the X libraries and puts the theme's arrow back on moxel's
+// server.
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -28,17 +29,16 @@ bool Beside(const char* name, char* path, unsigned long size) {
     return true;
 }
 
-// `value` in decimal, in `text` (of `size` bytes, room for any 32-bit value).
-void Decimal(std::uint32_t value, char* text, unsigned long size) {
-    char digits[10];
-    unsigned long n = 0;
+// The number in decimal, in `text` (room for any 64-bit number and its end).
+void Decimal(unsigned long long number, char (&text)[24]) {
+    char reversed[24];
+    int n = 0;
     do {
-        digits[n++] = static_cast<char>('0' + value % 10);
-        value /= 10;
-    } while (value != 0 && n < sizeof digits);
-    unsigned long i = 0;
-    for (; i < n && i + 1 < size; ++i) text[i] = digits[n - 1 - i];
-    text[i] = '\0';
+        reversed[n++] = static_cast<char>('0' + number % 10);
+        number /= 10;
+    } while (number != 0);
+    for (int i = 0; i < n; ++i) text[i] = reversed[n - 1 - i];
+    text[n] = '\0';
 }
 
 }  // namespace
@@ -68,13 +68,17 @@ int main(int argc, char** argv) {
         if (n <= 0) break;
     }
     if (state->arrow.load(std::memory_order_acquire) != kChanged) return 0;
+    char instance[24], pid[24], started[24];
+    Decimal(state->instance.load(std::memory_order_acquire), instance);
+    const int serverPid = state->serverPid.load(std::memory_order_relaxed);
+    Decimal(static_cast<unsigned long long>(serverPid), pid);
+    Decimal(state->serverStarted.load(std::memory_order_relaxed), started);
 
     ::close(kChannelFd);
     char restore[4096];
     if (!Beside(kRestoreName, restore, sizeof restore)) return 1;
-    char instance[16];
-    Decimal(state->instance.load(std::memory_order_acquire), instance, sizeof instance);
-    char* restoreArgv[] = {restore, argv[1], instance, nullptr};
+    char* restoreArgv[] = {restore, argv[1], instance, pid, started, nullptr};
+    if (serverPid <= 0) restoreArgv[3] = nullptr;  // a server moxel could not tell
     ::execv(restore, restoreArgv);
     return 1;
 }

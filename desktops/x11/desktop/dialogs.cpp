@@ -91,6 +91,31 @@ private:
     const char* close_;
 };
 
+// Whether the window it is put in has been hidden since: FLTK tells a window's widgets when it
+// hides. It takes itself out of the window at its end.
+class HideWatch : public Fl_Widget {
+public:
+    explicit HideWatch(Fl_Window& window) : Fl_Widget(0, 0, 0, 0), window_(window) {
+        box(FL_NO_BOX);
+        clear_visible_focus();  // never a stop for Tab
+        window_.add(this);
+    }
+    ~HideWatch() override { window_.remove(this); }
+    HideWatch(const HideWatch&) = delete;
+    HideWatch& operator=(const HideWatch&) = delete;
+
+    bool hidden() const { return hidden_; }
+    void draw() override {}
+    int handle(int event) override {
+        if (event == FL_HIDE) hidden_ = true;
+        return 0;
+    }
+
+private:
+    Fl_Window& window_;
+    bool hidden_ = false;
+};
+
 }  // namespace
 
 int ShowMessageBox(std::string_view text, std::string_view caption, UINT style) {
@@ -124,7 +149,14 @@ layer::OpenDialogAnswer ShowOpenDialog(const layer::OpenDialogRequest& request) 
     TypedName typed(chooser);
     DressDialog(*chooser.newButton->window(), DialogFrame::Resizable);
     DressDialog(*fl_message_icon()->window(), DialogFrame::Fixed);  // its alerts
-    chooser.show();
+    {
+        // The chooser runs FLTK's loop while it shows (loading its preview): closed then, by the
+        // user or by the end, it gives its name field the focus as it finishes, which shows its
+        // window again. Closed, it stays closed.
+        HideWatch closed(*chooser.newButton->window());
+        chooser.show();
+        if (closed.hidden()) chooser.hide();
+    }
     while (chooser.shown()) Fl::wait();
     if (typed.taken()) return {layer::OpenDialogAnswer::Kind::Chosen, *typed.taken(), 0};
     // A file double-clicked in the list. Closed by Cancel or by its close button, the chooser

@@ -59,11 +59,15 @@ void ClassMenus(void*) {
 
 }  // namespace
 
+// The arrow goes on FLTK's server, and only there: its connections, the watch's among them (opened
+// anew when cut), are made anew by name, and so is the guardian's.
 X11Desktop::X11Desktop(std::string displayName, std::unique_ptr<Guardian> guardian,
                        Instance* instance)
     : guardian_(std::move(guardian)), instance_(instance), displayName_(std::move(displayName)),
-      replacer_(displayName_), initialShape_(ThemeArrowShape(fl_display)) {
+      server_(ServerOf(ConnectionNumber(fl_display))), replacer_(displayName_, server_),
+      initialShape_(ThemeArrowShape(fl_display)) {
     KeepToolkitPreferencesInMemory();  // before any widget of ours asks FLTK for its options
+    if (server_ && guardian_) guardian_->serverIs(*server_);
     signalFd_ = WatchEndSignals();
     if (signalFd_ >= 0) Fl::add_fd(signalFd_, FL_READ, OnEndSignal);
     if (instance_ == nullptr) return;
@@ -92,7 +96,7 @@ void X11Desktop::PrepareArrow(void* data) {
 // Before a change is sent, unless it runs already: nothing of ours comes into view unwatched.
 void X11Desktop::startWatch() {
     if (watch_) return;
-    watch_ = ArrowWatch::Start(displayName_);
+    watch_ = ArrowWatch::Start(displayName_, server_);
     if (!watch_) return;
     Fl::add_fd(watch_->fd(), FL_READ, OnArrowInView, this);
     watch_->follow(replacer_.inPlace());

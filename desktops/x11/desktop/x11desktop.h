@@ -30,6 +30,9 @@ public:
 
     // The arrow as the display shows it now, as the machine's system arrow.
     const std::vector<BYTE>& initialArrow() const { return initialShape_; }
+    // A change of the arrow was sent whose outcome the server has not told yet: FLTK's loop reads
+    // it when it comes.
+    bool arrowChangePending() const { return replacer_.pending(); }
 
     void windowShown(HWND, std::string_view title, layer::ShowState,
                      const layer::IconResource* icon) override;
@@ -72,6 +75,7 @@ private:
     bool yielded_ = false;  // another MOXEL is the instance: this one ends
     bool yieldTold_ = false;
     std::string displayName_;
+    std::optional<ServerProcess> server_;  // FLTK's, when it can be known
     ArrowReplacer replacer_;
     std::unique_ptr<ArrowWatch> watch_;  // arrows that come into view after a change
     bool arrowPrepareAsked_ = false;
