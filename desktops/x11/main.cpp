@@ -4,6 +4,7 @@
 #include <FL/x.H>
 #include <X11/Xlib.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -60,6 +61,9 @@ int main(int argc, char** argv) {
     // Started before any connection exists, so that it shares none of ours.
     auto guardian = x11::Guardian::Start(displayName);
 
+    // A write to a connection the server has cut would raise SIGPIPE and end moxel there, before
+    // Xlib can tell it the display is gone: the loss is Xlib's to report (OnDisplayLost).
+    ::signal(SIGPIPE, SIG_IGN);
     Display* display = XOpenDisplay(displayName);
     if (display == nullptr) {
         std::fprintf(stderr, "moxel: cannot open the X display %s\n", displayName);
