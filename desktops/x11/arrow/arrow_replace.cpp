@@ -17,6 +17,7 @@
 #include "generation_proof.h"
 #include "instance_selection.h"
 #include "root_cursor.h"
+#include "session_theme.h"
 #include "xerror_trap.h"
 #include "xhandles.h"
 #include "xproperty.h"
@@ -92,9 +93,10 @@ void ListenForErrors() {
     if (previous != &NoteError) g_nextHandler = previous;
 }
 
-Cursor ThemeSource(Display* display, const char* name) {
-    const char* theme = XcursorGetTheme(display);
-    const int size = XcursorGetDefaultSize(display);
+// From the theme the session has at this moment, not the one it had when the connection opened.
+Cursor ThemeSource(Display* display, const char* name, const CursorTheme& session) {
+    const char* theme = session.themeName();
+    const int size = session.size;
     XcursorImagesHandle images(XcursorLibraryLoadImages(name, theme, size));
     if (!images) images.reset(XcursorLibraryLoadImages("left_ptr", theme, size));
     if (images && images->nimage > 0) return XcursorImagesLoadCursor(display, images.get());
@@ -148,15 +150,16 @@ struct ArrowReplacer::Connection {
     Atom retained = None, devicesNote = None, settledType = None, wmCheck = None, link = None;
     int xiOpcode = -1;
     XRenderPictFormat* argb = nullptr;
-    Window previous = None;        // the generation before, retained by another connection
-    bool previousDevices = false;  // it set the pointers' cursors of the root
-    bool previousProven = false;   // its client is surely a generation (generation_proof.h)
-    bool managedKnown = false, managed = false;
-    Window wmCheckWindow = None;
+    Window previous = None;          // the generation before, retained by another connection
+    ScreenSet previousDevices = 0;   // the roots whose pointers' cursors it set
+    bool previousProven = false;     // its client is surely a generation (generation_proof.h)
+    bool managedKnown = false;
+    ScreenSet managed = 0;           // the screens a window manager runs on
+    std::vector<Window> wmCheckWindows;
     bool pointersKnown = false;
     std::vector<int> pointers;
-    Window mark = None;            // ours, from the first change on
-    bool devicesNoted = false;
+    Window mark = None;              // ours, from the first change on
+    ScreenSet devicesNoted = 0;
     Sources current{};             // the cursors of the last change sent
     std::vector<Cursor> retired;   // earlier ones, freed once a later change is surely in place
     unsigned long pendingFrom = 0; // the first request of the changes not yet settled
@@ -178,17 +181,20 @@ struct ArrowReplacer::Connection {
     Window root() const { return DefaultRootWindow(dpy()); }
     bool pending() const { return !lost && reported < sent; }
 
+    // Each screen's own: a window manager may run on one screen and not on another.
     void learnWindowManager() {
-        ErrorTrap trap(dpy());  // the window named may be gone
-        managed = false;
-        wmCheckWindow = None;
-        if (const auto window = ReadSingle(dpy(), root(), wmCheck, XA_WINDOW)) {
+        managed = 0;
+        wmCheckWindows.clear();
+        for (int screen = 0; screen < ScreenCount(dpy()); ++screen) {
+            ErrorTrap trap(dpy());  // the window named may be gone
+            const auto window = ReadSingle(dpy(), RootWindow(dpy(), screen), wmCheck, XA_WINDOW);
+            if (!window) continue;
             // Told when it goes, as a window manager's check window goes when it ends.
             XSelectInput(dpy(), *window, StructureNotifyMask);
             const auto itself = ReadSingle(dpy(), *window, wmCheck, XA_WINDOW);
             if (!trap.failed() && itself == window) {
-                managed = true;
-                wmCheckWindow = *window;
+                managed |= ScreenBit(screen);
+                wmCheckWindows.push_back(*window);
             }
         }
         managedKnown = true;
@@ -203,12 +209,13 @@ struct ArrowReplacer::Connection {
     // the one, and its client the same, when it is ended.
     void learnPrevious() {
         previous = None;
-        previousDevices = previousProven = false;
+        previousDevices = 0;
+        previousProven = false;
         const std::optional<unsigned long> named = ReadId(dpy(), root(), retained);
         if (!named || *named == mark || !IsMark(dpy(), *named, retained)) return;
         previous = *named;
         ErrorTrap gone(dpy());  // the mark may be gone
-        previousDevices = ReadId(dpy(), previous, devicesNote) == 1u;
+        previousDevices = ReadId(dpy(), previous, devicesNote).value_or(0);
         previousProven = IsProvenGeneration(dpy(), previous, retained);
     }
 
@@ -227,11 +234,12 @@ struct ArrowReplacer::Connection {
             }
             switch (event.type) {
             case PropertyNotify:
-                if (event.xproperty.window == root() && event.xproperty.atom == wmCheck)
-                    managedKnown = false;
+                if (event.xproperty.atom == wmCheck) managedKnown = false;  // on a root
                 break;
             case DestroyNotify:
-                if (event.xdestroywindow.window == wmCheckWindow) managedKnown = false;
+                if (std::ranges::find(wmCheckWindows, event.xdestroywindow.window) !=
+                    wmCheckWindows.end())
+                    managedKnown = false;
                 break;
             case GenericEvent:
                 if (event.xcookie.extension == xiOpcode && event.xcookie.evtype == XI_HierarchyChanged)
@@ -278,18 +286,15 @@ struct ArrowReplacer::Connection {
         }
         for (std::size_t i = 0; i < sources.size(); ++i)
             XFixesChangeCursorByName(display, sources[i], kArrowNames[i]);
-        // The root's cursor is the one cursor most windows show that no change by name may reach;
-        // it refers to this generation's source from now on, as the replaced cursors do.
-        const bool devices = managed || devicesNoted || previousDevices;
-        const std::span<const int> devicePointers =
-            devices ? std::span<const int>(pointers) : std::span<const int>();
-        if (rootCursor == RootCursor::TheNewArrow || managed)
-            DefineRootCursorFor(display, sources.front(), devicePointers);
-        else
-            UndefineRootCursorFor(display, devicePointers);
-        if (devices && !devicesNoted) {
-            WriteId(display, mark, devicesNote, 1);
-            devicesNoted = true;
+        // The roots' cursors are the ones most windows show that no change by name may reach;
+        // they refer to this generation's source from now on, as the replaced cursors do.
+        const ScreenSet devices = managed | devicesNoted | previousDevices;
+        const ScreenSet undefined =
+            rootCursor == RootCursor::TheNewArrow ? 0 : AllScreens(display) & ~managed;
+        SetRootCursors(display, sources.front(), pointers, devices, undefined);
+        if ((devices & ~devicesNoted) != 0) {
+            WriteId(display, mark, devicesNote, devices);
+            devicesNoted = devices;
         }
         if (claim) {
             // A mark another client could have written is never enough to end its client.
@@ -380,8 +385,9 @@ ArrowReplacer::Connection* ArrowReplacer::connection() {
             XRenderQueryVersion(display, &major, &minor) && (major > 0 || minor >= 5))
             made->argb = XRenderFindStandardFormat(display, PictStandardARGB32);
         const Window root = DefaultRootWindow(display);
-        // Told when the window manager changes, and when pointers come and go.
-        XSelectInput(display, root, PropertyChangeMask);
+        // Told when a window manager changes, on any screen, and when pointers come and go.
+        for (int screen = 0; screen < ScreenCount(display); ++screen)
+            XSelectInput(display, RootWindow(display, screen), PropertyChangeMask);
         made->learnWindowManager();
         made->learnPointers();
         int event = 0, error = 0;
@@ -454,8 +460,12 @@ ArrowChange ArrowReplacer::restoreOriginal() {
     Connection* kept = liveConnection();
     if (kept == nullptr) return ArrowChange::NotMade;
     Sources sources{};
+    const CursorTheme session = SessionCursorTheme(kept->dpy());
+    // The cursor font's arrow, where the theme has none, is the theme's too.
+    XcursorSetTheme(kept->dpy(), session.themeName());
+    XcursorSetDefaultSize(kept->dpy(), session.size);
     for (std::size_t i = 0; i < sources.size(); ++i) {
-        sources[i] = ThemeSource(kept->dpy(), kArrowNames[i]);
+        sources[i] = ThemeSource(kept->dpy(), kArrowNames[i], session);
         if (sources[i] != None) continue;
         for (std::size_t j = 0; j < i; ++j) XFreeCursor(kept->dpy(), sources[j]);
         return ArrowChange::NotMade;
@@ -484,16 +494,15 @@ Window RetainedGeneration(Display* display) {
     return ReadId(display, DefaultRootWindow(display), property).value_or(None);
 }
 
-bool RootHasDeviceCursors(Display* display, Window mark) {
-    if (WindowManagerRuns(display)) return true;
+ScreenSet RootsWithDeviceCursors(Display* display, Window mark) {
     const Atom property = XInternAtom(display, kRootDevicesProperty, False);
     ErrorTrap trap(display);  // the mark may be gone
     const std::optional<unsigned long> noted = ReadId(display, mark, property);
-    return !trap.failed() && noted == 1;
+    return ManagedScreens(display) | (trap.failed() ? 0 : noted.value_or(0));
 }
 
-void NoteRootDeviceCursors(Display* display, Window mark) {
-    WriteId(display, mark, XInternAtom(display, kRootDevicesProperty, False), 1);
+void NoteRootDeviceCursors(Display* display, Window mark, ScreenSet roots) {
+    WriteId(display, mark, XInternAtom(display, kRootDevicesProperty, False), roots);
 }
 
 bool GenerationInPlace(Display* display, Window mark) {

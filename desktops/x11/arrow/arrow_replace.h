@@ -10,11 +10,12 @@
 // after it makes new cursors and frees the ones before on the same connection, once the new ones
 // are surely in place; it waits for no reply (see send()).
 //
-// Each generation also sets the root window's cursor (see root_cursor.h), which most windows
-// show: to the new arrow; on a restore, to the theme's arrow when a window manager runs (it is
-// what window managers set there) and to the server's own when none does. It sets the pointer
-// devices' cursors of the root too when a window manager runs, or when the root has them already
-// (kRootDevicesProperty on the generation before), and then says so on its own mark.
+// Each generation also sets every screen's root window's cursor (see root_cursor.h), which most
+// windows show: to the new arrow; on a restore, to the theme's arrow where a window manager runs
+// on that screen (it is what window managers set there) and to the server's own where none does.
+// It sets the pointer devices' cursors of a root too when a window manager runs on its screen, or
+// when the root has them already (kRootDevicesProperty on the generation before), and then says so
+// on its own mark.
 #pragma once
 
 #include <array>
@@ -29,6 +30,7 @@
 #include <X11/Xlib.h>
 
 #include "arrow_shape.h"
+#include "root_cursor.h"
 
 namespace x11 {
 
@@ -37,8 +39,8 @@ namespace x11 {
 // proves its client a generation is generation_proof.h.
 inline constexpr const char* kRetainedProperty = "_MOXEL_RETAINED";
 
-// On a generation's mark: CARDINAL/32, 1. The root has cursors for its pointer devices, which
-// every generation from then on sets, since none can be taken off.
+// On a generation's mark: CARDINAL/32, the screens (ScreenSet) whose roots have cursors for their
+// pointer devices, which every generation from then on sets, since none can be taken off.
 inline constexpr const char* kRootDevicesProperty = "_MOXEL_ROOT_DEVICES";
 
 // The server changes cursors by name: it has XFixes 2 or later.
@@ -133,10 +135,10 @@ Window RetainedGeneration(Display* display);
 // generation's cursors are the ones in place, and no one has freed them.
 bool GenerationInPlace(Display* display, Window mark);
 
-// The root's pointer devices have cursors that generations set: a window manager runs, or the
-// mark says so.
-bool RootHasDeviceCursors(Display* display, Window mark);
-// The mark says so from now on.
-void NoteRootDeviceCursors(Display* display, Window mark);
+// The screens whose roots' pointer devices have cursors that generations set: a window manager
+// runs there, or the mark says so.
+ScreenSet RootsWithDeviceCursors(Display* display, Window mark);
+// The mark says so of `roots` from now on.
+void NoteRootDeviceCursors(Display* display, Window mark, ScreenSet roots);
 
 }  // namespace x11

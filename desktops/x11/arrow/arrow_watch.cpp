@@ -50,7 +50,9 @@ ArrowWatch::ArrowWatch(DisplayHandle display) : display_(std::move(display)) {
     // In one round trip.
     XInternAtoms(dpy, const_cast<char**>(kArrowNames), static_cast<int>(std::size(kArrowNames)),
                  False, names_);
-    XFixesSelectCursorInput(dpy, DefaultRootWindow(dpy), XFixesDisplayCursorNotifyMask);
+    // Each screen tells of what comes into view on it.
+    for (int screen = 0; screen < ScreenCount(dpy); ++screen)
+        XFixesSelectCursorInput(dpy, RootWindow(dpy, screen), XFixesDisplayCursorNotifyMask);
     XFlush(dpy);
 }
 
@@ -112,9 +114,9 @@ void ArrowWatch::arrowInView(unsigned long serial, std::size_t name) {
     if (SerialShown(dpy) != serial) return;
     // Unchanged: a cursor set for a pointer device, which names do not reach; the root's is the
     // one most windows show, where a window manager may have set it anew.
-    const bool devices = RootHasDeviceCursors(dpy, following_->mark);
+    const ScreenSet devices = RootsWithDeviceCursors(dpy, following_->mark);
     DefineRootCursor(dpy, following_->cursors[0], devices);
-    if (devices) NoteRootDeviceCursors(dpy, following_->mark);
+    if (devices != 0) NoteRootDeviceCursors(dpy, following_->mark, devices);
     if (SerialShown(dpy) != serial) return;
     if (unreached_.size() >= kUnreachedKept) unreached_.clear();
     unreached_.insert(serial);
