@@ -55,6 +55,8 @@ enum class ArrowChange {
     LeftAlone,  // a restore found in place the arrow of the MOXEL that runs as the instance
 };
 
+enum class ReachOutcome { Reached, Unreachable, Busy, NotNow };
+
 // What a generation of ours put in place: the mark that names it on the root window, the cursor
 // that stands for each of kArrowNames (in that order), and the image they all show.
 struct ArrowInPlace {
@@ -99,8 +101,20 @@ public:
     // is not one the cursor can show (see ShapeToImage).
     ArrowChange apply(std::span<const std::uint8_t> shape);
 
+    // The shape in place (inPlace()) sent again, in new sources, as send() sends a shape: for when
+    // another client has changed what our sources stand for (GDK does, on a theme change, with
+    // the cursors it loaded by name, which ours had replaced). NotMade when none is in place.
+    ArrowChange renew();
+
+    // The arrow with no name in view now, whose serial is `serial` and whose image another client
+    // set (unnamed_arrows.h), takes the arrow in place, at once, and is put back with the rest.
+    // NotNow while no change of ours is in place and settled; Busy when another client holds the
+    // pointer, which the finding needs for a moment.
+    ReachOutcome reach(unsigned long serial);
+
     // Puts the theme's own cursors back under each name, exactly as a client loading that name
-    // gets them (all the frames the theme has at the configured size). A name the theme lacks gets
+    // gets them (all the frames the theme has at the size the session has now, see
+    // session_theme.h), and each arrow with no name reached what it showed before. A name the theme lacks gets
     // left_ptr's; with no theme at all, the cursor font's left_ptr. NotMade when the server cannot
     // be reached. LeftAlone, with nothing done, when the generation in place is the arrow of the
     // MOXEL that runs as the instance and is not the one this replacer works for: it is that
@@ -117,6 +131,7 @@ public:
 
 private:
     struct Connection;
+    ArrowChange sendImage(const XcursorImage& image);
     ArrowChange settle();
     Connection* connection();
     Connection* liveConnection();
