@@ -8,10 +8,14 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <string_view>
 
 #include "xdnd_source.h"
 #include "xdotool.h"
 #include "xerror_trap.h"
+#include "xhandles.h"
 #include "xproperty.h"
 #include "xsettings.h"
 
@@ -194,13 +198,56 @@ std::string LiveDesktop::drop(const std::string& sample) {
     return "";
 }
 
+// The menu is moxel's own window above the others (class moxel), which no window manager
+// handles; other clients (GTK, Qt) have such windows too, of their own classes.
+std::string LiveDesktop::pickClose() {
+    const std::string& d = display();
+    for (const std::vector<std::string>& step :
+         {std::vector<std::string>{"mousemove", "--window", std::to_string(icon), "10", "10"},
+          std::vector<std::string>{"click", "1"}}) {
+        const ToolResult result = Xdotool(d, step);
+        if (result.status != 0) return "xdotool " + step.front() + " failed: " + result.err;
+    }
+    DisplayPtr dpy = OpenDisplay(d);
+    if (!dpy) return "cannot open " + d;
+    Window menu = 0;
+    Eventually(
+        [&] {
+            x11::ErrorTrap trap(dpy.get());  // a window may go while it is looked at
+            Window root = 0, parent = 0;
+            Window* raw = nullptr;
+            unsigned int count = 0;
+            if (!XQueryTree(dpy.get(), DefaultRootWindow(dpy.get()), &root, &parent, &raw, &count))
+                return false;
+            x11::XFreeHandle<Window> children(raw);
+            for (unsigned int i = 0; i < count && menu == 0; ++i) {
+                const Window window = children.get()[i];
+                XWindowAttributes attributes{};
+                XClassHint hint{};
+                if (window == icon || !XGetWindowAttributes(dpy.get(), window, &attributes) ||
+                    !attributes.override_redirect || attributes.map_state != IsViewable ||
+                    !XGetClassHint(dpy.get(), window, &hint))
+                    continue;
+                x11::XFreeHandle<char> instance(hint.res_name), kind(hint.res_class);
+                if (instance && std::string_view(instance.get()) == "moxel") menu = window;
+            }
+            return menu != 0;
+        },
+        5s);
+    if (menu == 0) return "moxel's menu did not open";
+    // The menu closes on the key going down: the key coming up finds no window, and xdotool's
+    // status says so. Whether the pick was taken, moxel's end tells.
+    Xdotool(d, {"key", "--window", std::to_string(menu), "c"});
+    return "";
+}
+
 std::string LiveDesktop::end(End how) {
     if (!moxel) return "no moxel runs";
     std::optional<int> status;
     int wanted = 0;
     switch (how) {
     case End::Close:
-        if (!session.pickFromMenu(icon, "c")) return "Close could not be picked";
+        if (std::string error = pickClose(); !error.empty()) return error;
         status = moxel->wait(kBound);
         break;
     case End::Terminated:

@@ -76,6 +76,8 @@ public:
     unsigned long icon = 0;
 
 private:
+    std::string pickClose();  // empty when picked, else what did not come
+
     std::string folder_;
     std::vector<std::unique_ptr<Process>> processes_;
     Process* settings_ = nullptr;
