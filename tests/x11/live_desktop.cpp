@@ -122,7 +122,7 @@ std::string LiveDesktop::startSettings(const std::string& theme, int size) {
         << "Gtk/CursorThemeName \"" << theme << "\"\nGtk/CursorThemeSize " << size << "\n";
     settings_ = &start({"xsettingsd", "-c", folder_ + "/xsettingsd"});
     if (!settings_->started()) return settings_->error();
-    return changeSettings(theme, size);
+    return settingsSay(theme, size);
 }
 
 std::string LiveDesktop::changeSettings(const std::string& theme, int size) {
@@ -130,6 +130,10 @@ std::string LiveDesktop::changeSettings(const std::string& theme, int size) {
     std::ofstream(folder_ + "/xsettingsd")
         << "Gtk/CursorThemeName \"" << theme << "\"\nGtk/CursorThemeSize " << size << "\n";
     if (!settings_->signal(SIGHUP)) return "the settings daemon has ended";
+    return settingsSay(theme, size);
+}
+
+std::string LiveDesktop::settingsSay(const std::string& theme, int size) {
     DisplayPtr dpy = OpenDisplay(display());
     if (!dpy) return "cannot open " + display();
     const Atom selection = XInternAtom(dpy.get(), "_XSETTINGS_S0", False);

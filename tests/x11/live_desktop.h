@@ -76,7 +76,8 @@ public:
     unsigned long icon = 0;
 
 private:
-    std::string pickClose();  // empty when picked, else what did not come
+    std::string pickClose();
+    std::string settingsSay(const std::string& theme, int size);  // waited for, as above  // empty when picked, else what did not come
 
     std::string folder_;
     std::vector<std::unique_ptr<Process>> processes_;
