@@ -16,6 +16,10 @@
 // It sets the pointer devices' cursors of a root too when a window manager runs on its screen, or
 // when the root has them already (kRootDevicesProperty on the generation before), and then says so
 // on its own mark.
+//
+// An arrow with no name, which no change by name reaches, is reached by its id once it has come
+// into view (reach(), unnamed_arrows.h); each later change of the generation, and of the next,
+// takes it along through the source that stands for it, and a restore puts back what it showed.
 #pragma once
 
 #include <array>
