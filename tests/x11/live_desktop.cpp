@@ -178,7 +178,11 @@ std::optional<CursorImage> LiveDesktop::read(const Spot& spot) {
     if (!dpy) return std::nullopt;
     const auto corner = Corner(dpy.get(), spot.window);
     if (!corner) return std::nullopt;
-    return viewer.readAt(corner->first + 8, corner->second + 8, spot.window);
+    // Into the window from outside it, as a person's pointer comes: a client may set its cursor
+    // anew as the pointer enters (GDK does).
+    const int x = corner->first + 8, y = corner->second + 8;
+    viewer.readAt(x >= 16 ? x - 16 : x + 400, y >= 16 ? y - 16 : y + 400, 0);
+    return viewer.readAt(x, y, spot.window);
 }
 
 std::optional<CursorImage> LiveDesktop::readUntil(
