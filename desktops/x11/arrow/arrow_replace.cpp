@@ -17,6 +17,8 @@
 #include "generation_proof.h"
 #include "instance_selection.h"
 #include "root_cursor.h"
+#include "session_theme.h"
+#include "unnamed_arrows.h"
 #include "xerror_trap.h"
 #include "xhandles.h"
 #include "xproperty.h"
@@ -92,22 +94,23 @@ void ListenForErrors() {
     if (previous != &NoteError) g_nextHandler = previous;
 }
 
-Cursor ThemeSource(Display* display, const char* name) {
-    const char* theme = XcursorGetTheme(display);
-    const int size = XcursorGetDefaultSize(display);
+// From the theme the session has at this moment, not the one it had when the connection opened.
+Cursor ThemeSource(Display* display, const char* name, const CursorTheme& session) {
+    const char* theme = session.themeName();
+    const int size = session.size;
     XcursorImagesHandle images(XcursorLibraryLoadImages(name, theme, size));
     if (!images) images.reset(XcursorLibraryLoadImages("left_ptr", theme, size));
     if (images && images->nimage > 0) return XcursorImagesLoadCursor(display, images.get());
     return XCreateFontCursor(display, XC_left_ptr);
 }
 
-// The shape's image as one picture, from which each name's cursor is made: the server copies the
-// image into each cursor, so the picture goes at once.
-Sources ArrowSources(Display* display, const XcursorImage& image, XRenderPictFormat* argb) {
-    Sources sources{};
+// The image as one picture, from which each cursor is made: the server copies the image into
+// each cursor, so the picture goes at once.
+void MakeCursors(Display* display, const XcursorImage& image, XRenderPictFormat* argb,
+                 std::span<Cursor> cursors) {
     if (argb == nullptr) {  // a server without RENDER 0.5 shows core cursors, as Xcursor makes them
-        for (Cursor& source : sources) source = XcursorImageLoadCursor(display, &image);
-        return sources;
+        for (Cursor& cursor : cursors) cursor = XcursorImageLoadCursor(display, &image);
+        return;
     }
     const Window root = DefaultRootWindow(display);
     const Pixmap pixels = XCreatePixmap(display, root, image.width, image.height, 32);
@@ -128,12 +131,28 @@ Sources ArrowSources(Display* display, const XcursorImage& image, XRenderPictFor
     XInitImage(&ximage);
     XPutImage(display, pixels, gc, &ximage, 0, 0, 0, 0, image.width, image.height);
     const Picture picture = XRenderCreatePicture(display, pixels, argb, 0, nullptr);
-    for (Cursor& source : sources)
-        source = XRenderCreateCursor(display, picture, image.xhot, image.yhot);
+    for (Cursor& cursor : cursors)
+        cursor = XRenderCreateCursor(display, picture, image.xhot, image.yhot);
     XRenderFreePicture(display, picture);
     XFreeGC(display, gc);
     XFreePixmap(display, pixels);
-    return sources;
+}
+
+Cursor MakeCursor(Display* display, const XcursorImage& image, XRenderPictFormat* argb) {
+    Cursor cursor = None;
+    MakeCursors(display, image, argb, std::span(&cursor, 1));
+    return cursor;
+}
+
+// The picture of what is in place, as a cursor image.
+XcursorImageHandle ImageOf(const ArrowInPlace& ours) {
+    XcursorImageHandle image(XcursorImageCreate(static_cast<int>(ours.width),
+                                                static_cast<int>(ours.height)));
+    if (!image) return nullptr;
+    image->xhot = ours.xhot;
+    image->yhot = ours.yhot;
+    std::copy(ours.argb.begin(), ours.argb.end(), image->pixels);
+    return image;
 }
 
 }  // namespace
@@ -145,18 +164,24 @@ struct ArrowReplacer::Connection {
     unsigned long lastError = 0;   // the serial of the last request that failed
     unsigned long killSerial = 0;  // the second kill of the generation before, which may be gone
     DisplayHandle handle;
-    Atom retained = None, devicesNote = None, settledType = None, wmCheck = None, link = None;
+    Atom retained = None, devicesNote = None, settledType = None, wmCheck = None, link = None,
+         reachedNote = None;
     int xiOpcode = -1;
     XRenderPictFormat* argb = nullptr;
-    Window previous = None;        // the generation before, retained by another connection
-    bool previousDevices = false;  // it set the pointers' cursors of the root
-    bool previousProven = false;   // its client is surely a generation (generation_proof.h)
-    bool managedKnown = false, managed = false;
-    Window wmCheckWindow = None;
+    Window previous = None;          // the generation before, retained by another connection
+    ScreenSet previousDevices = 0;   // the roots whose pointers' cursors it set
+    bool previousProven = false;     // its client is surely a generation (generation_proof.h)
+    unsigned long previousMask = 0;  // the mask of its client's ids, once known
+    bool managedKnown = false;
+    ScreenSet managed = 0;           // the screens a window manager runs on
+    std::vector<Window> wmCheckWindows;
     bool pointersKnown = false;
     std::vector<int> pointers;
-    Window mark = None;            // ours, from the first change on
-    bool devicesNoted = false;
+    Window mark = None;              // ours, from the first change on
+    ScreenSet devicesNoted = 0;
+    // The arrows with no name that a generation of ours reached, the previous one's taken over
+    // (unnamed_arrows.h).
+    std::vector<ReachedArrow> reached;
     Sources current{};             // the cursors of the last change sent
     std::vector<Cursor> retired;   // earlier ones, freed once a later change is surely in place
     unsigned long pendingFrom = 0; // the first request of the changes not yet settled
@@ -178,17 +203,20 @@ struct ArrowReplacer::Connection {
     Window root() const { return DefaultRootWindow(dpy()); }
     bool pending() const { return !lost && reported < sent; }
 
+    // Each screen's own: a window manager may run on one screen and not on another.
     void learnWindowManager() {
-        ErrorTrap trap(dpy());  // the window named may be gone
-        managed = false;
-        wmCheckWindow = None;
-        if (const auto window = ReadSingle(dpy(), root(), wmCheck, XA_WINDOW)) {
+        managed = 0;
+        wmCheckWindows.clear();
+        for (int screen = 0; screen < ScreenCount(dpy()); ++screen) {
+            ErrorTrap trap(dpy());  // the window named may be gone
+            const auto window = ReadSingle(dpy(), RootWindow(dpy(), screen), wmCheck, XA_WINDOW);
+            if (!window) continue;
             // Told when it goes, as a window manager's check window goes when it ends.
             XSelectInput(dpy(), *window, StructureNotifyMask);
             const auto itself = ReadSingle(dpy(), *window, wmCheck, XA_WINDOW);
             if (!trap.failed() && itself == window) {
-                managed = true;
-                wmCheckWindow = *window;
+                managed |= ScreenBit(screen);
+                wmCheckWindows.push_back(*window);
             }
         }
         managedKnown = true;
@@ -203,13 +231,43 @@ struct ArrowReplacer::Connection {
     // the one, and its client the same, when it is ended.
     void learnPrevious() {
         previous = None;
-        previousDevices = previousProven = false;
+        previousDevices = 0;
+        previousProven = false;
+        previousMask = 0;
         const std::optional<unsigned long> named = ReadId(dpy(), root(), retained);
         if (!named || *named == mark || !IsMark(dpy(), *named, retained)) return;
         previous = *named;
         ErrorTrap gone(dpy());  // the mark may be gone
-        previousDevices = ReadId(dpy(), previous, devicesNote) == 1u;
+        previousDevices = ReadId(dpy(), previous, devicesNote).value_or(0);
         previousProven = IsProvenGeneration(dpy(), previous, retained);
+        if (previousProven) takeOverReached();
+    }
+
+    // What the generation before reached is ours to change and to put back from now on. Only
+    // sources of its own client are taken: anyone can write its mark.
+    void takeOverReached() {
+        const auto ids = ClientIdsOf(dpy(), previous);
+        const std::optional<Property> noted =
+            ReadProperty(dpy(), previous, reachedNote, XA_CARDINAL, 1 << 20);
+        if (!ids || !noted || noted->format != 32) return;
+        previousMask = ids->second;
+        for (ReachedArrow& arrow : DecodeReached(noted->items)) {
+            const bool theirs = (arrow.source & ~ids->second) == ids->first;
+            const bool known = std::ranges::any_of(
+                reached, [&](const ReachedArrow& ours) { return ours.source == arrow.source; });
+            if (theirs && !known && reached.size() < kMostReached) reached.push_back(std::move(arrow));
+        }
+    }
+
+    void noteReached() {
+        const std::vector<unsigned long> items = EncodeReached(reached);
+        if (items.empty()) {
+            XDeleteProperty(dpy(), mark, reachedNote);
+            return;
+        }
+        XChangeProperty(dpy(), mark, reachedNote, XA_CARDINAL, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(items.data()),
+                        static_cast<int>(items.size()));
     }
 
     // What has arrived, read without waiting.
@@ -227,11 +285,12 @@ struct ArrowReplacer::Connection {
             }
             switch (event.type) {
             case PropertyNotify:
-                if (event.xproperty.window == root() && event.xproperty.atom == wmCheck)
-                    managedKnown = false;
+                if (event.xproperty.atom == wmCheck) managedKnown = false;  // on a root
                 break;
             case DestroyNotify:
-                if (event.xdestroywindow.window == wmCheckWindow) managedKnown = false;
+                if (std::ranges::find(wmCheckWindows, event.xdestroywindow.window) !=
+                    wmCheckWindows.end())
+                    managedKnown = false;
                 break;
             case GenericEvent:
                 if (event.xcookie.extension == xiOpcode && event.xcookie.evtype == XI_HierarchyChanged)
@@ -250,7 +309,10 @@ struct ArrowReplacer::Connection {
     // can put another client under its id, or another arrow in place, meanwhile. A restore puts
     // nothing over the arrow of the MOXEL that runs as the instance, unless that is `self`: false
     // then, with nothing sent.
-    bool putInPlace(const Sources& sources, RootCursor rootCursor, Window self, bool restoring) {
+    // Each arrow with no name that was reached takes `reachedImage`, or on a restore what it
+    // showed before; before the changes by name, so that none of them can be taken for one.
+    bool putInPlace(const Sources& sources, const XcursorImage* reachedImage, RootCursor rootCursor,
+                    Window self, bool restoring) {
         Display* display = dpy();
         if (!managedKnown) learnWindowManager();
         if (!pointersKnown) learnPointers();
@@ -276,20 +338,30 @@ struct ArrowReplacer::Connection {
             // sources.
             XSetCloseDownMode(display, RetainPermanent);
         }
+        for (ReachedArrow& arrow : reached) {
+            const Cursor source =
+                MakeCursor(display, restoring ? *arrow.original : *reachedImage, argb);
+            XFixesChangeCursor(display, source, arrow.source);
+            // The previous generation's goes with it; ours once this change is surely in place.
+            const bool previousOwn = previous != None && previousMask != 0 &&
+                                     (arrow.source & ~previousMask) == (previous & ~previousMask);
+            if (!previousOwn) retired.push_back(arrow.source);
+            arrow.source = source;
+        }
+        // Put back, they are no one's to follow; what they show now is this generation's.
+        if (restoring) reached.clear();
+        noteReached();
         for (std::size_t i = 0; i < sources.size(); ++i)
             XFixesChangeCursorByName(display, sources[i], kArrowNames[i]);
-        // The root's cursor is the one cursor most windows show that no change by name may reach;
-        // it refers to this generation's source from now on, as the replaced cursors do.
-        const bool devices = managed || devicesNoted || previousDevices;
-        const std::span<const int> devicePointers =
-            devices ? std::span<const int>(pointers) : std::span<const int>();
-        if (rootCursor == RootCursor::TheNewArrow || managed)
-            DefineRootCursorFor(display, sources.front(), devicePointers);
-        else
-            UndefineRootCursorFor(display, devicePointers);
-        if (devices && !devicesNoted) {
-            WriteId(display, mark, devicesNote, 1);
-            devicesNoted = true;
+        // The roots' cursors are the ones most windows show that no change by name may reach;
+        // they refer to this generation's source from now on, as the replaced cursors do.
+        const ScreenSet devices = managed | devicesNoted | previousDevices;
+        const ScreenSet undefined =
+            rootCursor == RootCursor::TheNewArrow ? 0 : AllScreens(display) & ~managed;
+        SetRootCursors(display, sources.front(), pointers, devices, undefined);
+        if ((devices & ~devicesNoted) != 0) {
+            WriteId(display, mark, devicesNote, devices);
+            devicesNoted = devices;
         }
         if (claim) {
             // A mark another client could have written is never enough to end its client.
@@ -368,7 +440,7 @@ ArrowReplacer::Connection* ArrowReplacer::connection() {
         ErrorTrap trap(display);
         if (!CanChangeArrow(display)) return nullptr;
         const char* names[] = {kRetainedProperty, kRootDevicesProperty, "_MOXEL_SETTLED",
-                               "_NET_SUPPORTING_WM_CHECK", kInstanceProperty};
+                               "_NET_SUPPORTING_WM_CHECK", kInstanceProperty, kReachedProperty};
         Atom atoms[std::size(names)] = {};
         XInternAtoms(display, const_cast<char**>(names), static_cast<int>(std::size(names)),
                      False, atoms);
@@ -377,13 +449,15 @@ ArrowReplacer::Connection* ArrowReplacer::connection() {
         made->settledType = atoms[2];
         made->wmCheck = atoms[3];
         made->link = atoms[4];
+        made->reachedNote = atoms[5];
         int eventBase = 0, errorBase = 0, major = 0, minor = 0;
         if (XRenderQueryExtension(display, &eventBase, &errorBase) &&
             XRenderQueryVersion(display, &major, &minor) && (major > 0 || minor >= 5))
             made->argb = XRenderFindStandardFormat(display, PictStandardARGB32);
         const Window root = DefaultRootWindow(display);
-        // Told when the window manager changes, and when pointers come and go.
-        XSelectInput(display, root, PropertyChangeMask);
+        // Told when a window manager changes, on any screen, and when pointers come and go.
+        for (int screen = 0; screen < ScreenCount(display); ++screen)
+            XSelectInput(display, RootWindow(display, screen), PropertyChangeMask);
         made->learnWindowManager();
         made->learnPointers();
         int event = 0, error = 0;
@@ -413,14 +487,56 @@ ArrowReplacer::Connection* ArrowReplacer::liveConnection() {
 ArrowChange ArrowReplacer::send(std::span<const std::uint8_t> shape) {
     XcursorImageHandle image = ShapeToImage(shape);
     if (!image) return ArrowChange::NotMade;
+    return sendImage(*image);
+}
+
+ArrowChange ArrowReplacer::sendImage(const XcursorImage& image) {
     Connection* kept = liveConnection();
     if (kept == nullptr) return ArrowChange::NotMade;
-    const Sources sources = ArrowSources(kept->dpy(), *image, kept->argb);
-    kept->putInPlace(sources, RootCursor::TheNewArrow, instance_, false);
-    ArrowInPlace ours{kept->mark, sources, image->width, image->height, image->xhot, image->yhot, {}};
-    ours.argb.assign(image->pixels, image->pixels + std::size_t{image->width} * image->height);
+    Sources sources{};
+    MakeCursors(kept->dpy(), image, kept->argb, sources);
+    kept->putInPlace(sources, &image, RootCursor::TheNewArrow, instance_, false);
+    ArrowInPlace ours{kept->mark, sources, image.width, image.height, image.xhot, image.yhot, {}};
+    ours.argb.assign(image.pixels, image.pixels + std::size_t{image.width} * image.height);
     inPlace_ = std::move(ours);
     return ArrowChange::Pending;
+}
+
+ArrowChange ArrowReplacer::renew() {
+    if (!inPlace_) return ArrowChange::NotMade;
+    XcursorImageHandle image = ImageOf(*inPlace_);
+    return image ? sendImage(*image) : ArrowChange::NotMade;
+}
+
+// All under a grab of the server: between the finding and the change, nothing else is done.
+ReachOutcome ArrowReplacer::reach(unsigned long serial) {
+    Connection* kept = liveConnection();
+    if (kept == nullptr || kept->mark == None || !inPlace_ || kept->pending())
+        return ReachOutcome::NotNow;
+    if (kept->reached.size() >= kMostReached) return ReachOutcome::Unreachable;
+    XcursorImageHandle ours = ImageOf(*inPlace_);
+    const auto ids = ClientIdsOf(kept->dpy(), kept->mark);
+    if (!ours || !ids) return ReachOutcome::Unreachable;
+    Display* display = kept->dpy();
+    XGrabServer(display);
+    XcursorImageHandle before = UnnamedCursorShown(display, serial);
+    Cursor found = None;
+    const FindOutcome outcome =
+        before ? FindCursorShown(display, serial, ids->first, found) : FindOutcome::NotFound;
+    if (outcome == FindOutcome::Found) {
+        const Cursor source = MakeCursor(display, *ours, kept->argb);
+        XFixesChangeCursor(display, source, found);
+        kept->reached.push_back({source, std::move(before)});
+        kept->noteReached();
+    }
+    XUngrabServer(display);
+    XSync(display, False);
+    switch (outcome) {
+    case FindOutcome::Found: return ReachOutcome::Reached;
+    case FindOutcome::Busy: return ReachOutcome::Busy;
+    case FindOutcome::NotFound: break;
+    }
+    return ReachOutcome::Unreachable;
 }
 
 // Whatever has come is read, pending or not, so that the descriptor is quiet again (or the loss
@@ -456,14 +572,18 @@ ArrowChange ArrowReplacer::restoreOriginal() {
     Connection* kept = liveConnection();
     if (kept == nullptr) return ArrowChange::NotMade;
     Sources sources{};
+    const CursorTheme session = SessionCursorTheme(kept->dpy());
+    // The cursor font's arrow, where the theme has none, is the theme's too.
+    XcursorSetTheme(kept->dpy(), session.themeName());
+    XcursorSetDefaultSize(kept->dpy(), session.size);
     for (std::size_t i = 0; i < sources.size(); ++i) {
-        sources[i] = ThemeSource(kept->dpy(), kArrowNames[i]);
+        sources[i] = ThemeSource(kept->dpy(), kArrowNames[i], session);
         if (sources[i] != None) continue;
         for (std::size_t j = 0; j < i; ++j) XFreeCursor(kept->dpy(), sources[j]);
         return ArrowChange::NotMade;
     }
     inPlace_.reset();  // none of ours in place once this returns, whatever it did
-    if (!kept->putInPlace(sources, RootCursor::AsWithoutMoxel, instance_, true)) {
+    if (!kept->putInPlace(sources, nullptr, RootCursor::AsWithoutMoxel, instance_, true)) {
         for (Cursor source : sources) XFreeCursor(kept->dpy(), source);
         XFlush(kept->dpy());
         return ArrowChange::LeftAlone;
@@ -486,16 +606,15 @@ Window RetainedGeneration(Display* display) {
     return ReadId(display, DefaultRootWindow(display), property).value_or(None);
 }
 
-bool RootHasDeviceCursors(Display* display, Window mark) {
-    if (WindowManagerRuns(display)) return true;
+ScreenSet RootsWithDeviceCursors(Display* display, Window mark) {
     const Atom property = XInternAtom(display, kRootDevicesProperty, False);
     ErrorTrap trap(display);  // the mark may be gone
     const std::optional<unsigned long> noted = ReadId(display, mark, property);
-    return !trap.failed() && noted == 1;
+    return ManagedScreens(display) | (trap.failed() ? 0 : noted.value_or(0));
 }
 
-void NoteRootDeviceCursors(Display* display, Window mark) {
-    WriteId(display, mark, XInternAtom(display, kRootDevicesProperty, False), 1);
+void NoteRootDeviceCursors(Display* display, Window mark, ScreenSet roots) {
+    WriteId(display, mark, XInternAtom(display, kRootDevicesProperty, False), roots);
 }
 
 bool GenerationInPlace(Display* display, Window mark) {

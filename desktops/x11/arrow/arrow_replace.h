@@ -10,11 +10,16 @@
 // after it makes new cursors and frees the ones before on the same connection, once the new ones
 // are surely in place; it waits for no reply (see send()).
 //
-// Each generation also sets the root window's cursor (see root_cursor.h), which most windows
-// show: to the new arrow; on a restore, to the theme's arrow when a window manager runs (it is
-// what window managers set there) and to the server's own when none does. It sets the pointer
-// devices' cursors of the root too when a window manager runs, or when the root has them already
-// (kRootDevicesProperty on the generation before), and then says so on its own mark.
+// Each generation also sets every screen's root window's cursor (see root_cursor.h), which most
+// windows show: to the new arrow; on a restore, to the theme's arrow where a window manager runs
+// on that screen (it is what window managers set there) and to the server's own where none does.
+// It sets the pointer devices' cursors of a root too when a window manager runs on its screen, or
+// when the root has them already (kRootDevicesProperty on the generation before), and then says so
+// on its own mark.
+//
+// An arrow with no name, which no change by name reaches, is reached by its id once it has come
+// into view (reach(), unnamed_arrows.h); each later change of the generation, and of the next,
+// takes it along through the source that stands for it, and a restore puts back what it showed.
 #pragma once
 
 #include <array>
@@ -29,6 +34,7 @@
 #include <X11/Xlib.h>
 
 #include "arrow_shape.h"
+#include "root_cursor.h"
 #include "server_process.h"
 
 namespace x11 {
@@ -38,8 +44,8 @@ namespace x11 {
 // proves its client a generation is generation_proof.h.
 inline constexpr const char* kRetainedProperty = "_MOXEL_RETAINED";
 
-// On a generation's mark: CARDINAL/32, 1. The root has cursors for its pointer devices, which
-// every generation from then on sets, since none can be taken off.
+// On a generation's mark: CARDINAL/32, the screens (ScreenSet) whose roots have cursors for their
+// pointer devices, which every generation from then on sets, since none can be taken off.
 inline constexpr const char* kRootDevicesProperty = "_MOXEL_ROOT_DEVICES";
 
 // The server changes cursors by name: it has XFixes 2 or later.
@@ -53,6 +59,8 @@ enum class ArrowChange {
     Pending,    // sent, not yet known: settled() tells
     LeftAlone,  // a restore found in place the arrow of the MOXEL that runs as the instance
 };
+
+enum class ReachOutcome { Reached, Unreachable, Busy, NotNow };
 
 // What a generation of ours put in place: the mark that names it on the root window, the cursor
 // that stands for each of kArrowNames (in that order), and the image they all show.
@@ -100,8 +108,20 @@ public:
     // is not one the cursor can show (see ShapeToImage).
     ArrowChange apply(std::span<const std::uint8_t> shape);
 
+    // The shape in place (inPlace()) sent again, in new sources, as send() sends a shape: for when
+    // another client has changed what our sources stand for (GDK does, on a theme change, with
+    // the cursors it loaded by name, which ours had replaced). NotMade when none is in place.
+    ArrowChange renew();
+
+    // The arrow with no name in view now, whose serial is `serial` and whose image another client
+    // set (unnamed_arrows.h), takes the arrow in place, at once, and is put back with the rest.
+    // NotNow while no change of ours is in place and settled; Busy when another client holds the
+    // pointer, which the finding needs for a moment.
+    ReachOutcome reach(unsigned long serial);
+
     // Puts the theme's own cursors back under each name, exactly as a client loading that name
-    // gets them (all the frames the theme has at the configured size). A name the theme lacks gets
+    // gets them (all the frames the theme has at the size the session has now, see
+    // session_theme.h), and each arrow with no name reached what it showed before. A name the theme lacks gets
     // left_ptr's; with no theme at all, the cursor font's left_ptr. NotMade when the server cannot
     // be reached. LeftAlone, with nothing done, when the generation in place is the arrow of the
     // MOXEL that runs as the instance and is not the one this replacer works for: it is that
@@ -118,6 +138,7 @@ public:
 
 private:
     struct Connection;
+    ArrowChange sendImage(const XcursorImage& image);
     ArrowChange settle();
     Connection* connection();
     Connection* liveConnection();
@@ -137,10 +158,10 @@ Window RetainedGeneration(Display* display);
 // generation's cursors are the ones in place, and no one has freed them.
 bool GenerationInPlace(Display* display, Window mark);
 
-// The root's pointer devices have cursors that generations set: a window manager runs, or the
-// mark says so.
-bool RootHasDeviceCursors(Display* display, Window mark);
-// The mark says so from now on.
-void NoteRootDeviceCursors(Display* display, Window mark);
+// The screens whose roots' pointer devices have cursors that generations set: a window manager
+// runs there, or the mark says so.
+ScreenSet RootsWithDeviceCursors(Display* display, Window mark);
+// The mark says so of `roots` from now on.
+void NoteRootDeviceCursors(Display* display, Window mark, ScreenSet roots);
 
 }  // namespace x11

@@ -9,6 +9,7 @@
 #include "arrow_image.h"
 #include "cursorlayout.h"
 #include "cursorart.h"
+#include "session_theme.h"
 #include "xerror_trap.h"
 
 namespace x11 {
@@ -118,8 +119,8 @@ std::vector<std::uint8_t> ClassicArrowShape() { return cursorart::ToShape(cursor
 
 std::vector<std::uint8_t> ThemeArrowShape(Display* display) {
     if (display != nullptr) {
-        XcursorImageHandle image(XcursorLibraryLoadImage("left_ptr", XcursorGetTheme(display),
-                                                         XcursorGetDefaultSize(display)));
+        const CursorTheme theme = SessionCursorTheme(display);
+        XcursorImageHandle image(XcursorLibraryLoadImage("left_ptr", theme.themeName(), theme.size));
         if (image) return ImageToShape(*image);
         std::vector<std::uint8_t> glyph = FontArrowShape(display);
         if (!glyph.empty()) return glyph;

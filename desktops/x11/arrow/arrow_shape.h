@@ -17,8 +17,8 @@ namespace x11 {
 inline constexpr const char* kArrowNames[] = {"left_ptr", "default", "top_left_arrow", "left-arrow",
                                               "arrow"};
 
-// The current theme's arrow (XcursorLibraryLoadImage "left_ptr", XcursorGetTheme,
-// XcursorGetDefaultSize) reduced by ImageToShape. When the theme has no arrow, the server's cursor
+// The session's theme's arrow now (XcursorLibraryLoadImage "left_ptr" in SessionCursorTheme)
+// reduced by ImageToShape. When the theme has no arrow, the server's cursor
 // font's left_ptr glyph; when that is missing too (or `display` is null), ClassicArrowShape.
 // Never empty.
 std::vector<std::uint8_t> ThemeArrowShape(Display* display);

@@ -18,7 +18,31 @@ struct DeviceInfoDeleter {
 };
 using DeviceInfoHandle = std::unique_ptr<XIDeviceInfo, DeviceInfoDeleter>;
 
+constexpr int kMostScreens = sizeof(ScreenSet) * 8;
+
+int Screens(Display* display) {
+    return ScreenCount(display) < kMostScreens ? ScreenCount(display) : kMostScreens;
+}
+
 }  // namespace
+
+ScreenSet AllScreens(Display* display) {
+    const int screens = Screens(display);
+    return screens == kMostScreens ? ~ScreenSet{0} : ScreenBit(screens) - 1;
+}
+
+ScreenSet ManagedScreens(Display* display) {
+    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+    ScreenSet managed = 0;
+    for (int screen = 0; screen < Screens(display); ++screen) {
+        ErrorTrap trap(display);  // the window named may be gone
+        const auto window = ReadSingle(display, RootWindow(display, screen), check, XA_WINDOW);
+        if (!window) continue;
+        const auto itself = ReadSingle(display, *window, check, XA_WINDOW);
+        if (!trap.failed() && itself == window) managed |= ScreenBit(screen);
+    }
+    return managed;
+}
 
 std::vector<int> MasterPointers(Display* display) {
     int opcode = 0, event = 0, error = 0;
@@ -34,24 +58,26 @@ std::vector<int> MasterPointers(Display* display) {
     return pointers;
 }
 
-void DefineRootCursorFor(Display* display, Cursor cursor, std::span<const int> pointers) {
-    const Window root = DefaultRootWindow(display);
-    XDefineCursor(display, root, cursor);
-    for (int pointer : pointers) XIDefineCursor(display, pointer, root, cursor);
+void SetRootCursors(Display* display, Cursor cursor, std::span<const int> pointers,
+                    ScreenSet devices, ScreenSet undefined) {
+    for (int screen = 0; screen < Screens(display); ++screen) {
+        const Window root = RootWindow(display, screen);
+        const bool withDevices = (devices & ScreenBit(screen)) != 0;
+        if ((undefined & ScreenBit(screen)) != 0) {
+            XUndefineCursor(display, root);
+            if (withDevices)
+                for (int pointer : pointers) XIUndefineCursor(display, pointer, root);
+            continue;
+        }
+        XDefineCursor(display, root, cursor);
+        if (withDevices)
+            for (int pointer : pointers) XIDefineCursor(display, pointer, root, cursor);
+    }
 }
 
-void UndefineRootCursorFor(Display* display, std::span<const int> pointers) {
-    const Window root = DefaultRootWindow(display);
-    XUndefineCursor(display, root);
-    for (int pointer : pointers) XIUndefineCursor(display, pointer, root);
-}
-
-void DefineRootCursor(Display* display, Cursor cursor, bool devices) {
-    DefineRootCursorFor(display, cursor, devices ? MasterPointers(display) : std::vector<int>{});
-}
-
-void UndefineRootCursor(Display* display, bool devices) {
-    UndefineRootCursorFor(display, devices ? MasterPointers(display) : std::vector<int>{});
+void DefineRootCursor(Display* display, Cursor cursor, ScreenSet devices) {
+    SetRootCursors(display, cursor, devices != 0 ? MasterPointers(display) : std::vector<int>{},
+                   devices);
 }
 
 }  // namespace x11

@@ -13,6 +13,7 @@
 #include <cctype>
 #include <climits>
 #include <cstdint>
+#include <utility>
 
 #include "arrow_shape.h"
 #include "closing.h"
@@ -81,6 +82,7 @@ X11Desktop::~X11Desktop() {
     if (instance_ != nullptr) instance_->follow({}, {});
     Fl::remove_timeout(PrepareArrow, this);
     Fl::remove_timeout(SettleLater, this);
+    Fl::remove_timeout(RenewLater, this);
     if (signalFd_ >= 0) Fl::remove_fd(signalFd_);
     if (watch_) Fl::remove_fd(watch_->fd());
     if (arrowFd_ >= 0) Fl::remove_fd(arrowFd_);
@@ -102,6 +104,43 @@ void X11Desktop::startWatch() {
     watch_->follow(replacer_.inPlace());
     // What came into view while no watch ran is not told again.
     watch_->arrowNowInView();
+    serveWatch();
+}
+
+// What the watch asks of the replacer. A change still pending first settles: what the watch saw
+// may be of the arrow before it.
+void X11Desktop::serveWatch() {
+    if (!watch_) return;
+    if (const std::optional<unsigned long> serial = watch_->takeReach()) {
+        switch (replacer_.reach(*serial)) {
+        case ReachOutcome::Unreachable: watch_->unreachable(*serial); break;
+        case ReachOutcome::NotNow: lookAgain_ = true; break;
+        case ReachOutcome::Reached:
+        case ReachOutcome::Busy: break;  // a pointer grabbed by another: told again when in view
+        }
+        watchArrowConnection();
+    }
+    if (watch_->takeRenewal()) renewArrow();
+}
+
+void X11Desktop::RenewLater(void* data) { static_cast<X11Desktop*>(data)->renewArrow(); }
+
+void X11Desktop::renewArrow() {
+    if (yielded_ || !replacer_.inPlace()) return;
+    if (replacer_.pending()) {
+        renewAsked_ = true;
+        return;
+    }
+    if (const auto wait = renewalPace_.wait(); wait != RenewalPace::Clock::duration::zero()) {
+        if (!Fl::has_timeout(RenewLater, this))
+            Fl::add_timeout(std::chrono::duration<double>(wait).count(), RenewLater, this);
+        return;
+    }
+    if (replacer_.renew() == ArrowChange::NotMade) return;
+    watchArrowConnection();
+    if (watch_) watch_->follow(replacer_.inPlace());
+    lookAgain_ = true;
+    if (!Fl::has_timeout(SettleLater, this)) Fl::add_timeout(kSettleRetrySeconds, SettleLater, this);
 }
 
 // The replacer's connection may have been replaced by a new one since it was last watched.
@@ -131,7 +170,14 @@ void X11Desktop::arrowSettled() {
         return;
     }
     Fl::remove_timeout(SettleLater, this);
-    if (*change == ArrowChange::Made) return;
+    if (*change == ArrowChange::Made) {
+        if (std::exchange(renewAsked_, false)) renewArrow();
+        if (watch_ && std::exchange(lookAgain_, false)) {
+            watch_->arrowNowInView();
+            serveWatch();
+        }
+        return;
+    }
     // Some cursors may be ours, the guardian restores; none is surely ours to follow.
     if (watch_) watch_->follow(replacer_.inPlace());
     arrowNotInPlace();
@@ -146,7 +192,10 @@ void X11Desktop::arrowNotInPlace() {
 // while an arrow of ours is in place to follow; otherwise the next change opens it.
 void X11Desktop::OnArrowInView(int fd, void* data) {
     auto* desktop = static_cast<X11Desktop*>(data);
-    if (desktop->watch_->handle()) return;
+    if (desktop->watch_->handle()) {
+        desktop->serveWatch();
+        return;
+    }
     Fl::remove_fd(fd);
     desktop->watch_.reset();
     if (desktop->replacer_.inPlace()) desktop->startWatch();
@@ -340,6 +389,8 @@ void X11Desktop::arrowRedrawn(std::span<const BYTE> shape) {
     if (watch_) watch_->follow(replacer_.inPlace());
     if (change != ArrowChange::NotMade) {
         oursMayBeInPlace_ = true;
+        // An arrow in view with no name is reached only once it is looked at.
+        lookAgain_ = true;
         if (!Fl::has_timeout(SettleLater, this)) Fl::add_timeout(kSettleRetrySeconds, SettleLater, this);
         return;
     }

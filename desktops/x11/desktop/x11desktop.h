@@ -16,6 +16,7 @@
 #include "guardian.h"
 #include "icon_window.h"
 #include "instance.h"
+#include "renewal_pace.h"
 
 namespace x11 {
 
@@ -62,11 +63,14 @@ private:
     static void OnArrowConnection(int fd, void* desktop);
     static void PrepareArrow(void* desktop);
     static void SettleLater(void* desktop);
+    static void RenewLater(void* desktop);
     void yield();
     void instanceMoved(Window window);
     void watchArrowConnection();
     void startWatch();
     void arrowSettled();
+    void serveWatch();
+    void renewArrow();
     void arrowNotInPlace();
     void ownWindowClosed();
 
@@ -79,6 +83,10 @@ private:
     ArrowReplacer replacer_;
     std::unique_ptr<ArrowWatch> watch_;  // arrows that come into view after a change
     bool arrowPrepareAsked_ = false;
+    // Once the change sent is settled, the watch looks at what is in view again: an arrow it
+    // asked to reach, or to renew, meanwhile.
+    bool lookAgain_ = false, renewAsked_ = false;
+    RenewalPace renewalPace_;
     std::vector<BYTE> initialShape_;
     bool oursMayBeInPlace_ = false;  // cursors of ours may be in place: the guardian restores
     layer::User* user_ = nullptr;    // while the program waits for its user
