@@ -4,10 +4,10 @@
 MOXEL_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 MOXEL_PACKAGES=(g++ clang libclang-rt-dev cmake ninja-build libgtest-dev libpng-dev libfltk1.3-dev
     libx11-dev libxfixes-dev libxcursor-dev libxi-dev libxrender-dev libxres-dev zlib1g-dev
-    adwaita-icon-theme dmz-cursor-theme xvfb xdotool x11-xserver-utils openbox x11-apps zenity python3-pyqt5
-    python3-gi gir1.2-gtk-3.0 gir1.2-gtk-4.0 i3-wm twm xfwm4 xsettingsd dbus-daemon groff-base
-    man-db desktop-file-utils shared-mime-info file g++-mingw-w64-x86-64 libz-mingw-w64-dev
-    googletest wine wine64 x11-utils dpkg-dev unzip)
+    adwaita-icon-theme dmz-cursor-theme xvfb xdotool x11-xserver-utils openbox x11-apps zenity
+    python3-pyqt5 python3-gi gir1.2-gtk-3.0 gir1.2-gtk-4.0 i3-wm twm xfwm4 xsettingsd dbus-daemon
+    groff-base man-db desktop-file-utils shared-mime-info file g++-mingw-w64-x86-64
+    libz-mingw-w64-dev googletest wine wine64 x11-utils dpkg-dev unzip)
 
 # moxel_progress WHAT: reads a tool's output and tells how far WHAT has come, from the tool's own
 # counts: ninja's "[N/M]" and apt's status lines ("pmstatus:PACKAGE:PERCENT:..."). On a terminal one
