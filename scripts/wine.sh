@@ -9,13 +9,15 @@ moxel_wine_locale() { LC_ALL=C.UTF-8 "$@"; }
 
 # moxel_wine_prefix DIR: Wine uses the prefix DIR (made by wineboot the first time, kept after),
 # quietly, without offering to install Mono or Gecko, and without writing menu entries and file
-# types for its programs into the user's home (winemenubuilder).
+# types for its programs into the user's home (winemenubuilder). Its Desktop, Documents and the
+# like, which wineboot links to the home it is made in, are a folder of the prefix's own: nothing a
+# Windows program keeps there lands in the user's home, and the prefix stays whole under another.
 moxel_wine_prefix() {
     export WINEPREFIX=$1 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
     [ -f "$WINEPREFIX/system.reg" ] && return 0
-    mkdir -p "$WINEPREFIX"
+    mkdir -p "$WINEPREFIX/home"
     # About ten seconds; the bound is for a machine far slower than that, or a hung wineboot.
-    moxel_wine_locale timeout -k 10 600 wineboot --init >/dev/null 2>&1 &&
+    HOME=$WINEPREFIX/home moxel_wine_locale timeout -k 10 600 wineboot --init >/dev/null 2>&1 &&
         timeout -k 10 120 wineserver -w && return 0
     echo "wineboot could not make the Wine prefix $WINEPREFIX" >&2
     wineserver -k 2>/dev/null

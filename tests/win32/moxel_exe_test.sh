@@ -81,6 +81,11 @@ cleanup() {
 }
 trap cleanup EXIT
 trap 'exit 1' HUP INT TERM
+# What the test's programs keep (Openbox its log, Qt its runtime files) goes into a home of the
+# test's own, never into the user's HOME nor loose into the temporary folder.
+mkdir -m 700 "$work/runtime"
+export XDG_RUNTIME_DIR=$work/runtime XDG_CONFIG_HOME=$work/config XDG_CACHE_HOME=$work/cache \
+    XDG_DATA_HOME=$work/data XDG_STATE_HOME=$work/state
 
 # How long a step may wait for what it waits for: far beyond what it takes (well under a second
 # here), for the most loaded machine; the test's own time limit is longer still.
@@ -327,9 +332,7 @@ run_wine "$build/mkcur.exe" "$(winpath "$work/fixture.txt")" "$(winpath "$fixtur
 od -An -tx1 -v "$fixture" | grep -qw 1a || fail "the fixture holds no 0x1A byte"
 
 drag() {
-    # Qt wants a runtime folder of its own, and makes /tmp/runtime-USER, left behind, without one.
-    mkdir -p -m 700 "$work/runtime"
-    XDG_RUNTIME_DIR=$work/runtime "$python" "$here/qt5_drag_source.py" 400 300 "$1" >"$work/drag.log" 2>&1 &
+    "$python" "$here/qt5_drag_source.py" 400 300 "$1" >"$work/drag.log" 2>&1 &
     pids+=($!)
     disown $!  # it ends by itself once the drag is over; the cleanup ends it otherwise
     wait_for "the Qt 5 drag source" grep -qx shown "$work/drag.log"

@@ -21,6 +21,7 @@
 
 #include "moxel_session.h"
 #include "named_cases.h"
+#include "session_home.h"
 #include "xdnd_source.h"
 #include "xdotool.h"
 #include "xerror_trap.h"
@@ -233,8 +234,9 @@ public:
     }
 
 private:
+    // In the session's runtime folder, which goes with the test however it ends.
     static std::string MakeFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "moxel-wm-XXXXXX").string();
+        std::string pattern = xtest::SessionRuntimeFolder() + "/moxel-wm-XXXXXX";
         return ::mkdtemp(pattern.data()) != nullptr ? pattern : std::string();
     }
 
@@ -246,11 +248,13 @@ private:
                                                        xtest::ProcessOptions{xtest::Output::Discarded}));
     }
 
-    // A session bus of its own, from which xfwm4 has its settings (xfconfd, which the bus starts).
+    // A session bus of its own, from which xfwm4 has its settings (xfconfd, which the bus starts),
+    // its socket in the session's runtime folder rather than the machine's temporary one.
     std::string startBus() {
         auto bus = std::make_unique<Process>(
             std::vector<std::string>{"dbus-daemon", "--session", "--nofork", "--nopidfile",
-                                     "--print-address=1"},
+                                     "--print-address=1",
+                                     "--address=unix:dir=" + xtest::SessionRuntimeFolder()},
             xtest::SessionEnvironment(session_.server.display()),
             xtest::ProcessOptions{xtest::Output::Separate});
         Process& p = *bus;

@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "arrow_replace.h"
+#include "session_home.h"
 #include "xdotool.h"
 #include "xerror_trap.h"
 #include "xhandles.h"
@@ -83,8 +84,13 @@ std::string Literal(const std::string& name) {
 }  // namespace
 
 std::vector<std::string> SessionEnvironment(const std::string& display) {
-    return {"DISPLAY=" + display, std::string("XCURSOR_THEME=") + kTheme,
-            std::string("XCURSOR_SIZE=") + kThemeSize};
+    std::vector<std::string> env{"DISPLAY=" + display, std::string("XCURSOR_THEME=") + kTheme,
+                                 std::string("XCURSOR_SIZE=") + kThemeSize};
+    // What the session's programs keep goes into its own home; they reach no bus of the user's.
+    const std::vector<std::string>& home = SessionHomeEnvironment();
+    env.insert(env.end(), home.begin(), home.end());
+    env.emplace_back("DBUS_SESSION_BUS_ADDRESS");
+    return env;
 }
 
 std::string SamplePath(const std::string& name) { return std::string(MOXEL_SAMPLES) + "/" + name; }

@@ -34,7 +34,8 @@ bool Eventually(Condition condition, std::chrono::milliseconds timeout) {
 // The program's title: its icon's and its own message boxes'.
 inline constexpr const char* kTitle = "MoxelbrandelV1.10";
 
-// The environment every program of a session gets: the server, and a fixed cursor theme.
+// The environment every program of a session gets: the server, a fixed cursor theme, and a home
+// of the test's own (session_home.h).
 std::vector<std::string> SessionEnvironment(const std::string& display);
 
 // The sample's art, as drawn in samples/NAME.txt, and its cursor file.
