@@ -65,9 +65,9 @@ moxel_wine_unmanaged() {
     wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
 }
 
-# moxel_xvfb_start [openbox]: a private Xvfb (1024x768, as the Windows end-to-end tests expect of
-# the display Wine's desktop opens on) on a free display, with Openbox when asked; sets
-# DISPLAY to it and MOXEL_XVFB_PIDS to what moxel_xvfb_stop ends.
+# moxel_xvfb_start: a private Xvfb (1024x768, as the Windows end-to-end tests expect of the display
+# Wine's desktop opens on) on a free display; sets DISPLAY to it and MOXEL_XVFB_PIDS to what
+# moxel_xvfb_stop ends.
 moxel_xvfb_start() {
     local fifo display
     fifo=$(mktemp -u)
@@ -82,10 +82,6 @@ moxel_xvfb_start() {
         return 1
     fi
     export DISPLAY=:$display
-    if [ "${1:-}" = openbox ]; then
-        openbox >/dev/null 2>&1 &
-        MOXEL_XVFB_PIDS="$! $MOXEL_XVFB_PIDS"
-    fi
 }
 
 # moxel_wine_tests BUILD [CTEST OPTIONS...]: the tests labelled windows in BUILD (a Windows
