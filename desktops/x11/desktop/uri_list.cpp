@@ -15,20 +15,21 @@ int HexValue(char c) {
     return -1;
 }
 
-// Nothing when an escape is broken or would put a NUL into the path.
+// Nothing when an escape is broken or would put a NUL into the path. What lies between escapes
+// is copied a run at a time: a drop of thousands of files is decoded whole.
 std::optional<std::string> PercentDecoded(std::string_view text) {
     std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '%') {
-            out += text[i];
-            continue;
-        }
-        if (i + 2 >= text.size()) return std::nullopt;
-        int hi = HexValue(text[i + 1]), lo = HexValue(text[i + 2]);
+    out.reserve(text.size());
+    for (std::size_t escape = text.find('%'); escape != std::string_view::npos;
+         escape = text.find('%')) {
+        out.append(text.substr(0, escape));
+        if (escape + 2 >= text.size()) return std::nullopt;
+        const int hi = HexValue(text[escape + 1]), lo = HexValue(text[escape + 2]);
         if (hi < 0 || lo < 0 || (hi == 0 && lo == 0)) return std::nullopt;
         out += static_cast<char>(hi * 16 + lo);
-        i += 2;
+        text.remove_prefix(escape + 3);
     }
+    out.append(text);
     return out;
 }
 
@@ -92,18 +93,6 @@ std::vector<std::string> FilesOfUriList(std::string_view list, std::string_view 
         if (auto file = FileOfLine(line, thisHost)) files.push_back(std::move(*file));
     }
     return files;
-}
-
-// From the end, so that a long list costs only its last lines.
-std::optional<std::string> LastFileOfUriList(std::string_view list, std::string_view thisHost) {
-    while (!list.empty()) {
-        const std::size_t start = list.find_last_of("\r\n");
-        const std::string_view line =
-            start == std::string_view::npos ? list : list.substr(start + 1);
-        list.remove_suffix(start == std::string_view::npos ? list.size() : list.size() - start);
-        if (auto file = FileOfLine(line, thisHost)) return file;
-    }
-    return std::nullopt;
 }
 
 }  // namespace x11
