@@ -5,12 +5,9 @@
 #include <FL/Fl_Window.H>
 #include <FL/x.H>
 
-#include <unistd.h>
-
 #include <X11/Xutil.h>
 
 #include <cctype>
-#include <climits>
 #include <cstdint>
 #include <utility>
 
@@ -20,18 +17,12 @@
 #include "end_signals.h"
 #include "resources.h"
 #include "toolkit_preferences.h"
-#include "uri_list.h"
 
 namespace x11 {
 
 namespace {
 
 constexpr double kSettleRetrySeconds = 0.01;
-
-std::string HostName() {
-    char name[HOST_NAME_MAX + 1] = {};
-    return ::gethostname(name, sizeof name - 1) == 0 ? std::string(name) : std::string();
-}
 
 // Asked to end, the program must get back to its message loop: what is open closes, and from
 // then on nothing opens (see ending()), so that each loop has only its window to wait for.
@@ -220,16 +211,12 @@ X11Desktop::Icon& X11Desktop::iconFor(HWND hwnd, const layer::IconResource* imag
         actions.click = [this, hwnd] { showMenu(hwnd); };
         actions.doubleClick = [this, hwnd] { iconDoubleClicked(hwnd); };
         actions.takesDrops = [this, hwnd] { return takesDropsNow(hwnd); };
-        actions.drop = [this, hwnd](const std::string& uriList) { return dropped(hwnd, uriList); };
+        actions.drop = [this, hwnd](std::vector<std::string> files) {
+            return dropTaken(hwnd, std::move(files));
+        };
         icon.window = std::make_unique<IconWindow>(image, std::string(title), std::move(actions));
     }
     return icon;
-}
-
-// True when the program is handed the drop, now or when it next waits: every local file the list
-// names.
-bool X11Desktop::dropped(HWND hwnd, const std::string& uriList) {
-    return dropTaken(hwnd, FilesOfUriList(uriList, HostName()));
 }
 
 void X11Desktop::windowShown(HWND hwnd, std::string_view title, layer::ShowState state,

@@ -59,7 +59,6 @@ private:
 
     Icon& iconFor(HWND hwnd, const layer::IconResource* image, std::string_view title);
     void showMenu(HWND hwnd);
-    bool dropped(HWND hwnd, const std::string& uriList);
     static void OnArrowInView(int fd, void* desktop);
     static void OnArrowConnection(int fd, void* desktop);
     static void PrepareArrow(void* desktop);
