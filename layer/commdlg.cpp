@@ -8,10 +8,10 @@
 #include "utf8_path.h"
 
 using layer::FileNameOffset;
+using layer::FullPath;
 using layer::OpenDialogAnswer;
 using layer::PathOfUtf8;
 using layer::Sys;
-using layer::Utf8OfPath;
 
 namespace {
 
@@ -74,11 +74,7 @@ BOOL WINAPI GetOpenFileName(OPENFILENAME FAR* lpofn) {
         if (answer.kind == OpenDialogAnswer::Kind::Failed) return Fail(answer.error);
 
         // The dialog hands back a full path, whatever the user typed.
-        std::error_code ec;
-        if (!answer.path.empty()) {
-            auto full = std::filesystem::absolute(PathOfUtf8(answer.path), ec);
-            if (!ec) answer.path = Utf8OfPath(full.lexically_normal());
-        }
+        answer.path = FullPath(std::move(answer.path));
         const char* refusal = Refusal(answer.path, lpofn->Flags);
         if (refusal != nullptr) {
             if (*refusal != '\0')

@@ -1,13 +1,8 @@
 #include "platform.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#ifndef _WIN32
-#include <sys/wait.h>
-#include <unistd.h>
-#endif
 
+#include "host.h"
 #include "system.h"
 #include "utf8_path.h"
 
@@ -43,38 +38,13 @@ int Platform::runInstance(bool pretendPrevious) {
     return code;
 }
 
-void Platform::dropAtStart(std::string path) {
-    std::error_code error;
-    const std::filesystem::path absolute = std::filesystem::absolute(PathOfUtf8(path), error);
-    // A name no absolute path can be made of reaches the program as given, which then says so.
-    system_->startDrop = error ? std::move(path) : Utf8OfPath(absolute);
-}
+// A name no full path can be made of reaches the program as given, which then says so.
+void Platform::dropAtStart(std::string path) { system_->startDrop = FullPath(std::move(path)); }
 
-bool Platform::CanRunInstanceApart() {
-#ifdef _WIN32
-    return false;
-#else
-    return true;
-#endif
-}
+bool Platform::CanRunInstanceApart() { return host::CanCopyProcess(); }
 
 int Platform::runInstanceApart() {
-#ifdef _WIN32
-    return -1;  // Windows has no fork to copy the machine with
-#else
-    std::fflush(nullptr);  // what is written so far is written once, not again by the copy
-    pid_t child = ::fork();
-    if (child < 0) return -1;
-    if (child == 0) {
-        int code = runInstance();
-        std::fflush(nullptr);
-        ::_exit(code & 0xFF);
-    }
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0)
-        if (errno != EINTR) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-#endif
+    return host::RunInCopy([this] { return runInstance(); });
 }
 
 }  // namespace layer

@@ -3,6 +3,7 @@
  */
 #include "moxel.h"
 
+#include "cursorname.h"
 #include "cursorreduce.h"
 #include "cursorshape.h"
 #include "fileopen.h"
@@ -37,27 +38,6 @@ static void UnlockArrow(void)
 {
     GlobalUnlock(hCurArrow);
     lpArrow = NULL;
-}
-
-/* The name must end in ".CUR"; only the letters a to z match without regard to case. */
-static BOOL IsCursorName(LPCSTR lpszName)
-{
-    static const char szExt[] = ".CUR";
-    int n, i;
-    char c;
-
-    for (n = 0; lpszName[n] != '\0'; n++)
-        ;
-    if (n < 4)
-        return FALSE;
-    for (i = 0; i < 4; i++) {
-        c = lpszName[n - 4 + i];
-        if (c >= 'a' && c <= 'z')
-            c = (char)(c - 'a' + 'A');
-        if (c != szExt[i])
-            return FALSE;
-    }
-    return TRUE;
 }
 
 /* The file opened, and its size in *lplSize, when a cursor file can be that long; otherwise

@@ -18,6 +18,7 @@
 
 #include "cursorart.h"
 #include "cursorfile.h"
+#include "host.h"
 #include "moxel_version.h"
 #include "png_image.h"
 
@@ -28,13 +29,6 @@ int Fail(const std::string& file, const std::string& problem) {
     std::fprintf(stderr, "mkcur: %s: %s\n", file.c_str(), problem.c_str());
     return 1;
 }
-
-// Files are bytes: Windows' C library would otherwise turn line ends around and stop at 0x1A.
-#ifdef _WIN32
-constexpr int kBinary = O_BINARY;
-#else
-constexpr int kBinary = 0;
-#endif
 
 const char kUsage[] =
     "usage: mkcur ART OUT\n"
@@ -48,7 +42,7 @@ const char kHelp[] =
 
 // Up to one byte more than `most`, so that a longer file shows itself without being read whole.
 std::optional<std::string> ReadAll(const std::string& path, std::size_t most, std::string& error) {
-    int fd = ::open(path.c_str(), O_RDONLY | kBinary);
+    int fd = ::open(path.c_str(), O_RDONLY | host::kBinaryOpen);
     if (fd < 0) {
         error = std::strerror(errno);
         return std::nullopt;
@@ -82,7 +76,7 @@ bool WriteAll(int fd, const std::vector<std::uint8_t>& bytes) {
 // The bytes go to a name beside `path` first, so that `path` is either whole or untouched.
 bool WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes, std::string& error) {
     const std::string temp = path + ".mkcur-" + std::to_string(::getpid());
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | kBinary, 0666);
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | host::kBinaryOpen, 0666);
     if (fd < 0) {
         error = std::strerror(errno);
         return false;

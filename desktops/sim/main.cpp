@@ -8,9 +8,7 @@
 #include "console.h"
 #include "console_options.h"
 #include "moxel_version.h"
-#ifdef _WIN32
-#include "second_instance_win32.h"
-#endif
+#include "second_instance.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -52,10 +50,6 @@ int main(int argc, char** argv) {
     }
     sim::Console console(desktop, *platform, in, std::cout, interactive);
     if (!options->replayPath.empty()) console.replayThenRunSecondInstance(options->previousInstance);
-#ifdef _WIN32
-    console.runApartWith([&args](const std::vector<std::string>& actions) {
-        return sim::RunSecondInstanceInACopy(args, actions);
-    });
-#endif
+    console.runApartWith(sim::SecondInstanceRunner(args));
     return console.run(options->previousInstance);
 }

@@ -1,4 +1,4 @@
-#include "second_instance_win32.h"
+#include "second_instance.h"
 
 #include <process.h>
 #include <stdlib.h>
@@ -40,8 +40,6 @@ std::filesystem::path ActionsFile() {
            ("moxel-sim-" + std::to_string(::_getpid()) + "-" + std::to_string(++count) + ".actions");
 }
 
-}  // namespace
-
 int RunSecondInstanceInACopy(const std::vector<std::string>& args,
                              const std::vector<std::string>& actions) {
     const char* self = _pgmptr;  // this program's own full path
@@ -67,6 +65,14 @@ int RunSecondInstanceInACopy(const std::vector<std::string>& args,
     std::error_code ignored;
     std::filesystem::remove(file, ignored);
     return code < 0 ? -1 : static_cast<int>(code & 0xFF);
+}
+
+}  // namespace
+
+Console::ApartRunner SecondInstanceRunner(std::vector<std::string> args) {
+    return [args = std::move(args)](const std::vector<std::string>& actions) {
+        return RunSecondInstanceInACopy(args, actions);
+    };
 }
 
 }  // namespace sim

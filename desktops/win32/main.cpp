@@ -4,14 +4,13 @@
 #include <string>
 
 #include "arrow_record.h"
-#include "machine.h"
 #include "moxel_command_line.h"
 #include "native/command_line.h"
 #include "native/dialogs.h"
 #include "native/guardian.h"
 #include "native/icon_window.h"
 #include "native/process.h"
-#include "platform.h"
+#include "start.h"
 #include "system_arrow.h"
 #include "win32desktop.h"
 
@@ -60,25 +59,11 @@ int main() {
     std::unique_ptr<native::GuardianLink> guardian;
     if (!another)
         guardian = native::GuardianLink::Start(native::ProgramFolder() + "\\" + kGuardianProgram);
-    const bool guarded = guardian != nullptr;
-    win32::Win32Desktop desktop(initial, std::move(record), std::move(guardian));
+    real::StartUp start;
+    start.guardianMissing = !another && guardian == nullptr;
+    start.previousInstance = another;
+    start.file = command.file;
+    win32::Win32Desktop desktop(std::move(initial), std::move(record), std::move(guardian));
     native::WatchConsoleEnds([&desktop] { desktop.restoreNow(); });
-    if (!another && !guarded)
-        desktop.messageBox(0,
-                           "MOXEL could not start its guardian: if MOXEL is killed, the original "
-                           "arrow will not come back by itself.",
-                           "WARNING", MB_ICONEXCLAMATION);
-
-    layer::Machine machine;
-    machine.version = layer::VersionWord(3, 10);  // the version with drops and TopWindow
-    machine.arrowShape = std::move(initial);
-    std::string error;
-    auto platform = layer::Platform::Start(std::move(machine), desktop, error);
-    if (!platform) {
-        native::ShowMessageBox(nullptr, "MOXEL cannot start: " + error + ".", "WARNING",
-                               MB_ICONSTOP);
-        return 1;
-    }
-    if (command.file) platform->dropAtStart(*command.file);
-    return platform->runInstance(another);
+    return real::Run(desktop, start);
 }

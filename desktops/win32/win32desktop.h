@@ -1,6 +1,7 @@
 // The Windows desktop: the program's window as a small popup holding its icon, its menu and
 // dialogs as Windows' own, drops through the shell, and the arrow of every application replaced
-// through SetSystemCursor. Only layer headers and our native ones: no <windows.h> here.
+// through SetSystemCursor. What every real desktop must do is RealDesktop's. Only layer headers
+// and our native ones: no <windows.h> here.
 #pragma once
 
 #include <map>
@@ -9,13 +10,13 @@
 #include <vector>
 
 #include "arrow_record.h"
-#include "desktop.h"
 #include "native/guardian.h"
 #include "native/icon_window.h"
+#include "real_desktop.h"
 
 namespace win32 {
 
-class Win32Desktop : public layer::Desktop {
+class Win32Desktop : public real::RealDesktop {
 public:
     // `initialShape` is the arrow as it is now; with `record`, arrows are recorded there instead
     // of being given to Windows. The guardian, if any, is told whose arrow is in place.
@@ -29,15 +30,6 @@ public:
     bool setTopmost(HWND, bool topmost) override;
     void acceptDrops(HWND) override;
     void beginMove(HWND) override;
-    int messageBox(HWND owner, std::string_view text, std::string_view caption,
-                   UINT style) override;
-    layer::OpenDialogAnswer openDialog(const layer::OpenDialogRequest&) override;
-    void arrowRedrawn(std::span<const BYTE> shape) override;
-    bool waitForUser(layer::User& user) override;
-
-    // The user's cursors put back at once, whatever the program does next: for endings that
-    // leave no time to go through the program (the session ending, a console closing).
-    void restoreNow();
 
 private:
     struct Icon {
@@ -46,23 +38,25 @@ private:
         bool takesDrops = false;
     };
 
+    bool endAsked() const override;
+    int showMessageBox(HWND owner, std::string_view text, std::string_view caption,
+                       UINT style) override;
+    layer::OpenDialogAnswer showOpenDialog(const layer::OpenDialogRequest&) override;
+    // While a dialog is open the icon takes no drops, and the user sees so.
+    void dialogsOpen(bool open) override;
+    bool handleNextEvent() override;
+    bool putArrow(std::span<const BYTE> shape) override;
+    bool putOriginalArrow() override;
+    void tellGuardian(bool oursMayBeInPlace) override;
+
     native::IconEvents eventsFor(HWND hwnd);
     void showMenu(HWND hwnd);
-    void dropped(HWND hwnd, std::vector<std::string> files);
     void* ownerOf(HWND hwnd) const;
-    // While a dialog is open the icon takes no drops, and the user sees so.
-    void dropsWhileDialog(bool open);
-    bool putOriginalBack();
-    bool ending() const;
 
-    std::vector<BYTE> initialShape_;
     std::optional<ArrowRecord> record_;
     std::unique_ptr<native::GuardianLink> guardian_;
     std::map<HWND, Icon> icons_;
-    layer::User* user_ = nullptr;  // while the program waits for its user
-    bool posted_ = false;
-    bool endAsked_ = false;     // closed from outside, or the session ends
-    bool oursInPlace_ = false;  // an arrow of ours may be in place: the guardian restores
+    bool endAsked_ = false;  // closed from outside, or the session ends
 };
 
 }  // namespace win32

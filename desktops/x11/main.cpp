@@ -15,7 +15,7 @@
 #include "guardian.h"
 #include "instance.h"
 #include "moxel_command_line.h"
-#include "platform.h"
+#include "start.h"
 #include "toolkit_atoms.h"
 #include "toolkit_preferences.h"
 #include "x11desktop.h"
@@ -86,26 +86,13 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    const bool guarded = guardian != nullptr;
+    real::StartUp start;
+    start.guardianMissing = guardian == nullptr;
+    start.file = command.file;
     // The display's one MOXEL from here to its end, unless another runs already.
     x11::Instance instance(display);
+    start.previousInstance = !instance.claimed();
     x11::X11Desktop desktop(displayName, std::move(guardian),
                             instance.claimed() ? &instance : nullptr);
-    // In a box, since moxel is mostly started where no terminal shows what it writes.
-    if (!guarded)
-        desktop.messageBox(0,
-                           "MOXEL could not start its guardian: if MOXEL is killed, the original "
-                           "arrow will not come back by itself.",
-                           "WARNING", MB_ICONEXCLAMATION);
-    layer::Machine machine;
-    machine.version = layer::VersionWord(3, 10);  // the version with drops and TopWindow
-    machine.arrowShape = desktop.initialArrow();
-    std::string error;
-    auto platform = layer::Platform::Start(std::move(machine), desktop, error);
-    if (!platform) {
-        x11::ShowMessageBox("MOXEL cannot start: " + error + ".", "WARNING", MB_ICONSTOP);
-        return 1;
-    }
-    if (command.file) platform->dropAtStart(*command.file);
-    return platform->runInstance(!instance.claimed());
+    return real::Run(desktop, start);
 }

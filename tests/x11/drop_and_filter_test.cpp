@@ -1,7 +1,6 @@
 // What the X11 desktop makes of a drop's uri-list and of the Open dialog's filters.
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,15 +25,6 @@ class FilesOfUriListTest : public testing::TestWithParam<UriListCase> {};
 
 TEST_P(FilesOfUriListTest, KeepsLocalFilesDecoded) {
     EXPECT_EQ(x11::FilesOfUriList(GetParam().list, "thishost"), GetParam().files);
-}
-
-TEST_P(FilesOfUriListTest, TheLastOfThemIsFoundFromTheEnd) {
-    const std::vector<std::string>& files = GetParam().files;
-    const std::optional<std::string> last = x11::LastFileOfUriList(GetParam().list, "thishost");
-    if (files.empty())
-        EXPECT_EQ(last, std::nullopt);
-    else
-        EXPECT_EQ(last, files.back());
 }
 
 INSTANTIATE_TEST_SUITE_P(

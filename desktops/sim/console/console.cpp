@@ -4,7 +4,6 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <istream>
 #include <ostream>
 
@@ -27,13 +26,6 @@ std::string Shown(const std::string& text) {
     for (char c : text)
         if (c != '&') shown += c;
     return shown;
-}
-
-// Dropped files reach a program with their full paths, as a file manager gives them.
-std::string FullPath(const std::string& path) {
-    std::error_code ec;
-    auto full = std::filesystem::absolute(layer::PathOfUtf8(path), ec);
-    return ec ? path : layer::Utf8OfPath(full.lexically_normal());
 }
 
 bool IsDialogAnswer(const std::string& action) {
@@ -228,7 +220,8 @@ Console::Outcome Console::open(const Words& words) {
 // A drop of no path at all is what a desktop sends when nothing it carried was a file.
 Console::Outcome Console::drop(const Words& words) {
     std::vector<std::string> paths;
-    for (std::size_t i = 1; i < words.size(); ++i) paths.push_back(FullPath(words[i]));
+    // Dropped files reach a program with their full paths, as a file manager gives them.
+    for (std::size_t i = 1; i < words.size(); ++i) paths.push_back(layer::FullPath(words[i]));
     if (user_.dropFiles(icon(), std::move(paths))) return Outcome::Posted;
     error("the icon does not accept dropped files");
     return Outcome::Done;

@@ -1,4 +1,5 @@
-// UTF-8 inside MOXEL, UTF-16 at Windows' wide calls: the conversions, for the native files only.
+// UTF-8 inside MOXEL, UTF-16 at Windows' wide calls, as wchar_t strings: the layer's host's one
+// conversion (utf16.h), for the native files only.
 #pragma once
 
 #include <string>

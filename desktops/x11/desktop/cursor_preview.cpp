@@ -3,13 +3,12 @@
 #include <FL/Fl_Shared_Image.H>
 
 #include <algorithm>
-#include <cctype>
 #include <fstream>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "cursorfile.h"
+#include "cursorname.h"
 
 namespace x11 {
 
@@ -17,18 +16,9 @@ namespace {
 
 constexpr int kPreviewScale = 3;
 
-// The program's own test of a cursor file's name.
-bool NamedAsCursor(std::string_view name) {
-    constexpr std::string_view kExtension = ".cur";
-    if (name.size() < kExtension.size()) return false;
-    return std::equal(kExtension.begin(), kExtension.end(), name.end() - kExtension.size(),
-                      [](char want, char c) {
-                          return want == std::tolower(static_cast<unsigned char>(c));
-                      });
-}
-
 Fl_Image* CursorFileImage(const char* name, uchar*, int) {
-    if (name == nullptr || !NamedAsCursor(name)) return nullptr;
+    // Named as the program takes cursor files, or not read at all.
+    if (name == nullptr || !IsCursorName(name)) return nullptr;
     // One byte past the longest cursor is enough to know a file is longer than any.
     std::ifstream in(name, std::ios::binary);
     std::vector<std::uint8_t> file(cursor::kLongestFile + 1);

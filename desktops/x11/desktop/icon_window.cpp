@@ -148,7 +148,9 @@ void IconWindow::mapped() {
     if (!dropTarget_) {
         dropTarget_ = std::make_unique<XdndTarget>(
             *this, [this] { return actions_.takesDrops && actions_.takesDrops(); },
-            [this](const std::string& uriList) { return actions_.drop && actions_.drop(uriList); });
+            [this](std::vector<std::string> files) {
+                return actions_.drop && actions_.drop(std::move(files));
+            });
     }
 }
 

@@ -23,7 +23,7 @@ struct IconActions {
     std::function<void()> click;        // a single click: the system menu
     std::function<void()> doubleClick;  // the platform asks the window to open
     std::function<bool()> takesDrops;
-    std::function<bool(const std::string& uriList)> drop;  // true when the drop was taken
+    std::function<bool(std::vector<std::string> files)> drop;  // true when the drop was taken
 };
 
 class IconWindow : public Fl_Double_Window {

@@ -1,10 +1,12 @@
 #include "uri_list.h"
 
 #include <algorithm>
-#include <cctype>
 #include <optional>
 
 namespace x11 {
+
+// A drop of thousands of files is read whole, every name decoded for the program to choose from:
+// each line is gone through once, and what lies between escapes is copied a run at a time.
 
 namespace {
 
@@ -18,26 +20,27 @@ int HexValue(char c) {
 // Nothing when an escape is broken or would put a NUL into the path.
 std::optional<std::string> PercentDecoded(std::string_view text) {
     std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '%') {
-            out += text[i];
-            continue;
-        }
-        if (i + 2 >= text.size()) return std::nullopt;
-        int hi = HexValue(text[i + 1]), lo = HexValue(text[i + 2]);
+    out.reserve(text.size());
+    for (std::size_t escape = text.find('%'); escape != std::string_view::npos;
+         escape = text.find('%')) {
+        out.append(text.substr(0, escape));
+        if (escape + 2 >= text.size()) return std::nullopt;
+        const int hi = HexValue(text[escape + 1]), lo = HexValue(text[escape + 2]);
         if (hi < 0 || lo < 0 || (hi == 0 && lo == 0)) return std::nullopt;
         out += static_cast<char>(hi * 16 + lo);
-        i += 2;
+        text.remove_prefix(escape + 3);
     }
+    out.append(text);
     return out;
 }
+
+// Schemes and host names are ASCII, compared as such whatever the locale.
+char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
     if (text.size() < prefix.size()) return false;
     for (std::size_t i = 0; i < prefix.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(text[i])) !=
-            std::tolower(static_cast<unsigned char>(prefix[i])))
-            return false;
+        if (AsciiLower(text[i]) != AsciiLower(prefix[i])) return false;
     return true;
 }
 
@@ -61,22 +64,21 @@ std::optional<std::string> LocalFile(std::string_view uri, std::string_view this
         rest.remove_prefix(slash);
     }
     if (!rest.starts_with('/')) return std::nullopt;
-    std::size_t end = rest.find_first_of("?#");
-    return PercentDecoded(rest.substr(0, end));
+    const auto end = std::find_if(rest.begin(), rest.end(), [](char c) { return c == '?' || c == '#'; });
+    return PercentDecoded(rest.substr(0, static_cast<std::size_t>(end - rest.begin())));
 }
 
-// No URI holds a raw control byte (RFC 3986 escapes them all); a line that does is not one, and a
-// NUL in it would cut the name short wherever the program reads it.
-bool HoldsControlByte(std::string_view line) {
-    return std::ranges::any_of(line, [](char c) {
-        const auto byte = static_cast<unsigned char>(c);
-        return byte < 0x20 || byte == 0x7F;
-    });
+bool IsControlByte(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < 0x20 || byte == 0x7F;
 }
 
-// The file a line of the list names, if it names one.
-std::optional<std::string> FileOfLine(std::string_view line, std::string_view thisHost) {
-    if (line.empty() || line.front() == '#' || HoldsControlByte(line)) return std::nullopt;
+// The file a line of the list names, if it names one. No URI holds a raw control byte (RFC 3986
+// escapes them all): a line that does is not one, and a NUL in it would cut the name short
+// wherever the program reads it.
+std::optional<std::string> FileOfLine(std::string_view line, bool holdsControlByte,
+                                      std::string_view thisHost) {
+    if (line.empty() || line.front() == '#' || holdsControlByte) return std::nullopt;
     if (line.front() == '/') return std::string(line);
     return LocalFile(line, thisHost);
 }
@@ -85,25 +87,22 @@ std::optional<std::string> FileOfLine(std::string_view line, std::string_view th
 
 std::vector<std::string> FilesOfUriList(std::string_view list, std::string_view thisHost) {
     std::vector<std::string> files;
+    files.reserve(static_cast<std::size_t>(std::count(list.begin(), list.end(), '\n')) + 1);
     while (!list.empty()) {
-        std::size_t end = list.find_first_of("\r\n");
-        std::string_view line = list.substr(0, end);
-        list.remove_prefix(end == std::string_view::npos ? list.size() : end + 1);
-        if (auto file = FileOfLine(line, thisHost)) files.push_back(std::move(*file));
+        // A line ends at its first CR or LF, which are control bytes themselves: one pass finds
+        // both its end and whether another control byte stands in it.
+        std::size_t end = 0;
+        bool control = false;
+        for (; end < list.size(); ++end) {
+            if (!IsControlByte(list[end])) continue;
+            if (list[end] == '\r' || list[end] == '\n') break;
+            control = true;
+        }
+        if (auto file = FileOfLine(list.substr(0, end), control, thisHost))
+            files.push_back(std::move(*file));
+        list.remove_prefix(end == list.size() ? end : end + 1);
     }
     return files;
-}
-
-// From the end, so that a long list costs only its last lines.
-std::optional<std::string> LastFileOfUriList(std::string_view list, std::string_view thisHost) {
-    while (!list.empty()) {
-        const std::size_t start = list.find_last_of("\r\n");
-        const std::string_view line =
-            start == std::string_view::npos ? list : list.substr(start + 1);
-        list.remove_suffix(start == std::string_view::npos ? list.size() : list.size() - start);
-        if (auto file = FileOfLine(line, thisHost)) return file;
-    }
-    return std::nullopt;
 }
 
 }  // namespace x11

@@ -5,13 +5,9 @@
 #include <FL/Fl_Window.H>
 #include <FL/x.H>
 
-#include <unistd.h>
-
 #include <X11/Xutil.h>
 
-#include <algorithm>
 #include <cctype>
-#include <climits>
 #include <cstdint>
 #include <utility>
 
@@ -21,18 +17,12 @@
 #include "end_signals.h"
 #include "resources.h"
 #include "toolkit_preferences.h"
-#include "uri_list.h"
 
 namespace x11 {
 
 namespace {
 
 constexpr double kSettleRetrySeconds = 0.01;
-
-std::string HostName() {
-    char name[HOST_NAME_MAX + 1] = {};
-    return ::gethostname(name, sizeof name - 1) == 0 ? std::string(name) : std::string();
-}
 
 // Asked to end, the program must get back to its message loop: what is open closes, and from
 // then on nothing opens (see ending()), so that each loop has only its window to wait for.
@@ -64,9 +54,10 @@ void ClassMenus(void*) {
 // anew when cut), are made anew by name, and so is the guardian's.
 X11Desktop::X11Desktop(std::string displayName, std::unique_ptr<Guardian> guardian,
                        Instance* instance)
-    : guardian_(std::move(guardian)), instance_(instance), displayName_(std::move(displayName)),
-      server_(ServerOf(ConnectionNumber(fl_display))), replacer_(displayName_, server_),
-      initialShape_(ThemeArrowShape(fl_display)) {
+    : RealDesktop(ThemeArrowShape(fl_display),
+                  "MOXEL could not put the new arrow in place on this X display."),
+      guardian_(std::move(guardian)), instance_(instance), displayName_(std::move(displayName)),
+      server_(ServerOf(ConnectionNumber(fl_display))), replacer_(displayName_, server_) {
     KeepToolkitPreferencesInMemory();  // before any widget of ours asks FLTK for its options
     if (server_ && guardian_) guardian_->serverIs(*server_);
     signalFd_ = WatchEndSignals();
@@ -183,11 +174,6 @@ void X11Desktop::arrowSettled() {
     arrowNotInPlace();
 }
 
-void X11Desktop::arrowNotInPlace() {
-    messageBox(0, "MOXEL could not put the new arrow in place on this X display.", "WARNING",
-               MB_ICONSTOP);
-}
-
 // A watch whose connection is lost (killed, say) is opened anew, as the arrow's connection is,
 // while an arrow of ours is in place to follow; otherwise the next change opens it.
 void X11Desktop::OnArrowInView(int fd, void* data) {
@@ -215,7 +201,7 @@ void X11Desktop::yield() {
     CloseMenuAndDialogs();
 }
 
-bool X11Desktop::ending() { return EndSignalArrived() || yielded_; }
+bool X11Desktop::endAsked() const { return EndSignalArrived() || yielded_; }
 
 X11Desktop::Icon& X11Desktop::iconFor(HWND hwnd, const layer::IconResource* image,
                                       std::string_view title) {
@@ -223,39 +209,14 @@ X11Desktop::Icon& X11Desktop::iconFor(HWND hwnd, const layer::IconResource* imag
     if (!icon.window) {
         IconActions actions;
         actions.click = [this, hwnd] { showMenu(hwnd); };
-        actions.doubleClick = [this, hwnd] { posted_ |= user_ && user_->doubleClickIcon(hwnd); };
+        actions.doubleClick = [this, hwnd] { iconDoubleClicked(hwnd); };
         actions.takesDrops = [this, hwnd] { return takesDropsNow(hwnd); };
-        actions.drop = [this, hwnd](const std::string& uriList) { return dropped(hwnd, uriList); };
+        actions.drop = [this, hwnd](std::vector<std::string> files) {
+            return dropTaken(hwnd, std::move(files));
+        };
         icon.window = std::make_unique<IconWindow>(image, std::string(title), std::move(actions));
     }
     return icon;
-}
-
-// A drop is taken only while the program waits for its user, as the platform's shell hands drops
-// over between the program's messages. While one of its dialogs is open (a message box, the Open
-// dialog) the source is refused at once and shows the user so, rather than taking a drop that
-// nothing would apply.
-bool X11Desktop::takesDropsNow(HWND hwnd) {
-    auto it = icons_.find(hwnd);
-    return it != icons_.end() && it->second.takesDrops && user_ != nullptr && !ending();
-}
-
-// True when the program is handed the drop, now or when it next waits.
-bool X11Desktop::dropped(HWND hwnd, const std::string& uriList) {
-    // The program applies only the last file of a drop, so only that one is read from the list
-    // and handed over.
-    std::optional<std::string> last = LastFileOfUriList(uriList, HostName());
-    if (!last || ending()) return false;
-    std::vector<std::string> files{std::move(*last)};
-    // The data of a drop taken comes a moment after it: if the wait has ended meanwhile, for
-    // something else the user did, the drop waits for the next one.
-    if (user_ == nullptr) {
-        pendingDrop_ = PendingDrop{hwnd, std::move(files)};
-        return true;
-    }
-    const bool posted = user_->dropFiles(hwnd, std::move(files));
-    posted_ |= posted;
-    return posted;
 }
 
 void X11Desktop::windowShown(HWND hwnd, std::string_view title, layer::ShowState state,
@@ -294,8 +255,6 @@ bool X11Desktop::setTopmost(HWND hwnd, bool topmost) {
     return true;
 }
 
-void X11Desktop::acceptDrops(HWND hwnd) { icons_[hwnd].takesDrops = true; }
-
 void X11Desktop::beginMove(HWND hwnd) {
     auto it = icons_.find(hwnd);
     if (it != icons_.end() && it->second.window && it->second.window->shown())
@@ -304,8 +263,7 @@ void X11Desktop::beginMove(HWND hwnd) {
 
 // The system menu as the layer holds it: grayed items cannot be picked, a check shows as one.
 void X11Desktop::showMenu(HWND hwnd) {
-    if (ending()) return;
-    const layer::Menu* menu = user_ ? user_->systemMenuOf(hwnd) : nullptr;
+    const layer::Menu* menu = menuToShow(hwnd);
     auto it = icons_.find(hwnd);
     if (menu == nullptr || it == icons_.end() || !it->second.window) return;
     IconWindow& window = *it->second.window;
@@ -338,20 +296,17 @@ void X11Desktop::showMenu(HWND hwnd) {
     Fl::remove_timeout(ClassMenus);
     window.ownWindowClosed();
     if (picked == nullptr || !picked->active()) return;
-    auto id = static_cast<UINT>(reinterpret_cast<std::uintptr_t>(picked->user_data()));
-    posted_ |= user_ != nullptr && user_->chooseSystemMenuItem(hwnd, id);
+    menuItemPicked(hwnd, static_cast<UINT>(reinterpret_cast<std::uintptr_t>(picked->user_data())));
 }
 
-// Once the end has begun no dialog is shown: each gives what closing it would give.
-int X11Desktop::messageBox(HWND, std::string_view text, std::string_view caption, UINT style) {
-    if (ending()) return IDOK;
+int X11Desktop::showMessageBox(HWND, std::string_view text, std::string_view caption,
+                               UINT style) {
     const int answer = ShowMessageBox(text, caption, style);
     ownWindowClosed();
     return answer;
 }
 
-layer::OpenDialogAnswer X11Desktop::openDialog(const layer::OpenDialogRequest& request) {
-    if (ending()) return {layer::OpenDialogAnswer::Kind::Cancelled, {}, 0};
+layer::OpenDialogAnswer X11Desktop::showOpenDialog(const layer::OpenDialogRequest& request) {
     layer::OpenDialogAnswer answer = ShowOpenDialog(request);
     ownWindowClosed();
     return answer;
@@ -362,65 +317,52 @@ void X11Desktop::ownWindowClosed() {
         if (icon.window && icon.window->shown()) icon.window->ownWindowClosed();
 }
 
-// The arrow written back as it was found puts the theme's own cursors back, not a copy.
-void X11Desktop::arrowRedrawn(std::span<const BYTE> shape) {
-    bool original = std::equal(shape.begin(), shape.end(), initialShape_.begin(), initialShape_.end());
-    if (original) {
-        // Until the theme's arrow is surely back, a guardian told 'changed' stays so and puts it
-        // back when we end: a failure here needs no word to the user.
-        // Left alone, the arrow in place is the other MOXEL's, and none of ours.
-        if (const ArrowChange change = replacer_.restoreOriginal();
-            change == ArrowChange::Made || change == ArrowChange::LeftAlone) {
-            oursMayBeInPlace_ = false;
-            if (guardian_) guardian_->arrowOriginal();
-        }
-        watchArrowConnection();
-        if (watch_) watch_->follow(replacer_.inPlace());
-        return;
-    }
-    if (yielded_) return;  // another MOXEL's to change
+void X11Desktop::tellGuardian(bool oursMayBeInPlace) {
+    if (!guardian_) return;
+    if (oursMayBeInPlace)
+        guardian_->arrowChanged();
+    else
+        guardian_->arrowOriginal();
+}
+
+// The theme's own cursors put back, not a copy. Left alone, the arrow in place is the other
+// MOXEL's, and none of ours.
+bool X11Desktop::putOriginalArrow() {
+    const ArrowChange change = replacer_.restoreOriginal();
+    watchArrowConnection();
+    if (watch_) watch_->follow(replacer_.inPlace());
+    return change == ArrowChange::Made || change == ArrowChange::LeftAlone;
+}
+
+// Sent without waiting: the server's word on it comes through the connection's descriptor, and a
+// change that failed is told then.
+bool X11Desktop::putArrow(std::span<const BYTE> shape) {
     startWatch();
-    // Told before the change, so that the guardian restores however soon after it we are killed.
-    if (guardian_) guardian_->arrowChanged();
-    // Sent without waiting: the server's word on it comes through the connection's descriptor,
-    // and a change that failed is told then.
     const ArrowChange change = replacer_.send(shape);
     watchArrowConnection();
     if (watch_) watch_->follow(replacer_.inPlace());
-    if (change != ArrowChange::NotMade) {
-        oursMayBeInPlace_ = true;
-        // An arrow in view with no name is reached only once it is looked at.
-        lookAgain_ = true;
-        if (!Fl::has_timeout(SettleLater, this)) Fl::add_timeout(kSettleRetrySeconds, SettleLater, this);
-        return;
-    }
-    // The arrow is what it was, and so is what the guardian knows.
-    if (!oursMayBeInPlace_ && guardian_) guardian_->arrowOriginal();
-    arrowNotInPlace();
+    if (change == ArrowChange::NotMade) return false;
+    // An arrow in view with no name is reached only once it is looked at.
+    lookAgain_ = true;
+    if (!Fl::has_timeout(SettleLater, this)) Fl::add_timeout(kSettleRetrySeconds, SettleLater, this);
+    return true;
 }
 
-// Returns once the user has done something the program hears of; false once the program is
-// asked to end, so that its window is destroyed and the arrow put back.
-bool X11Desktop::waitForUser(layer::User& user) {
-    user_ = &user;
-    posted_ = false;
-    if (pendingDrop_ && !ending()) {
-        PendingDrop drop = std::move(*pendingDrop_);
-        pendingDrop_.reset();
-        posted_ = user.dropFiles(drop.hwnd, std::move(drop.files));
-    }
-    while (!posted_) {
-        if (ending() || (Fl::first_window() == nullptr && icons_.empty())) break;
-        Fl::wait(1e20);
-    }
-    user_ = nullptr;
+// Asked to end, or with no window of ours left, the program is told the user has gone, so that
+// its window is destroyed and the arrow put back.
+bool X11Desktop::handleNextEvent() {
+    if (Fl::first_window() == nullptr && icons_.empty()) return false;
+    Fl::wait(1e20);
+    return true;
+}
+
+void X11Desktop::waitEnded() {
     if (yielded_ && !yieldTold_ && !EndSignalArrived()) {
         yieldTold_ = true;
         ShowMessageBox("Another MOXEL now runs on this display and changes its arrow: this one "
                        "ends.",
                        "WARNING", MB_ICONEXCLAMATION);
     }
-    return posted_;
 }
 
 }  // namespace x11

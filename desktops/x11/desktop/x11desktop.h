@@ -1,5 +1,6 @@
 // The X11 desktop: the program's window as an icon on a real X display, its menu and dialogs
-// through FLTK, and the arrow of every X client replaced through XFixes.
+// through FLTK, and the arrow of every X client replaced through XFixes. What every real desktop
+// must do is RealDesktop's.
 #pragma once
 
 #include <X11/Xlib.h>
@@ -12,15 +13,15 @@
 
 #include "arrow_replace.h"
 #include "arrow_watch.h"
-#include "desktop.h"
 #include "guardian.h"
 #include "icon_window.h"
 #include "instance.h"
+#include "real_desktop.h"
 #include "renewal_pace.h"
 
 namespace x11 {
 
-class X11Desktop : public layer::Desktop {
+class X11Desktop : public real::RealDesktop {
 public:
     // On FLTK's display, which is open. The guardian, if any, is told whose arrow is in place.
     // `instance`, if any, is this MOXEL's hold on the display (it outlives the desktop): once
@@ -29,8 +30,6 @@ public:
                Instance* instance = nullptr);
     ~X11Desktop() override;
 
-    // The arrow as the display shows it now, as the machine's system arrow.
-    const std::vector<BYTE>& initialArrow() const { return initialShape_; }
     // A change of the arrow was sent whose outcome the server has not told yet: FLTK's loop reads
     // it when it comes.
     bool arrowChangePending() const { return replacer_.pending(); }
@@ -39,26 +38,27 @@ public:
                      const layer::IconResource* icon) override;
     void windowDestroyed(HWND) override;
     bool setTopmost(HWND, bool topmost) override;
-    void acceptDrops(HWND) override;
     void beginMove(HWND) override;
-    int messageBox(HWND owner, std::string_view text, std::string_view caption,
-                   UINT style) override;
-    layer::OpenDialogAnswer openDialog(const layer::OpenDialogRequest&) override;
-    void arrowRedrawn(std::span<const BYTE> shape) override;
-    bool waitForUser(layer::User& user) override;
 
 private:
+    bool endAsked() const override;
+    int showMessageBox(HWND owner, std::string_view text, std::string_view caption,
+                       UINT style) override;
+    layer::OpenDialogAnswer showOpenDialog(const layer::OpenDialogRequest&) override;
+    bool handleNextEvent() override;
+    void waitEnded() override;
+    bool putArrow(std::span<const BYTE> shape) override;
+    bool putOriginalArrow() override;
+    bool arrowOursToChange() const override { return !yielded_; }
+    void tellGuardian(bool oursMayBeInPlace) override;
+
     struct Icon {
         std::unique_ptr<IconWindow> window;
         bool topmost = false;
-        bool takesDrops = false;
     };
 
     Icon& iconFor(HWND hwnd, const layer::IconResource* image, std::string_view title);
     void showMenu(HWND hwnd);
-    bool takesDropsNow(HWND hwnd);
-    bool dropped(HWND hwnd, const std::string& uriList);
-    bool ending();
     static void OnArrowInView(int fd, void* desktop);
     static void OnArrowConnection(int fd, void* desktop);
     static void PrepareArrow(void* desktop);
@@ -71,7 +71,6 @@ private:
     void arrowSettled();
     void serveWatch();
     void renewArrow();
-    void arrowNotInPlace();
     void ownWindowClosed();
 
     std::unique_ptr<Guardian> guardian_;
@@ -87,16 +86,7 @@ private:
     // asked to reach, or to renew, meanwhile.
     bool lookAgain_ = false, renewAsked_ = false;
     RenewalPace renewalPace_;
-    std::vector<BYTE> initialShape_;
-    bool oursMayBeInPlace_ = false;  // cursors of ours may be in place: the guardian restores
-    layer::User* user_ = nullptr;    // while the program waits for its user
     std::map<HWND, Icon> icons_;
-    struct PendingDrop {
-        HWND hwnd;
-        std::vector<std::string> files;
-    };
-    std::optional<PendingDrop> pendingDrop_;
-    bool posted_ = false;
     int signalFd_ = -1;
     int arrowFd_ = -1;  // the replacer's connection, watched for the outcome of changes
 };

@@ -3,14 +3,18 @@
 #include <FL/Fl.H>
 #include <FL/x.H>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <iterator>
 #include <utility>
 
 #include <X11/Xatom.h>
 #include <X11/extensions/Xfixes.h>
 
+#include "uri_list.h"
 #include "xerror_trap.h"
 #include "xproperty.h"
 
@@ -34,6 +38,12 @@ constexpr SelectionRead::Limits kLimits{kMaxListBytes, 10s, 20s};
 constexpr const char* kTypes[] = {"text/uri-list", "text/plain;charset=utf-8", "UTF8_STRING",
                                   "text/plain"};
 
+// The host a file URI must name, if any, to be a file of this machine's.
+std::string HostName() {
+    char name[HOST_NAME_MAX + 1] = {};
+    return ::gethostname(name, sizeof name - 1) == 0 ? std::string(name) : std::string();
+}
+
 XClientMessageEvent Message(Window to, Atom type) {
     XClientMessageEvent message{};
     message.type = ClientMessage;
@@ -47,7 +57,7 @@ XClientMessageEvent Message(Window to, Atom type) {
 }  // namespace
 
 XdndTarget::XdndTarget(Fl_Window& window, std::function<bool()> takesDrops,
-                       std::function<bool(const std::string&)> drop)
+                       std::function<bool(std::vector<std::string>)> drop)
     : takesDrops_(std::move(takesDrops)), drop_(std::move(drop)) {
     const char* names[] = {"XdndEnter",     "XdndPosition",   "XdndStatus",   "XdndLeave",
                            "XdndDrop",      "XdndFinished",   "XdndSelection", "XdndTypeList",
@@ -151,7 +161,7 @@ void XdndTarget::forget() {
     drag_.reset();
     fetch_ = Fetch::NotAsked;
     stale_ = false;
-    GiveBack(data_);
+    std::vector<std::string>().swap(files_);
 }
 
 // A new drag ends the one before: a drop of it that still waits for its data is not taken.
@@ -228,7 +238,8 @@ void XdndTarget::read(SelectionRead::Outcome outcome, std::string data) {
     using Outcome = SelectionRead::Outcome;
     if (outcome == Outcome::Came && !(stale_ && !atDrop)) {
         fetch_ = Fetch::Came;
-        data_ = std::move(data);
+        files_ = FilesOfUriList(data, HostName());
+        GiveBack(data);
         if (drag_->dropped) take();
         return;
     }
@@ -246,11 +257,9 @@ void XdndTarget::ask(Time time, Fetch as) {
 }
 
 void XdndTarget::take() {
-    std::string data;
-    data.swap(data_);
-    const bool taken = drop_(data);
-    GiveBack(data);
-    finish(taken);
+    std::vector<std::string> files;
+    files.swap(files_);
+    finish(drop_(std::move(files)));
 }
 
 void XdndTarget::status(bool accept) {

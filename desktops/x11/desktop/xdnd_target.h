@@ -23,9 +23,11 @@ namespace x11 {
 class XdndTarget {
 public:
     // For the window, which must be shown. `takesDrops`: whether the window takes a drop now.
-    // `drop` hands a drop's data over and says whether it was taken.
+    // `drop` hands a drop's files over, every local file its list names, and says whether it was
+    // taken. They are read from the list as it comes, while the drag hovers as a rule, so that a
+    // long list costs the drop itself nothing more.
     XdndTarget(Fl_Window& window, std::function<bool()> takesDrops,
-               std::function<bool(const std::string&)> drop);
+               std::function<bool(std::vector<std::string> files)> drop);
     ~XdndTarget();
     XdndTarget(const XdndTarget&) = delete;
     XdndTarget& operator=(const XdndTarget&) = delete;
@@ -64,7 +66,7 @@ private:
     void forget();
 
     std::function<bool()> takesDrops_;
-    std::function<bool(const std::string&)> drop_;
+    std::function<bool(std::vector<std::string>)> drop_;
     Window xid_ = None;
     int fixesEventBase_ = -1;  // none: nothing is asked for early, having no word of owner changes
     Atom enter_, position_, status_, leave_, drop_message_, finished_, selection_, typeList_, copy_;
@@ -73,7 +75,7 @@ private:
     std::optional<Drag> drag_;
     Fetch fetch_ = Fetch::NotAsked;
     bool stale_ = false;  // the selection changed owner since the data was asked for
-    std::string data_;
+    std::vector<std::string> files_;  // of the data that came
 };
 
 }  // namespace x11
