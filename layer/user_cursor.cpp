@@ -9,15 +9,13 @@ using layer::Service;
 using layer::Sys;
 
 namespace {
-bool IsResourceNumber(LPCSTR name, WORD number) {
-    return reinterpret_cast<std::uintptr_t>(name) == number;
-}
+bool IsResourceNumber(LPCSTR name) { return reinterpret_cast<std::uintptr_t>(name) <= 0xFFFF; }
 }  // namespace
 
 // The system's cursors belong to no instance; of those, only the arrow exists here.
 HCURSOR WINAPI LoadCursor(HINSTANCE hinst, LPCSTR lpszCursor) {
     layer::System& sys = Sys();
-    if (hinst != 0 || !IsResourceNumber(lpszCursor, 32512) ||
+    if (hinst != 0 || lpszCursor != IDC_ARROW ||
         sys.machine().fails(Service::LoadCursor))
         return 0;
     return sys.arrowCursor;
@@ -38,7 +36,7 @@ int WINAPI ShowCursor(BOOL fShow) {
 // The program's own icons are those its resources registered by name.
 HICON WINAPI LoadIcon(HINSTANCE hinst, LPCSTR lpszIcon) {
     if (lpszIcon == nullptr) return 0;
-    if (hinst == 0) return IsResourceNumber(lpszIcon, 32512) ? layer::StockIconHandle() : 0;
-    if (reinterpret_cast<std::uintptr_t>(lpszIcon) <= 0xFFFF) return 0;
+    if (hinst == 0) return lpszIcon == IDI_APPLICATION ? layer::StockIconHandle() : 0;
+    if (IsResourceNumber(lpszIcon)) return 0;
     return layer::FindIconResource(lpszIcon);
 }
