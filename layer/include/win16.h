@@ -88,6 +88,8 @@ typedef NearPtr<char> NPSTR;
 // ---- KERNEL ----
 
 DWORD WINAPI GetVersion(void);
+// A line for a debugger to show; the layer's trace shows it (see the README), or nothing does.
+void WINAPI OutputDebugString(LPCSTR lpszOutputString);
 
 #define LMEM_FIXED 0x0000
 #define LMEM_ZEROINIT 0x0040
