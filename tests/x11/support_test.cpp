@@ -5,10 +5,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include "named_cases.h"
 #include "probe.h"
@@ -56,6 +59,102 @@ TEST(XServer, EachGetsAFreeDisplayAndEndsWhenStoppedOrDestroyed) {
         EXPECT_TRUE(xtest::OpenDisplay(second.display())) << "the other server goes on";
     }
     EXPECT_TRUE(Reaped(secondPid));
+}
+
+// MOXEL_TEST_DISPLAYS read: FIRST-LAST or N, or nothing for any free display.
+struct RangeCase {
+    const char* name;
+    const char* text;
+    std::optional<xtest::DisplayRange> range;
+    bool refused;
+};
+
+class TestDisplays : public testing::TestWithParam<RangeCase> {};
+
+TEST_P(TestDisplays, AreARangeOrAnyOrRefused) {
+    std::string error;
+    EXPECT_EQ(xtest::ParseTestDisplays(GetParam().text, error), GetParam().range);
+    EXPECT_EQ(!error.empty(), GetParam().refused) << error;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, TestDisplays,
+    testing::Values(RangeCase{"unset", nullptr, std::nullopt, false},
+                    RangeCase{"empty", "", std::nullopt, false},
+                    RangeCase{"range", "100-199", xtest::DisplayRange{100, 199}, false},
+                    RangeCase{"one", "42", xtest::DisplayRange{42, 42}, false},
+                    RangeCase{"theLast", "59535", xtest::DisplayRange{59535, 59535}, false},
+                    RangeCase{"pastTheLast", "59536", std::nullopt, true},
+                    RangeCase{"backwards", "199-100", std::nullopt, true},
+                    RangeCase{"notANumber", ":100", std::nullopt, true},
+                    RangeCase{"openEnded", "100-", std::nullopt, true},
+                    RangeCase{"negative", "-5", std::nullopt, true},
+                    RangeCase{"tooLong", "0000000001", std::nullopt, true}),
+    named_cases::ByName());
+
+// MOXEL_TEST_DISPLAYS set for as long as this lives, then as it was.
+class DisplaysSet {
+public:
+    explicit DisplaysSet(const std::string& value) {
+        if (const char* before = std::getenv("MOXEL_TEST_DISPLAYS")) before_ = before;
+        ::setenv("MOXEL_TEST_DISPLAYS", value.c_str(), 1);
+    }
+    ~DisplaysSet() {
+        if (before_) ::setenv("MOXEL_TEST_DISPLAYS", before_->c_str(), 1);
+        else ::unsetenv("MOXEL_TEST_DISPLAYS");
+    }
+    DisplaysSet(const DisplaysSet&) = delete;
+    DisplaysSet& operator=(const DisplaysSet&) = delete;
+
+private:
+    std::optional<std::string> before_;
+};
+
+// Two numbers in a row that no server answers at and no socket names, far above what servers
+// usually take; 0 when none are found.
+int TwoFreeDisplays() {
+    auto free = [](int n) {
+        return !xtest::OpenDisplay(":" + std::to_string(n)) &&
+               ::access(("/tmp/.X11-unix/X" + std::to_string(n)).c_str(), F_OK) != 0;
+    };
+    for (int n = 5000 + static_cast<int>(::getpid() % 1000) * 2; n < 7000; n += 2)
+        if (free(n) && free(n + 1)) return n;
+    return 0;
+}
+
+TEST(XServer, TakesOnlyTheDisplaysItIsGivenAndOneAnotherHasNot) {
+    const int n = TwoFreeDisplays();
+    ASSERT_NE(n, 0) << "no two free displays";
+    const std::string first = ":" + std::to_string(n), second = ":" + std::to_string(n + 1);
+    std::unique_ptr<xtest::XServer> alone;
+    {
+        DisplaysSet displays(std::to_string(n));
+        alone = std::make_unique<xtest::XServer>();
+    }
+    ASSERT_TRUE(alone->ok()) << alone->error();
+    EXPECT_EQ(alone->display(), first);
+    {
+        // The first number is taken: the second server goes on to the next.
+        DisplaysSet displays(std::to_string(n) + "-" + std::to_string(n + 1));
+        xtest::XServer next;
+        ASSERT_TRUE(next.ok()) << next.error();
+        EXPECT_EQ(next.display(), second);
+    }
+    {
+        DisplaysSet displays(std::to_string(n));
+        xtest::XServer none;
+        EXPECT_FALSE(none.ok());
+        EXPECT_EQ(none.error(), "no display of MOXEL_TEST_DISPLAYS=" + std::to_string(n) +
+                                    " was free within 10 s: another server had each one tried");
+    }
+    {
+        DisplaysSet displays("a few");
+        xtest::XServer refused;
+        EXPECT_FALSE(refused.ok());
+        EXPECT_NE(refused.error().find("MOXEL_TEST_DISPLAYS is \"a few\""), std::string::npos)
+            << refused.error();
+    }
+    EXPECT_TRUE(xtest::OpenDisplay(first)) << "the first server goes on";
 }
 
 // ---- Process ----
