@@ -76,8 +76,10 @@ Process& LiveDesktop::start(std::vector<std::string> argv, int screen,
     std::vector<std::string> all = SessionEnvironment(displayOf(screen));
     all.emplace_back("NO_AT_BRIDGE=1");  // GTK's accessibility bus, which no test has
     all.insert(all.end(), env.begin(), env.end());
+    const std::string name = argv.empty() ? "" : argv.front();
     processes_.push_back(std::make_unique<Process>(std::move(argv), std::move(all),
                                                    ProcessOptions{Output::Discarded}));
+    session.clients.watch(*processes_.back(), name);
     return *processes_.back();
 }
 
@@ -101,7 +103,7 @@ std::string LiveDesktop::startOpenbox(int screen) {
             x11::ErrorTrap trap(dpy);
             return x11::ReadProperty(dpy, probe, wmState, wmState).has_value();
         },
-        kBound);
+        kBound, session.clients);
     XDestroyWindow(dpy, probe);
     XSync(dpy, False);
     return served ? "" : "Openbox did not serve screen " + std::to_string(screen);
@@ -113,7 +115,9 @@ std::string LiveDesktop::startI3() {
     Process& i3 = start({"i3", "-c", folder_ + "/i3"});
     if (!i3.started()) return i3.error();
     if (!session.windowManagerServes(kBound)) return "i3 did not start";
-    if (WaitForWindow(display(), "i3bar for output screen", kBound) == 0) return "i3bar did not show";
+    if (WaitForWindow(display(), "i3bar for output screen", kBound,
+                      [this] { return session.clients.allLive(); }) == 0)
+        return "i3bar did not show";
     return "";
 }
 
@@ -150,7 +154,7 @@ std::string LiveDesktop::settingsSay(const std::string& theme, int size) {
                 std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
             return now.theme == theme && now.size == size;
         },
-        kBound);
+        kBound, session.clients);
     return told ? "" : "the settings never said " + theme + " at " + std::to_string(size);
 }
 
@@ -167,7 +171,8 @@ std::string LiveDesktop::mergeResources(const std::string& lines) {
 
 Spot LiveDesktop::spot(const std::string& name, const std::string& title, int screen) {
     if (title.empty()) return Spot{name, screen, 0};
-    return Spot{name, screen, WaitForWindow(displayOf(screen), title, kBound)};
+    return Spot{name, screen, WaitForWindow(displayOf(screen), title, kBound,
+                                            [this] { return session.clients.allLive(); })};
 }
 
 std::optional<CursorImage> LiveDesktop::read(const Spot& spot) {
@@ -189,7 +194,7 @@ std::optional<CursorImage> LiveDesktop::readUntil(
     const Spot& spot, const std::function<bool(const CursorImage&)>& wanted,
     std::chrono::milliseconds timeout) {
     std::optional<CursorImage> seen;
-    Eventually([&] { return (seen = read(spot)) && wanted(*seen); }, timeout);
+    Eventually([&] { return (seen = read(spot)) && wanted(*seen); }, timeout, session.clients);
     return seen;
 }
 
@@ -241,7 +246,7 @@ std::string LiveDesktop::pickClose() {
             }
             return menu != 0;
         },
-        5s);
+        5s, session.clients);
     if (menu == 0) return "moxel's menu did not open";
     // The menu closes on the key going down: the key coming up finds no window, and xdotool's
     // status says so. Whether the pick was taken, moxel's end tells.
