@@ -90,23 +90,9 @@ std::string LiveDesktop::startOpenbox(int screen) {
     if (!openbox.started()) return openbox.error();
     DisplayPtr connection = OpenDisplay(displayOf(screen));
     if (!connection) return "cannot open " + displayOf(screen);
-    Display* dpy = connection.get();
-    const Window root = DefaultRootWindow(dpy);
-    const Window probe = XCreateSimpleWindow(dpy, root, 0, 0, 10, 10, 0, 0, 0);
-    XMapWindow(dpy, probe);
-    const Atom wmState = XInternAtom(dpy, "WM_STATE", False);
-    const Atom nudge = XInternAtom(dpy, "XTEST_NUDGE", False);
-    const bool served = Eventually(
-        [&] {
-            // Openbox may leave what came before it has started unread until something new does.
-            XChangeProperty(dpy, root, nudge, XA_STRING, 8, PropModeReplace, nullptr, 0);
-            x11::ErrorTrap trap(dpy);
-            return x11::ReadProperty(dpy, probe, wmState, wmState).has_value();
-        },
-        kBound, session.clients);
-    XDestroyWindow(dpy, probe);
-    XSync(dpy, False);
-    return served ? "" : "Openbox did not serve screen " + std::to_string(screen);
+    return TakesAWindowIntoItsCare(connection.get(), kBound, session.clients)
+               ? ""
+               : "Openbox did not serve screen " + std::to_string(screen);
 }
 
 std::string LiveDesktop::startI3() {
@@ -196,6 +182,42 @@ std::optional<CursorImage> LiveDesktop::readUntil(
     std::optional<CursorImage> seen;
     Eventually([&] { return (seen = read(spot)) && wanted(*seen); }, timeout, session.clients);
     return seen;
+}
+
+std::vector<std::optional<CursorImage>> LiveDesktop::readEach(const std::vector<Spot>& spots,
+                                                                std::string& missing) {
+    std::vector<std::optional<CursorImage>> seen;
+    for (const Spot& spot : spots) {
+        seen.push_back(readUntil(spot, [](const CursorImage&) { return true; }));
+        if (!seen.back()) missing += (missing.empty() ? "" : ", ") + spot.name;
+    }
+    return seen;
+}
+
+std::string LiveDesktop::showEach(const std::vector<Spot>& spots, const cursorart::Art& art,
+                                  const std::string& when) {
+    auto shows = [&](const CursorImage& image) { return ShowsArt(image, art); };
+    std::string wrong;
+    for (const Spot& spot : spots) {
+        const auto seen = readUntil(spot, shows);
+        if (!seen || !shows(*seen))
+            wrong += when + ", over " + spot.name + ": " + Describe(seen);
+    }
+    return wrong;
+}
+
+std::string LiveDesktop::showEachAgain(const std::vector<Spot>& spots,
+                                       const std::vector<std::optional<CursorImage>>& before,
+                                       const std::string& when) {
+    std::string wrong;
+    for (std::size_t i = 0; i < spots.size() && i < before.size(); ++i) {
+        if (!before[i]) continue;
+        const auto seen = readUntil(spots[i], [&](const CursorImage& image) { return image == before[i]; });
+        if (seen != before[i])
+            wrong += when + ", over " + spots[i].name + " now " + Describe(seen) + "before " +
+                     Describe(before[i]);
+    }
+    return wrong;
 }
 
 std::string LiveDesktop::startMoxel(const std::vector<std::string>& args) {

@@ -409,8 +409,14 @@ bool MoxelSession::windowManagerServes(std::chrono::milliseconds timeout) {
     const bool announced = Eventually(
         [&] { return Property(dpy, root, "_NET_SUPPORTING_WM_CHECK", XA_WINDOW).size() == 1; },
         timeout, clients);
-    if (!announced) return false;
-    // A window manager takes a window it manages into its care by giving it a WM_STATE.
+    return announced && TakesAWindowIntoItsCare(dpy, timeout, clients);
+}
+
+// A window manager takes a window it manages into its care by giving it a WM_STATE. One may leave
+// what came before it had started unread until something new comes (Openbox does): a change to a
+// property of the root nudges it.
+bool TakesAWindowIntoItsCare(Display* dpy, std::chrono::milliseconds timeout, const Clients& clients) {
+    const Window root = DefaultRootWindow(dpy);
     const Window window = XCreateSimpleWindow(dpy, root, 0, 0, 10, 10, 0, 0, 0);
     XMapWindow(dpy, window);
     const Atom wmState = XInternAtom(dpy, "WM_STATE", False);
@@ -418,6 +424,7 @@ bool MoxelSession::windowManagerServes(std::chrono::milliseconds timeout) {
     const bool served = Eventually(
         [&] {
             XChangeProperty(dpy, root, nudge, XA_STRING, 8, PropModeReplace, nullptr, 0);
+            x11::ErrorTrap trap(dpy);
             return x11::ReadProperty(dpy, window, wmState, wmState).has_value();
         },
         timeout, clients);

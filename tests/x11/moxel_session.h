@@ -97,6 +97,10 @@ private:
     XIOErrorHandler before_;
 };
 
+// Whether a window manager on the display's default screen takes a new window of ours into its care
+// within `timeout`.
+bool TakesAWindowIntoItsCare(Display* dpy, std::chrono::milliseconds timeout, const Clients& clients);
+
 class MoxelSession {
 public:
     // Its waits on what a client is to show (the icon, a menu, a box, the chooser, the probe's
