@@ -117,15 +117,11 @@ private:
     std::optional<std::string> before_;
 };
 
-// Two numbers in a row that no server answers at and no socket names, far above what servers
-// usually take; 0 when none are found.
+// Two displays in a row that no server has, far above what servers usually take; 0 when none are
+// found.
 int TwoFreeDisplays() {
-    auto free = [](int n) {
-        return !xtest::OpenDisplay(":" + std::to_string(n)) &&
-               ::access(("/tmp/.X11-unix/X" + std::to_string(n)).c_str(), F_OK) != 0;
-    };
     for (int n = 5000 + static_cast<int>(::getpid() % 1000) * 2; n < 7000; n += 2)
-        if (free(n) && free(n + 1)) return n;
+        if (!xtest::DisplayInUse(n) && !xtest::DisplayInUse(n + 1)) return n;
     return 0;
 }
 

@@ -98,6 +98,10 @@ std::optional<DisplayRange> ParseTestDisplays(const char* text, std::string& err
     return std::nullopt;
 }
 
+bool DisplayInUse(int number) {
+    return SocketFileOf(std::to_string(number)) || OpenDisplay(":" + std::to_string(number));
+}
+
 XServer::XServer(const std::vector<std::string>& more) {
     const auto deadline = std::chrono::steady_clock::now() + kStartBound;
     const char* displays = std::getenv("MOXEL_TEST_DISPLAYS");
@@ -156,8 +160,7 @@ bool XServer::start(std::optional<int> number, const std::vector<std::string>& m
                      (status ? " (status " + std::to_string(*status) + ")" : std::string()) +
                      "; it said:\n" + xvfb_->output();
             // Another server there already: the next number may be free.
-            inUse_ = number && (SocketFileOf(std::to_string(*number)) ||
-                                OpenDisplay(":" + std::to_string(*number)));
+            inUse_ = number && DisplayInUse(*number);
         } else {
             error_ = "Xvfb named no display within 10 s";
         }

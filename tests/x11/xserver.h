@@ -33,6 +33,8 @@ struct DisplayRange {
 // The range `text` gives; nothing for no text or an empty one (any free display, as Xvfb picks
 // it), and nothing, with `error` saying why, for text that is no range of displays.
 std::optional<DisplayRange> ParseTestDisplays(const char* text, std::string& error);
+// Another server has display `number`: one answers there, or its socket is there.
+bool DisplayInUse(int number);
 
 class XServer {
 public:
