@@ -35,8 +35,8 @@ DropFloor::DropFloor(const std::string& program) {
         error_ = "no X server: " + server_.error();
         return;
     }
-    probe_ = std::make_unique<CursorProbe>(server_.display());
-    if (!probe_->ok()) {
+    probe_ = std::make_unique<xtest::Probe>(server_.display());
+    if (!probe_->ok() || !probe_->watchChanges()) {
         error_ = "no probe: " + probe_->error();
         return;
     }
@@ -47,8 +47,9 @@ DropFloor::DropFloor(const std::string& program) {
         return;
     }
     change_ = XInternAtom(sender_.get(), "MOXEL_FLOOR_CHANGE", False);
-    standIn_ = std::make_unique<Spawned>(std::vector<std::string>{program},
-                                         xtest::SessionEnvironment(server_.display()));
+    standIn_ = std::make_unique<xtest::Process>(std::vector<std::string>{program},
+                                                xtest::SessionEnvironment(server_.display()),
+                                                xtest::AsADesktopStartsIt());
     const auto mapped = standIn_->started() ? maps.waitFor(kTitle, Clock::now() + 5s)
                                             : std::nullopt;
     if (!mapped) {
@@ -91,7 +92,7 @@ std::optional<double> DropFloor::timeChange(int cursors, std::string& why) {
         const Clock::time_point now = Clock::now();
         const auto latest = probe_->lastNotified();
         if (latest && now >= *latest + kQuiet) {
-            const auto shown = probe_->read();
+            const auto shown = probe_->shown();
             if (shown && AllOf(shown->image, 0xff000000u | static_cast<std::uint32_t>(colour))) {
                 const auto at = probe_->notifiedOf(shown->serial);
                 if (!at) {

@@ -10,9 +10,9 @@
 
 #include <X11/Xlib.h>
 
-#include "cursor_probe.h"
+#include "probe.h"
 #include "map_watch.h"
-#include "spawned.h"
+#include "process.h"
 #include "stats.h"
 #include "xserver.h"
 
@@ -39,9 +39,9 @@ public:
 
 private:
     xtest::XServer server_;  // first made, last gone
-    std::unique_ptr<CursorProbe> probe_;
+    std::unique_ptr<xtest::Probe> probe_;
     xtest::DisplayPtr sender_;
-    std::unique_ptr<Spawned> standIn_;
+    std::unique_ptr<xtest::Process> standIn_;
     Window target_ = None;
     Atom change_ = None;
     unsigned changes_ = 0;

@@ -5,7 +5,7 @@
 #include "map_watch.h"
 #include "memory.h"
 #include "moxel_session.h"
-#include "spawned.h"
+#include "process.h"
 
 namespace bench {
 
@@ -20,7 +20,7 @@ double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(
 
 bool TimeToExit(const std::vector<std::string>& argv, double& ms, std::string& why) {
     const Clock::time_point start = Clock::now();
-    Spawned program(argv, {});
+    xtest::Process program(argv, {}, xtest::AsADesktopStartsIt());
     if (!program.started() || !program.wait(5s)) {
         why = argv[0] + " did not start and end within 5 s";
         return false;
@@ -30,13 +30,14 @@ bool TimeToExit(const std::vector<std::string>& argv, double& ms, std::string& w
 }
 
 // Started and timed to its window mapped; left running for the caller.
-std::unique_ptr<Spawned> TimeToMapped(MapWatch& maps, const std::string& program,
+std::unique_ptr<xtest::Process> TimeToMapped(MapWatch& maps, const std::string& program,
                                       const std::string& display, const std::string& title,
                                       double& ms, std::string& why) {
     maps.forget();
     const Clock::time_point start = Clock::now();
     auto spawned =
-        std::make_unique<Spawned>(std::vector<std::string>{program}, xtest::SessionEnvironment(display));
+        std::make_unique<xtest::Process>(std::vector<std::string>{program},
+                                         xtest::SessionEnvironment(display), xtest::AsADesktopStartsIt());
     const auto mapped = spawned->started() ? maps.waitFor(title, start + 5s) : std::nullopt;
     if (!mapped) {
         why = program + ": no window \"" + title + "\" mapped within 5 s";

@@ -14,7 +14,7 @@
 #include "memory.h"
 #include "moxel_session.h"
 #include "request_names.h"
-#include "spawned.h"
+#include "process.h"
 #include "timed_drop.h"
 #include "xdnd_source.h"
 #include "x_proxy.h"
@@ -48,7 +48,7 @@ std::string DropList(int count, const std::string& sample) {
 }
 
 struct Started {
-    std::unique_ptr<Spawned> moxel;
+    std::unique_ptr<xtest::Process> moxel;
     Window icon = None;
     double ms = 0;
 };
@@ -59,8 +59,8 @@ std::optional<Started> StartMoxel(Desk& desk, const std::string& display, std::s
     const std::vector<std::string> env = xtest::SessionEnvironment(display);
     const Clock::time_point start = Clock::now();
     // In a process group of its own, which its guardian shares however it is started.
-    auto moxel = std::make_unique<Spawned>(std::vector<std::string>{MOXEL_X11}, env,
-                                           Spawned::Group::OwnGroup);
+    auto moxel = std::make_unique<xtest::Process>(std::vector<std::string>{MOXEL_X11}, env,
+                                                  xtest::AsADesktopStartsIt(true));
     if (!moxel->started()) {
         why = "moxel could not be started";
         return std::nullopt;
@@ -74,17 +74,17 @@ std::optional<Started> StartMoxel(Desk& desk, const std::string& display, std::s
 }
 
 // Ends it as `kill` does; the probe must then see the arrow it saw before any moxel ran.
-bool EndMoxel(Desk& desk, Spawned& moxel, std::string& why) {
+bool EndMoxel(Desk& desk, xtest::Process& moxel, std::string& why) {
     moxel.signal(SIGTERM);
     if (!moxel.wait(10s)) {
         why = "moxel did not end within 10 s of SIGTERM";
         return false;
     }
     const auto deadline = Clock::now() + 3s;
-    std::optional<CursorProbe::Shown> shown;
+    std::optional<xtest::Probe::Shown> shown;
     while (Clock::now() < deadline) {
         desk.probe->pointAtWindow();
-        shown = desk.probe->read();
+        shown = desk.probe->shown();
         if (shown && desk.original && shown->image == *desk.original) return true;
         std::this_thread::sleep_for(5ms);
     }
@@ -149,9 +149,9 @@ Desk::Desk() {
         error = "no X server: " + server.error();
         return;
     }
-    probe = std::make_unique<CursorProbe>(server.display());
+    probe = std::make_unique<xtest::Probe>(server.display());
     maps = std::make_unique<MapWatch>(server.display());
-    if (!probe->ok()) {
+    if (!probe->ok() || !probe->watchChanges()) {
         error = "no probe: " + probe->error();
         return;
     }
@@ -159,7 +159,7 @@ Desk::Desk() {
         error = "no watch of the windows mapped";
         return;
     }
-    if (auto shown = probe->read()) original = shown->image;
+    if (auto shown = probe->shown()) original = shown->image;
     if (!original) error = "the probe cannot read the arrow";
 }
 
@@ -350,7 +350,7 @@ bool MeasureXsetroot(Desk& desk, Results& r, std::string& why) {
             return false;
         }
         const Clock::time_point start = Clock::now();
-        Spawned xsetroot(commands[i % 2], {});
+        xtest::Process xsetroot(commands[i % 2], {}, xtest::AsADesktopStartsIt());
         if (!xsetroot.started() || xsetroot.endFd() < 0) {
             why = "xsetroot could not be started";
             return false;

@@ -5,7 +5,6 @@
 #include <optional>
 #include <string>
 
-#include "cursor_probe.h"
 #include "drop_floor.h"
 #include "floors.h"
 #include "map_watch.h"
@@ -18,7 +17,7 @@ namespace bench {
 // The server, the clients that watch it, and the arrow as it was before any moxel ran.
 struct Desk {
     xtest::XServer server;
-    std::unique_ptr<CursorProbe> probe;
+    std::unique_ptr<xtest::Probe> probe;
     std::unique_ptr<MapWatch> maps;
     std::optional<xtest::CursorImage> original;
     int drops = 0;  // made so far, on any moxel

@@ -26,7 +26,7 @@ std::string UriList(const std::vector<std::string>& uris) {
     return list;
 }
 
-std::optional<DropTimes> TimeDrop(DragSource& source, CursorProbe& probe, const std::string& list,
+std::optional<DropTimes> TimeDrop(DragSource& source, xtest::Probe& probe, const std::string& list,
                                   const cursorart::Art& art, std::chrono::milliseconds hover,
                                   std::string& why) {
     probe.pointAtWindow();
@@ -58,7 +58,7 @@ std::optional<DropTimes> TimeDrop(DragSource& source, CursorProbe& probe, const 
         const auto latest = probe.lastNotified();
         if (source.finished() && latest && latest != lastChecked && now >= *latest + kQuiet) {
             lastChecked = latest;
-            const auto shown = probe.read();
+            const auto shown = probe.shown();
             if (shown && xtest::ShowsArt(shown->image, art)) {
                 const auto at = probe.notifiedOf(shown->serial);
                 if (!at) {

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "cursor_probe.h"
 #include "cursorart.h"
 #include "drag_source.h"
+#include "probe.h"
 
 namespace bench {
 
@@ -27,7 +27,7 @@ std::string UriList(const std::vector<std::string>& uris);
 // read once the drop is finished and no notification has come for 20 ms: the read is a round
 // trip, and it is outside the timed span. Nothing, with `why`, when the drop fails, the arrow does
 // not change to `art` within 10 s, or it changes before XdndDrop.
-std::optional<DropTimes> TimeDrop(DragSource& source, CursorProbe& probe, const std::string& list,
+std::optional<DropTimes> TimeDrop(DragSource& source, xtest::Probe& probe, const std::string& list,
                                   const cursorart::Art& art, std::chrono::milliseconds hover,
                                   std::string& why);
 

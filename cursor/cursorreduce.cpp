@@ -3,8 +3,10 @@
 
 #include <algorithm>
 #include <exception>
+#include <new>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "cursorfile.h"
 
@@ -18,19 +20,36 @@ extern "C" int IsClassicCursor(const unsigned char* lpPrefix) {
     return cursor::IsClassic(std::span(lpPrefix, CUR_PREFIXSIZE)) ? 1 : 0;
 }
 
+namespace {
+
+int Refused(int outcome, std::string_view why, char* lpszWhy, unsigned cbWhy) {
+    if (lpszWhy != nullptr && cbWhy > 0) {
+        const std::size_t n = std::min<std::size_t>(why.size(), cbWhy - 1);
+        std::copy_n(why.data(), n, lpszWhy);
+        lpszWhy[n] = '\0';
+    }
+    return outcome;
+}
+
+}  // namespace
+
 extern "C" int ReduceCursorFile(const unsigned char* lpFile, unsigned long cbFile,
-                                unsigned char* lpPrefix) {
-    if (lpFile == nullptr || lpPrefix == nullptr || !IsCursorFileSize(cbFile)) return 0;
+                                unsigned char* lpPrefix, char* lpszWhy, unsigned cbWhy) {
+    if (lpFile == nullptr || lpPrefix == nullptr)
+        return Refused(CUR_REFUSED, "no file to read", lpszWhy, cbWhy);
     try {
         std::string error;
         auto art = cursor::ArrowOfCursorFile(std::span(lpFile, cbFile), error);
-        if (!art) return 0;
+        if (!art) return Refused(CUR_REFUSED, error, lpszWhy, cbWhy);
         const auto prefix = cursorart::ToCurFile(*art);
-        if (prefix.size() != CUR_PREFIXSIZE) return 0;
+        if (prefix.size() != CUR_PREFIXSIZE)
+            return Refused(CUR_REFUSED, "the arrow made no classic prefix", lpszWhy, cbWhy);
         std::copy(prefix.begin(), prefix.end(), lpPrefix);
-        return 1;
-    } catch (const std::exception&) {
-        return 0;  // out of memory: no cursor the program can take
+        return CUR_REDUCED;
+    } catch (const std::bad_alloc&) {
+        return Refused(CUR_NOMEMORY, "out of memory", lpszWhy, cbWhy);
+    } catch (const std::exception& e) {
+        return Refused(CUR_REFUSED, e.what(), lpszWhy, cbWhy);
     }
 }
 

@@ -24,11 +24,20 @@ int IsCursorFileSize(unsigned long cbFile);
    right after the directory: the prefix is converted as it stands. */
 int IsClassicCursor(const unsigned char *lpPrefix);
 
+/* What ReduceCursorFile made of a file. */
+enum {
+    CUR_REFUSED = 0, /* no cursor file, or one of a length no cursor file has */
+    CUR_REDUCED = 1, /* lpPrefix holds the classic prefix of its arrow */
+    CUR_NOMEMORY = 2 /* the memory that reading it takes could not be had */
+};
+
 /* Fills lpPrefix with the classic prefix of the file's arrow: a classic file's own masks and hot
    spot, or else the image that best serves a 32 x 32 arrow, reduced to black, white, transparent
-   and inverted. 0, lpPrefix untouched, for what is no cursor file, or is shorter than
-   CUR_PREFIXSIZE or longer than CUR_MAXFILESIZE. */
-int ReduceCursorFile(const unsigned char *lpFile, unsigned long cbFile, unsigned char *lpPrefix);
+   and inverted. CUR_REDUCED then; otherwise lpPrefix is untouched, and lpszWhy (cbWhy bytes, the
+   text cut to fit; none when null) says why: CUR_REFUSED for what is no cursor file, or is shorter
+   than CUR_PREFIXSIZE or longer than CUR_MAXFILESIZE, CUR_NOMEMORY when memory ran out. */
+int ReduceCursorFile(const unsigned char *lpFile, unsigned long cbFile, unsigned char *lpPrefix,
+                     char *lpszWhy, unsigned cbWhy);
 
 /* Non-zero when a pixel of the prefix's masks shows: black, white or inverted. */
 int HasVisiblePixel(const unsigned char *lpPrefix);

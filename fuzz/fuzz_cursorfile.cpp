@@ -88,8 +88,10 @@ struct Machine {
 std::optional<Prefix> Reduced(const std::uint8_t* data, std::size_t length) {
     Prefix prefix;
     prefix.fill(0x5A);
-    if (ReduceCursorFile(data, length, prefix.data()) == 0) {
+    char why[160] = "";
+    if (ReduceCursorFile(data, length, prefix.data(), why, sizeof why) != CUR_REDUCED) {
         FUZZ_CHECK(std::all_of(prefix.begin(), prefix.end(), [](std::uint8_t b) { return b == 0x5A; }));
+        FUZZ_CHECK(why[0] != '\0');  // a refusal always says why
         return std::nullopt;
     }
     FUZZ_CHECK(length >= CUR_PREFIXSIZE && length <= CUR_MAXFILESIZE);

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "system.h"
+#include "trace.h"
 #include "utf8_path.h"
 
 using layer::FileNameOffset;
@@ -47,7 +48,10 @@ const char* Refusal(const std::string& path, DWORD flags) {
     return nullptr;
 }
 
-BOOL Fail(DWORD error) {
+BOOL Fail(DWORD error, std::string_view why) {
+    layer::Trace("commdlg", "GetOpenFileName", [&] {
+        return std::string(why) + " (CommDlgExtendedError " + std::to_string(error) + ")";
+    });
     Sys().lastDialogError = error;
     return FALSE;
 }
@@ -57,8 +61,8 @@ BOOL Fail(DWORD error) {
 BOOL WINAPI GetOpenFileName(OPENFILENAME FAR* lpofn) {
     layer::System& sys = Sys();
     sys.lastDialogError = 0;
-    if (lpofn == nullptr || lpofn->lStructSize != sizeof(OPENFILENAME)) return Fail(CDERR_STRUCTSIZE);
-    if (lpofn->lpstrFile == nullptr || lpofn->nMaxFile == 0) return Fail(CDERR_INITIALIZATION);
+    if (lpofn == nullptr || lpofn->lStructSize != sizeof(OPENFILENAME)) return Fail(CDERR_STRUCTSIZE, "no OPENFILENAME of its size");
+    if (lpofn->lpstrFile == nullptr || lpofn->nMaxFile == 0) return Fail(CDERR_INITIALIZATION, "no buffer for the name");
 
     layer::OpenDialogRequest request;
     request.owner = lpofn->hwndOwner;
@@ -71,7 +75,7 @@ BOOL WINAPI GetOpenFileName(OPENFILENAME FAR* lpofn) {
     for (;;) {
         OpenDialogAnswer answer = sys.desktop().openDialog(request);
         if (answer.kind == OpenDialogAnswer::Kind::Cancelled) return FALSE;
-        if (answer.kind == OpenDialogAnswer::Kind::Failed) return Fail(answer.error);
+        if (answer.kind == OpenDialogAnswer::Kind::Failed) return Fail(answer.error, "the desktop's dialog failed");
 
         // The dialog hands back a full path, whatever the user typed.
         answer.path = FullPath(std::move(answer.path));
@@ -83,7 +87,7 @@ BOOL WINAPI GetOpenFileName(OPENFILENAME FAR* lpofn) {
             request.initialName = answer.path;
             continue;
         }
-        if (answer.path.size() + 1 > lpofn->nMaxFile) return Fail(FNERR_BUFFERTOOSMALL);
+        if (answer.path.size() + 1 > lpofn->nMaxFile) return Fail(FNERR_BUFFERTOOSMALL, "the name chosen is longer than the buffer");
 
         std::memcpy(lpofn->lpstrFile, answer.path.c_str(), answer.path.size() + 1);
         const std::size_t nameAt = FileNameOffset(answer.path);

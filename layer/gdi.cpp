@@ -1,7 +1,12 @@
 // GDI: stock objects. They are only handed on to the desktop, so each is its number's handle.
+#include "handles.h"
 #include "system.h"
+#include "trace.h"
 
 HGDIOBJ WINAPI GetStockObject(int fnObject) {
-    if (fnObject < 0 || fnObject > 16) return 0;
-    return static_cast<HGDIOBJ>(0xFD00 + fnObject);
+    if (fnObject < 0 || fnObject > layer::kLastStockObject) {
+        layer::Trace("gdi", "GetStockObject", [&] { return "no stock object " + std::to_string(fnObject); });
+        return 0;
+    }
+    return static_cast<HGDIOBJ>(layer::kFirstStockObject + fnObject);
 }

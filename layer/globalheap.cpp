@@ -1,5 +1,7 @@
 #include "globalheap.h"
 
+#include <new>
+
 namespace layer {
 
 namespace {
@@ -7,9 +9,15 @@ namespace {
 constexpr BYTE kUnwritten = 0xA5;
 }  // namespace
 
+// The host's memory running out is the machine's running out: the block is refused.
 bool GlobalHeap::allocate(HGLOBAL handle, DWORD bytes, bool zeroed) {
     if (bytes == 0 || bytes > capacity_ - used_ || blocks_.contains(handle)) return false;
-    blocks_[handle].bytes.assign(bytes, zeroed ? BYTE{0} : kUnwritten);
+    try {
+        blocks_[handle].bytes.assign(bytes, zeroed ? BYTE{0} : kUnwritten);
+    } catch (const std::bad_alloc&) {
+        blocks_.erase(handle);
+        return false;
+    }
     used_ += bytes;
     return true;
 }

@@ -13,7 +13,7 @@ class GlobalHeap {
 public:
     explicit GlobalHeap(DWORD bytes) : capacity_(bytes) {}
 
-    // False, taking nothing, when `bytes` is 0 or more than is free.
+    // False, taking nothing, when `bytes` is 0, more than is free, or more than the host gives.
     bool allocate(HGLOBAL handle, DWORD bytes, bool zeroed);
     bool contains(HGLOBAL handle) const { return blocks_.contains(handle); }
     // The block's first byte, its lock count raised; nullptr for no block.

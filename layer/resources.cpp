@@ -2,12 +2,12 @@
 
 #include <vector>
 
+#include "handles.h"
+
 namespace layer {
 
 namespace {
 // Icon handles are their place in this table, past the stock icon.
-constexpr HICON kStockIcon = 0xFE00;
-
 std::vector<const IconResource*>& Icons() {
     static std::vector<const IconResource*> icons;
     return icons;
@@ -28,7 +28,7 @@ void RegisterIconResource(const IconResource& resource) { Icons().push_back(&res
 
 HICON FindIconResource(std::string_view name) {
     const auto& icons = Icons();
-    for (std::size_t i = 0; i < icons.size(); ++i)
+    for (std::size_t i = 0; i < icons.size() && i < kMostIcons; ++i)
         if (icons[i]->name == name) return static_cast<HICON>(kStockIcon + 1 + i);
     return 0;
 }

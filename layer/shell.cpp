@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "system.h"
+#include "trace.h"
 
 using layer::Sys;
 
@@ -9,7 +10,10 @@ using layer::Sys;
 // otherwise the name is copied, cut to fit cb with its terminator, and the copied length returned.
 UINT WINAPI DragQueryFile(HDROP hDrop, UINT iFile, LPSTR lpszFile, UINT cb) {
     auto it = Sys().drops.find(hDrop);
-    if (it == Sys().drops.end()) return 0;
+    if (it == Sys().drops.end()) {
+        layer::Trace("shell", "DragQueryFile", [&] { return "no drop " + layer::HandleText(hDrop); });
+        return 0;
+    }
     const auto& files = it->second;
     if (iFile == 0xFFFF) return static_cast<UINT>(files.size());
     if (iFile >= files.size()) return 0;

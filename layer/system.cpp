@@ -4,6 +4,7 @@
 #include <cctype>
 #include <utility>
 
+#include "handles.h"
 #include "resource_table.h"
 
 namespace layer {
@@ -11,10 +12,6 @@ namespace layer {
 namespace {
 
 System* g_current = nullptr;
-
-// Clear of the stock objects' and icons' handles above, and of HWND_TOPMOST and friends.
-constexpr HANDLE kFirstHandle = 0x0100;
-constexpr HANDLE kPastLastHandle = 0xFD00;
 
 // The standard items of a window's system menu, with the platform's identifiers.
 const MenuItem kStandardSystemMenu[] = {
@@ -60,7 +57,7 @@ MenuItem* Menu::find(UINT id) {
 
 System::System(Machine machine, Desktop& desktop)
     : localHeap(machine.localHeapBytes), globalHeap(machine.globalHeapBytes), desktop_(desktop),
-      arrowShape_(std::move(machine.arrowShape)), nextHandle_(kFirstHandle) {
+      arrowShape_(std::move(machine.arrowShape)), nextHandle_(kFirstObject) {
     machine_ = std::move(machine);
     arrowCursor = newHandle();
 }
@@ -88,9 +85,9 @@ bool System::handleInUse(HANDLE handle) const {
 }
 
 HANDLE System::newHandle() {
-    for (unsigned tries = kPastLastHandle - kFirstHandle; tries > 0; --tries) {
+    for (unsigned tries = kPastLastObject - kFirstObject; tries > 0; --tries) {
         HANDLE handle = nextHandle_;
-        nextHandle_ = static_cast<HANDLE>(handle + 1 == kPastLastHandle ? kFirstHandle : handle + 1);
+        nextHandle_ = static_cast<HANDLE>(handle + 1 == kPastLastObject ? kFirstObject : handle + 1);
         if (!handleInUse(handle)) return handle;
     }
     return 0;

@@ -3,6 +3,7 @@
 // as its User.
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <map>
 #include <optional>
@@ -100,6 +101,9 @@ private:
     std::vector<BYTE> arrowShape_;
     HANDLE nextHandle_;
 };
+
+// A name given by number (an atom, a resource's number) travels in the pointer's low word.
+inline bool IsNumberName(LPCSTR name) { return reinterpret_cast<std::uintptr_t>(name) <= 0xFFFF; }
 
 // The System that a service call works on: the running platform's; when none runs, one whose
 // every service fails and that shows nothing, so that a stray call harms nothing.

@@ -1,25 +1,29 @@
 // USER: the arrow cursor and icons.
-#include <cstdint>
 #include <string>
 
 #include "resource_table.h"
 #include "system.h"
+#include "trace.h"
 
 using layer::Service;
 using layer::Sys;
-
-namespace {
-bool IsResourceNumber(LPCSTR name, WORD number) {
-    return reinterpret_cast<std::uintptr_t>(name) == number;
-}
-}  // namespace
+using layer::Trace;
 
 // The system's cursors belong to no instance; of those, only the arrow exists here.
 HCURSOR WINAPI LoadCursor(HINSTANCE hinst, LPCSTR lpszCursor) {
     layer::System& sys = Sys();
-    if (hinst != 0 || !IsResourceNumber(lpszCursor, 32512) ||
-        sys.machine().fails(Service::LoadCursor))
+    if (hinst != 0 || lpszCursor != IDC_ARROW) {
+        Trace("user", "LoadCursor", [&] {
+            return "no cursor " + layer::NameText(lpszCursor) +
+                   (hinst != 0 ? " of an instance: only the system's arrow (IDC_ARROW) is here"
+                               : ": only the system's arrow (IDC_ARROW) is here");
+        });
         return 0;
+    }
+    if (sys.machine().fails(Service::LoadCursor)) {
+        Trace("user", "LoadCursor", layer::kMadeToFail);
+        return 0;
+    }
     return sys.arrowCursor;
 }
 
@@ -37,8 +41,18 @@ int WINAPI ShowCursor(BOOL fShow) {
 
 // The program's own icons are those its resources registered by name.
 HICON WINAPI LoadIcon(HINSTANCE hinst, LPCSTR lpszIcon) {
-    if (lpszIcon == nullptr) return 0;
-    if (hinst == 0) return IsResourceNumber(lpszIcon, 32512) ? layer::StockIconHandle() : 0;
-    if (reinterpret_cast<std::uintptr_t>(lpszIcon) <= 0xFFFF) return 0;
-    return layer::FindIconResource(lpszIcon);
+    HICON icon = 0;
+    if (lpszIcon == nullptr)
+        icon = 0;
+    else if (hinst == 0)
+        icon = lpszIcon == IDI_APPLICATION ? layer::StockIconHandle() : 0;
+    else if (!layer::IsNumberName(lpszIcon))
+        icon = layer::FindIconResource(lpszIcon);
+    if (icon == 0)
+        Trace("user", "LoadIcon", [&] {
+            return "no icon " + layer::NameText(lpszIcon) +
+                   (hinst == 0 ? " of the system's: only IDI_APPLICATION is here"
+                               : " among the program's resources");
+        });
+    return icon;
 }

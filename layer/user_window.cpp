@@ -1,27 +1,45 @@
 // USER: window classes and windows.
-#include <cstdint>
-
 #include "system.h"
+#include "trace.h"
 
+using layer::HandleText;
+using layer::NameText;
 using layer::Service;
 using layer::ShowState;
 using layer::Sys;
+using layer::Trace;
 
 namespace {
 
-bool IsAtom(LPCSTR name) { return reinterpret_cast<std::uintptr_t>(name) <= 0xFFFF; }
+// Why the class cannot be registered; null when it can.
+const char* ClassRefusal(const WNDCLASS FAR* lpwc) {
+    if (lpwc == nullptr) return "no WNDCLASS given";
+    if (lpwc->lpfnWndProc == nullptr) return "the class has no window procedure";
+    if (lpwc->lpszClassName == nullptr) return "the class has no name";
+    if (layer::IsNumberName(lpwc->lpszClassName)) return "a class is registered by its name here, not by an atom";
+    if (*lpwc->lpszClassName == '\0') return "the class's name is empty";
+    if (Sys().machine().fails(Service::RegisterClass)) return layer::kMadeToFail;
+    return nullptr;
+}
 
 }  // namespace
 
 ATOM WINAPI RegisterClass(const WNDCLASS FAR* lpwc) {
     layer::System& sys = Sys();
-    if (lpwc == nullptr || lpwc->lpfnWndProc == nullptr || lpwc->lpszClassName == nullptr ||
-        IsAtom(lpwc->lpszClassName) || sys.machine().fails(Service::RegisterClass))
+    if (const char* refusal = ClassRefusal(lpwc)) {
+        Trace("user", "RegisterClass", refusal);
         return 0;
+    }
     std::string key = layer::System::classKey(lpwc->lpszClassName);
-    if (key.empty() || sys.classes.contains(key)) return 0;
+    if (sys.classes.contains(key)) {
+        Trace("user", "RegisterClass", [&] { return "the class " + NameText(lpwc->lpszClassName) + " exists already"; });
+        return 0;
+    }
     ATOM atom = sys.newHandle();
-    if (atom == 0) return 0;
+    if (atom == 0) {
+        Trace("user", "RegisterClass", "no handle is free");
+        return 0;
+    }
     layer::WindowClassEntry& entry = sys.classes[key];
     entry = layer::WindowClassEntry{*lpwc, lpwc->lpszClassName, atom};
     entry.wc.lpszClassName = nullptr;  // the name is kept by value, not the pointer
@@ -41,14 +59,25 @@ HWND WINAPI CreateWindowEx(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWin
                            DWORD dwStyle, int, int, int, int, HWND, HMENU, HINSTANCE hinst,
                            void FAR*) {
     layer::System& sys = Sys();
-    if (lpszClassName == nullptr || IsAtom(lpszClassName) ||
-        sys.machine().fails(Service::CreateWindow))
+    if (lpszClassName == nullptr || layer::IsNumberName(lpszClassName)) {
+        Trace("user", "CreateWindowEx", "a window's class is found by its name here, and none was given");
         return 0;
+    }
+    if (sys.machine().fails(Service::CreateWindow)) {
+        Trace("user", "CreateWindowEx", layer::kMadeToFail);
+        return 0;
+    }
     auto cls = sys.classes.find(layer::System::classKey(lpszClassName));
-    if (cls == sys.classes.end()) return 0;
+    if (cls == sys.classes.end()) {
+        Trace("user", "CreateWindowEx", [&] { return "no class " + NameText(lpszClassName) + " is registered"; });
+        return 0;
+    }
 
     HWND hwnd = sys.newHandle();
-    if (hwnd == 0) return 0;
+    if (hwnd == 0) {
+        Trace("user", "CreateWindowEx", "no handle is free");
+        return 0;
+    }
     layer::WindowSlot& w = sys.windowTable[hwnd];
     w.hwnd = hwnd;
     w.className = cls->second.name;
@@ -61,19 +90,30 @@ HWND WINAPI CreateWindowEx(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWin
     if (w.acceptsFiles()) sys.desktop().acceptDrops(hwnd);
 
     if (sys.send(hwnd, WM_CREATE, 0, 0) == -1) {
+        Trace("user", "CreateWindowEx", [&] {
+            return "the window procedure of class " + NameText(lpszClassName) +
+                   " refused the window: WM_CREATE returned -1";
+        });
         sys.destroy(hwnd);
         return 0;
     }
     if (layer::WindowSlot* created = sys.findWindow(hwnd); created && (dwStyle & WS_VISIBLE))
         sys.show(*created, (dwStyle & WS_MINIMIZE) ? ShowState::Iconic : ShowState::Normal);
-    return sys.findWindow(hwnd) ? hwnd : 0;
+    if (sys.findWindow(hwnd) == nullptr) {
+        Trace("user", "CreateWindowEx", [&] { return "the window " + HandleText(hwnd) + " was destroyed while it was made"; });
+        return 0;
+    }
+    return hwnd;
 }
 
 // TRUE when the window was visible before.
 BOOL WINAPI ShowWindow(HWND hwnd, int nCmdShow) {
     layer::System& sys = Sys();
     layer::WindowSlot* w = sys.findWindow(hwnd);
-    if (w == nullptr) return FALSE;
+    if (w == nullptr) {
+        Trace("user", "ShowWindow", [&] { return "no window " + HandleText(hwnd); });
+        return FALSE;
+    }
     bool wasVisible = w->show != ShowState::Hidden;
     switch (nCmdShow) {
     case SW_HIDE: sys.show(*w, ShowState::Hidden); break;
@@ -94,12 +134,23 @@ BOOL WINAPI ShowWindow(HWND hwnd, int nCmdShow) {
 BOOL WINAPI SetWindowPos(HWND hwnd, HWND hwndInsertAfter, int, int, int, int, UINT fuFlags) {
     layer::System& sys = Sys();
     layer::WindowSlot* w = sys.findWindow(hwnd);
-    if (w == nullptr || sys.machine().fails(Service::SetWindowPos)) return FALSE;
+    if (w == nullptr) {
+        Trace("user", "SetWindowPos", [&] { return "no window " + HandleText(hwnd); });
+        return FALSE;
+    }
+    if (sys.machine().fails(Service::SetWindowPos)) {
+        Trace("user", "SetWindowPos", layer::kMadeToFail);
+        return FALSE;
+    }
     if ((fuFlags & SWP_NOZORDER) ||
         (hwndInsertAfter != HWND_TOPMOST && hwndInsertAfter != HWND_NOTOPMOST))
         return TRUE;
     bool topmost = hwndInsertAfter == HWND_TOPMOST;
-    if (!sys.desktop().setTopmost(hwnd, topmost)) return FALSE;
+    if (!sys.desktop().setTopmost(hwnd, topmost)) {
+        Trace("user", "SetWindowPos", topmost ? "the desktop cannot keep the window above the others"
+                                      : "the desktop cannot let the window go below the others");
+        return FALSE;
+    }
     w->topmost = topmost;
     return TRUE;
 }

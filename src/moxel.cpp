@@ -67,12 +67,14 @@ static HFILE OpenCursorFile(HWND hWnd, LPCSTR lpszName, LONG FAR *lplSize)
 
 /* A cursor of another layout than the classic one: the whole file, lSize bytes, read into global
    memory and brought to the classic prefix in buf. FALSE, and the user told why, when it cannot
-   be. */
+   be; why the reader refused it goes to the debugger. */
 static BOOL ReduceWholeFile(HWND hWnd, HFILE hfReadFile, LONG lSize)
 {
     HGLOBAL hglbFile;
     LPBYTE lpFile;
-    LPCSTR lpszProblem;
+    BOOL fRead;
+    int nReduced;
+    char szWhy[160];
 
     hglbFile = GlobalAlloc(GMEM_MOVEABLE, (DWORD)lSize);
     lpFile = hglbFile ? (LPBYTE)GlobalLock(hglbFile) : NULL;
@@ -82,16 +84,22 @@ static BOOL ReduceWholeFile(HWND hWnd, HFILE hfReadFile, LONG lSize)
         MessageBox(hWnd, "Insufficient memory", "WARNING", MB_ICONSTOP);
         return FALSE;
     }
-    if (_llseek(hfReadFile, 0L, 0) != 0 || _hread(hfReadFile, lpFile, lSize) != lSize)
-        lpszProblem = "Can not open";
-    else if (!ReduceCursorFile(lpFile, (unsigned long)lSize, buf))
-        lpszProblem = "Not cursor file!";
-    else
-        lpszProblem = NULL;
+    fRead = _llseek(hfReadFile, 0L, 0) == 0 && _hread(hfReadFile, lpFile, lSize) == lSize;
+    nReduced = fRead ? ReduceCursorFile(lpFile, (unsigned long)lSize, buf, szWhy, sizeof(szWhy))
+                     : CUR_REFUSED;
     GlobalUnlock(hglbFile);
     GlobalFree(hglbFile);
-    if (lpszProblem != NULL) {
-        MessageBox(hWnd, lpszProblem, appName, MB_ICONINFORMATION);
+    if (!fRead) {
+        MessageBox(hWnd, "Can not open", appName, MB_ICONINFORMATION);
+        return FALSE;
+    }
+    if (nReduced == CUR_NOMEMORY) {
+        MessageBox(hWnd, "Insufficient memory", "WARNING", MB_ICONSTOP);
+        return FALSE;
+    }
+    if (nReduced != CUR_REDUCED) {
+        OutputDebugString(szWhy);
+        MessageBox(hWnd, "Not cursor file!", appName, MB_ICONINFORMATION);
         return FALSE;
     }
     return TRUE;

@@ -13,7 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "cursor_probe.h"
+#include "probe.h"
 #include "drag_source.h"
 #include "moxel_session.h"
 #include "named_cases.h"
@@ -174,8 +174,8 @@ protected:
 TEST_P(TimedDrop, EndsAtTheNotificationOfTheArrowOrFailsSayingWhy) {
     const DropCase& c = GetParam();
     ASSERT_TRUE(server.ok()) << server.error();
-    bench::CursorProbe probe(server.display());
-    ASSERT_TRUE(probe.ok()) << probe.error();
+    xtest::Probe probe(server.display());
+    ASSERT_TRUE(probe.ok() && probe.watchChanges()) << probe.error();
     const Window target = startStandIn(c.change);
     ASSERT_NE(target, None);
     bench::DragSource source(server.display(), target);

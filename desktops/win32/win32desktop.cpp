@@ -15,7 +15,7 @@ namespace {
 // The icon's pixels, or the desktop's teal where there is no icon of the right size.
 std::vector<std::uint32_t> IconPixels(const layer::IconResource* icon) {
     constexpr std::size_t kCount = std::size_t{native::kIconSide} * native::kIconSide;
-    std::vector<std::uint32_t> pixels(kCount, layer::kStandardColours[6]);
+    std::vector<std::uint32_t> pixels(kCount, icon_look::kDesktopColour);
     if (icon == nullptr || icon->width != native::kIconSide || icon->height != native::kIconSide ||
         icon->pixels.size() != kCount)
         return pixels;

@@ -7,7 +7,6 @@
 
 // Calling conventions and pointer sizes of the 16-bit platform mean nothing here.
 #define FAR
-#define NEAR
 #define PASCAL
 #define CALLBACK
 #define WINAPI
@@ -39,7 +38,6 @@ typedef std::int32_t LRESULT;
 
 typedef char FAR* LPSTR;
 typedef const char FAR* LPCSTR;
-typedef void FAR* LPVOID;
 typedef BYTE FAR* LPBYTE;
 
 // Handles are 16-bit values, as on the platform; every kind is the same type.
@@ -90,6 +88,8 @@ typedef NearPtr<char> NPSTR;
 // ---- KERNEL ----
 
 DWORD WINAPI GetVersion(void);
+// A line for a debugger to show; the layer's trace shows it (see the README), or nothing does.
+void WINAPI OutputDebugString(LPCSTR lpszOutputString);
 
 #define LMEM_FIXED 0x0000
 #define LMEM_ZEROINIT 0x0040
@@ -107,8 +107,6 @@ void FAR* WINAPI GlobalLock(HGLOBAL hglb);
 BOOL WINAPI GlobalUnlock(HGLOBAL hglb);
 
 #define OF_READ 0x0000
-#define OF_WRITE 0x0001
-#define OF_READWRITE 0x0002
 #define OF_SHARE_DENY_WRITE 0x0020
 #define OF_SHARE_DENY_NONE 0x0040
 #define OF_SHAREMASK 0x0070
@@ -164,12 +162,10 @@ HWND WINAPI CreateWindowEx(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWin
 #define SW_SHOWNORMAL 1
 #define SW_SHOWMINIMIZED 2
 #define SW_SHOWMAXIMIZED 3
-#define SW_SHOWNOACTIVATE 4
 #define SW_SHOW 5
 #define SW_MINIMIZE 6
 #define SW_SHOWMINNOACTIVE 7
 #define SW_SHOWNA 8
-#define SW_RESTORE 9
 BOOL WINAPI ShowWindow(HWND hwnd, int nCmdShow);
 
 #define HWND_TOPMOST ((HWND)-1)
@@ -215,7 +211,6 @@ typedef struct tagMSG {
     DWORD time;
     POINT pt;
 } MSG;
-typedef MSG FAR* LPMSG;
 
 BOOL WINAPI GetMessage(MSG FAR* lpmsg, HWND hwnd, UINT uMsgFilterMin, UINT uMsgFilterMax);
 BOOL WINAPI TranslateMessage(const MSG FAR* lpmsg);
@@ -226,7 +221,6 @@ LRESULT WINAPI DefWindowProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
 // ---- USER: menus ----
 
 #define MF_STRING 0x0000
-#define MF_ENABLED 0x0000
 #define MF_UNCHECKED 0x0000
 #define MF_BYCOMMAND 0x0000
 #define MF_GRAYED 0x0001
@@ -248,7 +242,6 @@ HICON WINAPI LoadIcon(HINSTANCE hinst, LPCSTR lpszIcon);
 int WINAPI ShowCursor(BOOL fShow);
 
 #define WHITE_BRUSH 0
-#define BLACK_BRUSH 4
 HGDIOBJ WINAPI GetStockObject(int fnObject);
 
 #define MB_OK 0x0000
@@ -290,9 +283,7 @@ typedef struct tagOFN {
     UINT(CALLBACK* lpfnHook)(HWND, UINT, WPARAM, LPARAM);
     LPCSTR lpTemplateName;
 } OPENFILENAME;
-typedef OPENFILENAME FAR* LPOPENFILENAME;
 
-#define OFN_READONLY 0x00000001
 #define OFN_HIDEREADONLY 0x00000004
 #define OFN_NOCHANGEDIR 0x00000008
 #define OFN_PATHMUSTEXIST 0x00000800

@@ -185,7 +185,7 @@ TEST(ClassicCursor, ReducesToAPrefixThatConvertsAsItsOwn) {
     file[CUR_COLORTABLE] = 0xFF;  // white first: the masks are still taken as they are
     file.resize(400, 0xC3);
     std::array<std::uint8_t, CUR_PREFIXSIZE> prefix{};
-    ASSERT_TRUE(ReduceCursorFile(file.data(), file.size(), prefix.data()));
+    ASSERT_EQ(ReduceCursorFile(file.data(), file.size(), prefix.data(), nullptr, 0), CUR_REDUCED);
     EXPECT_TRUE(IsClassicCursor(prefix.data()));
     auto blank = cursorart::ToShape(cursorart::Art{std::vector<std::string>(32, std::string(32, '.')), 0, 0});
     auto mine = blank, theirs = blank;
@@ -227,8 +227,16 @@ TEST_P(Refused, SaysWhyAndLeavesThePrefixAlone) {
 
     std::array<std::uint8_t, CUR_PREFIXSIZE> prefix;
     prefix.fill(0x5A);
-    EXPECT_EQ(ReduceCursorFile(file.data(), file.size(), prefix.data()), 0);
+    char why[160];
+    EXPECT_EQ(ReduceCursorFile(file.data(), file.size(), prefix.data(), why, sizeof why),
+              CUR_REFUSED);
     for (std::uint8_t b : prefix) ASSERT_EQ(b, 0x5A);
+    // The program's C surface hands on the reader's own reason, cut to fit.
+    EXPECT_EQ(why, error.substr(0, sizeof why - 1));
+    char shortWhy[8];
+    EXPECT_EQ(ReduceCursorFile(file.data(), file.size(), prefix.data(), shortWhy, sizeof shortWhy),
+              CUR_REFUSED);
+    EXPECT_EQ(std::string(shortWhy), error.substr(0, sizeof shortWhy - 1));
 }
 
 INSTANTIATE_TEST_SUITE_P(

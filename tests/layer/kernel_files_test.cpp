@@ -31,46 +31,71 @@ std::vector<std::uint8_t> Counting(std::size_t n) {
     return bytes;
 }
 
+// A file of `n` Counting bytes on a machine of its own, opened for reading.
+struct CountingFile {
+    explicit CountingFile(std::size_t n)
+        : bytes(Counting(n)), hf(_lopen(dir.file("data.bin", bytes).c_str(), OF_READ)) {}
+    Machine machine;
+    TempDir dir;
+    const std::vector<std::uint8_t> bytes;
+    const HFILE hf;
+};
+
+// _lread reads up to a UINT's count, _hread (the platform's huge read) up to a LONG's, by the
+// same rule: at most the count, the bytes past what was read left as they were.
+enum class Read { Lread, Hread };
+
 struct ReadCase {
+    Read read;
     std::size_t fileBytes;
-    UINT count;
-    UINT expected;
+    LONG count;
+    LONG expected;
 
     std::string name() const {
-        return "File" + std::to_string(fileBytes) + "Count" + std::to_string(count);
+        return std::string(read == Read::Lread ? "Lread" : "Hread") + "File" +
+               std::to_string(fileBytes) + "Count" + named_cases::Number(count);
     }
 };
 
-class LreadTest : public testing::TestWithParam<ReadCase> {};
+class ReadTest : public testing::TestWithParam<ReadCase> {};
 
-TEST_P(LreadTest, FillsAtMostTheCountAndLeavesTheRestAlone) {
-    Machine machine;
-    TempDir dir;
-    const auto bytes = Counting(GetParam().fileBytes);
-    std::string path = dir.file("data.bin", bytes);
-
-    HFILE hf = _lopen(path.c_str(), OF_READ);
+TEST_P(ReadTest, FillsAtMostTheCountAndLeavesTheRestAlone) {
+    const ReadCase& c = GetParam();
+    const CountingFile file(c.fileBytes);
+    const auto& bytes = file.bytes;
+    const HFILE hf = file.hf;
     ASSERT_NE(hf, HFILE_ERROR);
-    std::vector<BYTE> buffer(GetParam().count + 64, 0xCC);
-    EXPECT_EQ(_lread(hf, buffer.data(), GetParam().count), GetParam().expected);
-    for (UINT i = 0; i < GetParam().expected; ++i) ASSERT_EQ(buffer[i], bytes[i]) << "byte " << i;
-    for (std::size_t i = GetParam().expected; i < buffer.size(); ++i)
+    std::vector<BYTE> buffer(static_cast<std::size_t>(std::max<LONG>(c.count, 0)) + 64, 0xCC);
+    const LONG read = c.read == Read::Lread
+                          ? static_cast<LONG>(_lread(hf, buffer.data(), static_cast<UINT>(c.count)))
+                          : _hread(hf, buffer.data(), c.count);
+    EXPECT_EQ(read, c.expected);
+    const std::size_t got = c.expected < 0 ? 0 : static_cast<std::size_t>(c.expected);
+    for (std::size_t i = 0; i < got; ++i) ASSERT_EQ(buffer[i], bytes[i]) << "byte " << i;
+    for (std::size_t i = got; i < buffer.size(); ++i)
         ASSERT_EQ(buffer[i], 0xCC) << "byte " << i << " past what was read";
     EXPECT_EQ(_lclose(hf), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, LreadTest,
-                         testing::Values(ReadCase{100, 10, 10}, ReadCase{326, 326, 326},
-                                         ReadCase{326, 70, 70}, ReadCase{7, 326, 7},
-                                         ReadCase{0, 16, 0}, ReadCase{100, 0, 0},
-                                         ReadCase{70000, 0xFFF0, 0xFFF0}),
-                         named_cases::ByName());
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, ReadTest,
+    testing::Values(ReadCase{Read::Lread, 100, 10, 10}, ReadCase{Read::Lread, 326, 326, 326},
+                    ReadCase{Read::Lread, 326, 70, 70}, ReadCase{Read::Lread, 7, 326, 7},
+                    ReadCase{Read::Lread, 0, 16, 0}, ReadCase{Read::Lread, 100, 0, 0},
+                    ReadCase{Read::Lread, 70000, 0xFFF0, 0xFFF0},
+                    // One read of more than 64 KB.
+                    ReadCase{Read::Hread, 200000, 200000, 200000},
+                    ReadCase{Read::Hread, 70000, 0x10000, 0x10000},
+                    ReadCase{Read::Hread, 70000, 100000, 70000},
+                    ReadCase{Read::Hread, 326, 326, 326}, ReadCase{Read::Hread, 0, 10, 0},
+                    ReadCase{Read::Hread, 100, 0, 0},
+                    ReadCase{Read::Hread, 100, -1, HFILE_ERROR}),
+    named_cases::ByName());
 
 TEST(LreadPositionTest, SuccessiveReadsContinueWhereTheLastStopped) {
-    Machine machine;
-    TempDir dir;
-    const auto bytes = Counting(100);
-    HFILE hf = _lopen(dir.file("data.bin", bytes).c_str(), OF_READ);
+    const CountingFile file(100);
+    const auto& bytes = file.bytes;
+    const HFILE hf = file.hf;
     ASSERT_NE(hf, HFILE_ERROR);
     std::vector<BYTE> first(40), second(100);
     ASSERT_EQ(_lread(hf, first.data(), 40), 40u);
@@ -93,10 +118,9 @@ struct SeekCase {
 class LlseekTest : public testing::TestWithParam<SeekCase> {};
 
 TEST_P(LlseekTest, MovesWhereTheNextReadStarts) {
-    Machine machine;
-    TempDir dir;
-    const auto bytes = Counting(100);
-    HFILE hf = _lopen(dir.file("data.bin", bytes).c_str(), OF_READ);
+    const CountingFile file(100);
+    const auto& bytes = file.bytes;
+    const HFILE hf = file.hf;
     ASSERT_NE(hf, HFILE_ERROR);
     BYTE first[3];
     ASSERT_EQ(_lread(hf, first, 3), 3u);
@@ -162,46 +186,10 @@ INSTANTIATE_TEST_SUITE_P(Sizes, LlseekPastALongTest,
 
 // ---- _hread: one read of more than 64 KB ----
 
-struct LongReadCase {
-    std::size_t fileBytes;
-    LONG count;
-    LONG expected;
-
-    std::string name() const {
-        return "File" + std::to_string(fileBytes) + "Count" + named_cases::Number(count);
-    }
-};
-
-class HreadTest : public testing::TestWithParam<LongReadCase> {};
-
-TEST_P(HreadTest, FillsAtMostTheCountAndLeavesTheRestAlone) {
-    Machine machine;
-    TempDir dir;
-    const auto bytes = Counting(GetParam().fileBytes);
-    HFILE hf = _lopen(dir.file("data.bin", bytes).c_str(), OF_READ);
-    ASSERT_NE(hf, HFILE_ERROR);
-    std::vector<BYTE> buffer(static_cast<std::size_t>(std::max<LONG>(GetParam().count, 0)) + 64, 0xCC);
-    EXPECT_EQ(_hread(hf, buffer.data(), GetParam().count), GetParam().expected);
-    const std::size_t got = GetParam().expected < 0 ? 0 : static_cast<std::size_t>(GetParam().expected);
-    EXPECT_TRUE(std::equal(buffer.begin(), buffer.begin() + static_cast<long>(got), bytes.begin()));
-    EXPECT_TRUE(std::all_of(buffer.begin() + static_cast<long>(got), buffer.end(),
-                            [](BYTE b) { return b == 0xCC; }));
-    EXPECT_EQ(_lclose(hf), 0);
-}
-
-INSTANTIATE_TEST_SUITE_P(Sizes, HreadTest,
-                         testing::Values(LongReadCase{200000, 200000, 200000},
-                                         LongReadCase{70000, 0x10000, 0x10000},
-                                         LongReadCase{70000, 100000, 70000},
-                                         LongReadCase{326, 326, 326}, LongReadCase{0, 10, 0},
-                                         LongReadCase{100, 0, 0}, LongReadCase{100, -1, HFILE_ERROR}),
-                         named_cases::ByName());
-
 TEST(HreadTest, ReadsFromWhereASeekLeftItAndNotFromAClosedFile) {
-    Machine machine;
-    TempDir dir;
-    const auto bytes = Counting(100000);
-    HFILE hf = _lopen(dir.file("data.bin", bytes).c_str(), OF_READ);
+    const CountingFile file(100000);
+    const auto& bytes = file.bytes;
+    const HFILE hf = file.hf;
     ASSERT_NE(hf, HFILE_ERROR);
     std::vector<BYTE> buffer(100000, 0xCC);
     ASSERT_EQ(_llseek(hf, 0, 2), 100000);

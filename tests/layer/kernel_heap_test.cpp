@@ -87,16 +87,6 @@ INSTANTIATE_TEST_SUITE_P(Requests, LocalHeapTooLargeTest,
                                          TooLargeCase{1024, 2048}, TooLargeCase{1024, 4000}),
                          named_cases::ByName());
 
-TEST(LocalHeapTest, FreeReturnsZeroAndLetsTheSpaceBeReused) {
-    Machine machine(WithHeap(1024));
-    HLOCAL first = LocalAlloc(LMEM_FIXED, 600);
-    ASSERT_NE(first, 0);
-    EXPECT_EQ(LocalAlloc(LMEM_FIXED, 600), 0) << "two such blocks cannot fit in 1024 bytes";
-    EXPECT_EQ(LocalFree(first), 0);
-    HLOCAL again = LocalAlloc(LMEM_FIXED, 600);
-    EXPECT_NE(again, 0);
-}
-
 TEST(LocalHeapTest, FreedNeighboursJoinWhateverTheOrderOfFreeing) {
     std::array<int, 3> order{0, 1, 2};
     do {
@@ -324,16 +314,38 @@ INSTANTIATE_TEST_SUITE_P(Requests, GlobalAllocSizeTest,
                                          GlobalRequestCase{"OneMegabyteOfFour", 4 << 20, 1 << 20, true}),
                          named_cases::ByName());
 
-TEST(GlobalAllocTest, FreedMemoryCanBeHadAgain) {
-    Machine machine(WithGlobalMemory(100000));
-    HGLOBAL first = GlobalAlloc(GMEM_MOVEABLE, 60000);
+// Either heap: a block that leaves no room for another like it gives its room back when freed.
+struct ReuseCase {
+    const char* name;
+    layer::Machine machine;
+    DWORD block;
+    HANDLE (*allocate)(DWORD bytes);
+    HANDLE (*free)(HANDLE block);  // 0 when freed
+};
+
+class FreedTest : public testing::TestWithParam<ReuseCase> {};
+
+TEST_P(FreedTest, FreeReturnsZeroAndLetsTheSpaceBeHadAgain) {
+    Machine machine(GetParam().machine);
+    HANDLE first = GetParam().allocate(GetParam().block);
     ASSERT_NE(first, 0);
-    EXPECT_EQ(GlobalAlloc(GMEM_MOVEABLE, 60000), 0) << "two cannot fit";
-    EXPECT_EQ(GlobalFree(first), 0);
-    HGLOBAL again = GlobalAlloc(GMEM_MOVEABLE, 60000);
+    EXPECT_EQ(GetParam().allocate(GetParam().block), 0) << "two such blocks cannot fit";
+    EXPECT_EQ(GetParam().free(first), 0);
+    HANDLE again = GetParam().allocate(GetParam().block);
     EXPECT_NE(again, 0);
-    EXPECT_EQ(GlobalFree(again), 0);
+    EXPECT_EQ(GetParam().free(again), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Heaps, FreedTest,
+    testing::Values(
+        ReuseCase{"Local", WithHeap(1024), 600,
+                  [](DWORD bytes) -> HANDLE { return LocalAlloc(LMEM_FIXED, static_cast<UINT>(bytes)); },
+                  [](HANDLE block) -> HANDLE { return LocalFree(block); }},
+        ReuseCase{"Global", WithGlobalMemory(100000), 60000,
+                  [](DWORD bytes) -> HANDLE { return GlobalAlloc(GMEM_MOVEABLE, bytes); },
+                  [](HANDLE block) -> HANDLE { return GlobalFree(block); }}),
+    named_cases::ByName());
 
 TEST(GlobalAllocTest, InjectedFailuresGiveZeroOrNull) {
     {

@@ -128,6 +128,7 @@ TEST(NoPlatformTest, ServicesHarmNothing) {
     EXPECT_EQ(CreateWindow("Stray", "Stray", 0, 0, 0, 0, 0, NULL, NULL, NULL, nullptr), 0);
     EXPECT_EQ(LocalAlloc(LMEM_FIXED, 8), 0);
     EXPECT_EQ(GlobalAlloc(GMEM_MOVEABLE, 8), 0);
+    EXPECT_EQ(LoadCursor(NULL, IDC_ARROW), 0);
     EXPECT_EQ(GlobalLock(LoadCursor(NULL, IDC_ARROW)), nullptr);
     BYTE byte = 0;
     EXPECT_EQ(_llseek(5, 0, 2), HFILE_ERROR);

@@ -161,11 +161,37 @@ await_keyboard() {
 
 # ---- the X server, its window manager, and Wine told which it has
 
-exec 3>"$work/display"
-Xvfb -displayfd 3 -nolisten tcp -noreset -screen 0 1024x768x24 >"$work/xvfb.log" 2>&1 &
-x_pids+=($!)
-exec 3>&-
-wait_for "Xvfb to name its display" test -s "$work/display"
+# start_xvfb [N]: Xvfb on display N (any free one, as it picks, without); its number in
+# $work/display once it listens. Fails at once when it ends before it does.
+start_xvfb() {
+    local xvfb
+    rm -f "$work/display"
+    exec 3>"$work/display"
+    Xvfb ${1:+":$1"} -displayfd 3 -nolisten tcp -noreset -screen 0 1024x768x24 >"$work/xvfb.log" 2>&1 &
+    xvfb=$!
+    exec 3>&-
+    wait_for "Xvfb to name its display or end" eval "test -s '$work/display' || ! running $xvfb"
+    if [ -s "$work/display" ]; then
+        x_pids+=("$xvfb")
+        return 0
+    fi
+    wait "$xvfb" 2>/dev/null || true
+    return 1
+}
+# With MOXEL_TEST_DISPLAYS=FIRST-LAST (or N), on one of those that another server has not.
+if [ -n "${MOXEL_TEST_DISPLAYS:-}" ]; then
+    [[ $MOXEL_TEST_DISPLAYS =~ ^([0-9]{1,5})(-([0-9]{1,5}))?$ ]] ||
+        fail "MOXEL_TEST_DISPLAYS is \"$MOXEL_TEST_DISPLAYS\", not FIRST-LAST or N"
+    first=$((10#${BASH_REMATCH[1]})) last=$((10#${BASH_REMATCH[3]:-${BASH_REMATCH[1]}}))
+    ((first <= last)) || fail "MOXEL_TEST_DISPLAYS is \"$MOXEL_TEST_DISPLAYS\", not FIRST-LAST or N"
+    count=$((last - first + 1)) started=
+    for ((i = 0; i < count; ++i)); do
+        start_xvfb $((first + ($$ + i) % count)) && started=yes && break
+    done
+    [ -n "$started" ] || fail "no display of MOXEL_TEST_DISPLAYS=$MOXEL_TEST_DISPLAYS was free: $(tail -n 3 "$work/xvfb.log")"
+else
+    start_xvfb || fail "Xvfb ended before it had a display: $(tail -n 3 "$work/xvfb.log")"
+fi
 export DISPLAY=:$(cat "$work/display")
 wait_for "Xvfb on $DISPLAY" xdpyinfo
 # Wine's own processes (services, devices, the desktop) start with the first program that needs

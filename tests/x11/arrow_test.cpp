@@ -264,6 +264,16 @@ std::optional<x11::ArrowChange> SettledWithin(x11::ArrowReplacer& replacer,
     return std::nullopt;
 }
 
+// The box made, then the cross sent while the server, grabbed, does nothing of it until the grab
+// ends: the box's mark, or None when either failed.
+Window CrossSentToAGrabbedServer(Display* dpy, x11::ArrowReplacer& replacer) {
+    if (replacer.apply(Shape(Box())) != x11::ArrowChange::Made) return None;
+    const Window mark = replacer.inPlace()->mark;
+    XGrabServer(dpy);
+    XSync(dpy, False);
+    return replacer.send(Shape(Cross())) == x11::ArrowChange::Pending ? mark : None;
+}
+
 TEST_F(ArrowOnServer, AChangeSentIsToldMadeOnceTheServerHasDoneIt) {
     xtest::Probe probe(display());
     ASSERT_TRUE(probe.ok()) << probe.error();
@@ -290,12 +300,8 @@ TEST_F(ArrowOnServer, AForgedWordThatAChangeIsDoneIsNotTaken) {
     xtest::Probe probe(display());
     ASSERT_TRUE(probe.ok()) << probe.error();
     x11::ArrowReplacer replacer(display());
-    ASSERT_EQ(replacer.apply(Shape(Box())), x11::ArrowChange::Made);
-    const Window mark = replacer.inPlace()->mark;
-    // The server does nothing of the next change until the grab ends.
-    XGrabServer(dpy());
-    XSync(dpy(), False);
-    ASSERT_EQ(replacer.send(Shape(Cross())), x11::ArrowChange::Pending);
+    const Window mark = CrossSentToAGrabbedServer(dpy(), replacer);
+    ASSERT_NE(mark, None);
     XEvent word{};
     word.xclient.type = ClientMessage;
     word.xclient.window = mark;
@@ -325,12 +331,9 @@ TEST_F(ArrowOnServer, AChangeWhoseConnectionIsCutIsUncertainUnlessTheServerHadDo
     xtest::Probe probe(display());
     ASSERT_TRUE(probe.ok()) << probe.error();
     x11::ArrowReplacer replacer(display());
-    ASSERT_EQ(replacer.apply(Shape(Box())), x11::ArrowChange::Made);
-    const Window mark = replacer.inPlace()->mark;
     // The server does nothing of the change until the connection is cut.
-    XGrabServer(dpy());
-    XSync(dpy(), False);
-    ASSERT_EQ(replacer.send(Shape(Cross())), x11::ArrowChange::Pending);
+    const Window mark = CrossSentToAGrabbedServer(dpy(), replacer);
+    ASSERT_NE(mark, None);
     XKillClient(dpy(), mark);
     XUngrabServer(dpy());
     XSync(dpy(), False);

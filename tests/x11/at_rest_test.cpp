@@ -89,14 +89,14 @@ TEST_F(MoxelAtRest, ItsIconAndADropLoadNoFontButTheAboutBoxMay) {
     // seen when it is there.
     ASSERT_TRUE(session.pickFromMenu(icon, "a"));
     ASSERT_NE(session.waitForMessageBox("MoxelbrandelV1.10"), 0u) << session.windowsShown();
-    EXPECT_TRUE(xtest::Eventually([&] { return !FontsMapped(moxel->pid()).empty(); }, 5s));
+    EXPECT_TRUE(xtest::Eventually([&] { return !FontsMapped(moxel->pid()).empty(); }, 5s, session.clients));
     EXPECT_TRUE(session.dismissMessageBox("MoxelbrandelV1.10"));
     EXPECT_TRUE(moxel->running());
 }
 
 TEST_F(MoxelAtRest, ItsGuardianWaitsWithoutTheXLibraries) {
     pid_t guardian = 0;
-    ASSERT_TRUE(xtest::Eventually([&] { return (guardian = GuardianOf(moxel->pid())) != 0; }, 5s));
+    ASSERT_TRUE(xtest::Eventually([&] { return (guardian = GuardianOf(moxel->pid())) != 0; }, 5s, session.clients));
     EXPECT_EQ(std::filesystem::read_symlink("/proc/" + std::to_string(guardian) + "/exe")
                   .filename()
                   .string(),

@@ -374,26 +374,45 @@ int RoomForTitle(const char* title) {
 constexpr const char* kLongCaption =
     "A caption far longer than the text of its box, which it must not be cut to fit";
 
+// Each box that shows, seen as its window and where its icon is (-1 for none), then closed with
+// its first button, as the user would.
+class BoxesSeen {
+public:
+    explicit BoxesSeen(std::string& report) : report_(report) {}
+    // Once the next box shows, from inside its loop.
+    void seeAndCloseTheNext(Timers& timers, std::string what) {
+        timers.when(DialogOpen, std::move(what), report_, [this] { seeAndClose(); });
+    }
+    const std::vector<SeenWindow>& windows() const { return windows_; }
+    const std::vector<int>& iconsX() const { return iconsX_; }
+
+private:
+    void seeAndClose() {
+        std::vector<Fl_Window*> open = OpenDialogs();
+        if (open.size() != 1) return CloseLeftOpen(report_, "as the box was looked at");
+        windows_.push_back(SeeWindow(*open.front()));
+        iconsX_.push_back(fl_message_icon()->visible() ? fl_message_icon()->x() : -1);
+        std::optional<SeenBox> box = SeeBox(report_);
+        if (box && !box->buttons.empty()) box->buttons.front()->do_callback();
+    }
+    std::string& report_;
+    std::vector<SeenWindow> windows_;
+    std::vector<int> iconsX_;
+};
+
 TEST_F(DesktopInChild, ABoxWidensForItsWholeTitleStandsAloneAndCannotBeMinimizedOrMaximized) {
     inChild([&] {
         std::string report;
-        std::vector<SeenWindow> seen;
         Timers timers;
-        const auto seeAndClose = [&] {
-            std::vector<Fl_Window*> open = OpenDialogs();
-            if (open.size() != 1) return CloseLeftOpen(report, "as the box was looked at");
-            seen.push_back(SeeWindow(*open.front()));
-            std::optional<SeenBox> box = SeeBox(report);
-            if (box && !box->buttons.empty()) box->buttons.front()->do_callback();
-        };
-        timers.when(DialogOpen, "the box with the long title", report, seeAndClose);
+        BoxesSeen boxes(report);
+        boxes.seeAndCloseTheNext(timers, "the box with the long title");
         x11::X11Desktop desktop(server_.display(), nullptr);
         desktop.messageBox(0, "Not cursor file!", kLongCaption, MB_ICONINFORMATION);
-        timers.when(DialogOpen, "the box with the program's title", report, seeAndClose);
+        boxes.seeAndCloseTheNext(timers, "the box with the program's title");
         desktop.messageBox(0, "Not cursor file!", xtest::kTitle, MB_ICONINFORMATION);
-        if (seen.size() != 2) return report + "not both boxes were seen\n";
-        const SeenWindow& wide = seen[0];
-        const SeenWindow& plain = seen[1];
+        if (boxes.windows().size() != 2) return report + "not both boxes were seen\n";
+        const SeenWindow& wide = boxes.windows()[0];
+        const SeenWindow& plain = boxes.windows()[1];
         if (wide.width < RoomForTitle(kLongCaption))
             report += "the long title's box is " + std::to_string(wide.width) + " wide, not " +
                       std::to_string(RoomForTitle(kLongCaption)) + "\n";
@@ -419,26 +438,21 @@ TEST_F(DesktopInChild, ABoxWidensForItsWholeTitleStandsAloneAndCannotBeMinimized
 TEST_F(DesktopInChild, ABoxWithoutAnIconBeginsWithItsTextAndEveryBoxSaysItsSizeIsFixed) {
     inChild([&] {
         std::string report;
-        std::vector<SeenWindow> seen;
-        int iconX = -1;
         Timers timers;
-        const auto seeAndClose = [&] {
-            std::vector<Fl_Window*> open = OpenDialogs();
-            if (open.size() != 1) return CloseLeftOpen(report, "as the box was looked at");
-            seen.push_back(SeeWindow(*open.front()));
-            if (fl_message_icon()->visible()) iconX = fl_message_icon()->x();
-            std::optional<SeenBox> box = SeeBox(report);
-            if (box && !box->buttons.empty()) box->buttons.front()->do_callback();
-        };
+        BoxesSeen boxes(report);
         x11::X11Desktop desktop(server_.display(), nullptr);
         for (UINT style : {UINT{MB_ICONINFORMATION}, UINT{MB_OK}}) {
-            timers.after(0.3, seeAndClose);
+            boxes.seeAndCloseTheNext(timers, style == MB_OK ? "the box without an icon"
+                                                            : "the box with an icon");
             desktop.messageBox(0, "MoxelbrandelV1.10 - MOXEL version 1.10\nWritten by us.",
                                xtest::kTitle, style);
         }
-        if (seen.size() != 2 || iconX < 0) return report + "not both boxes were seen\n";
-        const SeenWindow& withIcon = seen[0];
-        const SeenWindow& without = seen[1];
+        if (boxes.windows().size() != 2) return report + "not both boxes were seen\n";
+        const int iconX = boxes.iconsX()[0];
+        if (iconX < 0) return report + "the box with an icon showed none\n";
+        if (boxes.iconsX()[1] >= 0) report += "the box without an icon showed one\n";
+        const SeenWindow& withIcon = boxes.windows()[0];
+        const SeenWindow& without = boxes.windows()[1];
         if (without.textX != iconX)
             report += "the text begins at " + std::to_string(without.textX) + ", not at " +
                       std::to_string(iconX) + " where the icon would\n";
@@ -485,36 +499,52 @@ TEST_F(DesktopInChild, TheChoosersPreviewShowsTheCursorFileChosenAsItsArrow) {
     });
 }
 
+// The chooser opened on the hand, and FLTK's own alert over it: `chooserShown` is called once the
+// chooser shows, `bothShown` once the alert does too (inside the alert's loop, inside the
+// chooser's). The chooser's answer.
+layer::OpenDialogAnswer ChooserWithAnAlert(x11::X11Desktop& desktop, Timers& timers,
+                                           std::string& report,
+                                           const std::function<void(Fl_Window& chooser)>& chooserShown,
+                                           const std::function<void(Fl_Window& chooser, Fl_Window& alert)>& bothShown) {
+    auto chooserOpen = [] { return DialogTitled("OpenCursorFile") != nullptr; };
+    timers.when(chooserOpen, "the chooser", report, [&] {
+        Fl_Window* chooser = DialogTitled("OpenCursorFile");
+        chooserShown(*chooser);
+        auto alertOf = [chooser] {
+            Fl_Window* alert = nullptr;
+            for (Fl_Window* w : OpenDialogs())
+                if (w != chooser) alert = w;
+            return alert;
+        };
+        timers.when([=] { return alertOf() != nullptr; }, "the alert over the chooser", report,
+                    [&, chooser, alertOf] { bothShown(*chooser, *alertOf()); });
+        fl_alert("%s", "An alert of the chooser's");
+    });
+    return desktop.openDialog(OpenCursorFile(xtest::SamplePath("hand.cur")));
+}
+
 // FLTK's alert over the chooser: it belongs to the chooser, and the chooser to no one.
 TEST_F(DesktopInChild, AnAlertOverTheChooserBelongsToItAndTheChooserToNoOne) {
     inChild([&] {
         std::string report;
         x11::X11Desktop desktop(server_.display(), nullptr);
         Timers timers;
-        auto chooserOpen = [] { return DialogTitled("OpenCursorFile") != nullptr; };
-        timers.when(chooserOpen, "the chooser", report, [&] {
-            Fl_Window* chooser = DialogTitled("OpenCursorFile");
-            const SeenWindow own = SeeWindow(*chooser);
-            if (own.owner != None) report += "the chooser belongs to a window\n";
-            if (MotifOffers(own.motif, kFunctionsField, kMinimize))
-                report += "the chooser can be minimized\n";
-            if (!MotifOffers(own.motif, kFunctionsField, kMaximize))
-                report += "the chooser cannot be maximized\n";
-            auto alertOf = [chooser] {
-                Fl_Window* alert = nullptr;
-                for (Fl_Window* w : OpenDialogs())
-                    if (w != chooser) alert = w;
-                return alert;
-            };
-            timers.when([=] { return alertOf() != nullptr; }, "the alert", report, [&, chooser, alertOf] {
-                if (SeeWindow(*alertOf()).owner != fl_xid(chooser))
+        ChooserWithAnAlert(
+            desktop, timers, report,
+            [&](Fl_Window& chooser) {
+                const SeenWindow own = SeeWindow(chooser);
+                if (own.owner != None) report += "the chooser belongs to a window\n";
+                if (MotifOffers(own.motif, kFunctionsField, kMinimize))
+                    report += "the chooser can be minimized\n";
+                if (!MotifOffers(own.motif, kFunctionsField, kMaximize))
+                    report += "the chooser cannot be maximized\n";
+            },
+            [&](Fl_Window& chooser, Fl_Window& alert) {
+                if (SeeWindow(alert).owner != fl_xid(&chooser))
                     report += "the alert does not belong to the chooser\n";
                 for (Fl_Window* w : OpenDialogs()) w->hide();  // seen: closed as done
                 timers.after(0.05, [] {});  // so that the chooser's loop looks again
             });
-            fl_alert("%s", "An alert of the chooser's");
-        });
-        desktop.openDialog(OpenCursorFile(xtest::SamplePath("hand.cur")));
         return report;
     });
 }
@@ -563,19 +593,14 @@ TEST_F(DesktopInChild, TheEndCancelsTheChooserAndClosesAnAlertOverIt) {
         std::string report;
         x11::X11Desktop desktop(server_.display(), nullptr);
         Timers timers;
-        auto chooserOpen = [] { return DialogTitled("OpenCursorFile") != nullptr; };
-        timers.when(chooserOpen, "the chooser", report, [&] {
-            auto bothOpen = [] { return OpenDialogs().size() == 2; };
-            timers.when(bothOpen, "the alert over the chooser", report, [&] {
-                if (DialogTitled("OpenCursorFile") == nullptr)
+        const layer::OpenDialogAnswer answer = ChooserWithAnAlert(
+            desktop, timers, report, [](Fl_Window&) {},
+            [&](Fl_Window&, Fl_Window&) {
+                if (OpenDialogs().size() != 2 || DialogTitled("OpenCursorFile") == nullptr)
                     report += "before the end, open: " + Titles(OpenDialogs()) + "\n";
                 AskToEnd();
                 CloseSoon(timers, report, "after the end");
             });
-            fl_alert("%s", "An alert of the chooser's");
-        });
-        layer::OpenDialogAnswer answer =
-            desktop.openDialog(OpenCursorFile(xtest::SamplePath("hand.cur")));
         if (answer.kind != layer::OpenDialogAnswer::Kind::Cancelled)
             report += "the chooser gave " + answer.path + " rather than a cancel\n";
         return report;
@@ -733,44 +758,120 @@ TEST_F(DesktopInChild, AnArrowNotPutInPlaceIsToldOnceAndTheGuardianKnowsTheOrigi
     });
 }
 
-// A change is sent, and its connection cut (as xkill cuts one) before the server has done it: it
-// is told once, when the server's word would have come, and the guardian puts the original back.
-TEST_F(DesktopInChild, AChangeCutOffBeforeTheServerDidItIsToldOnceAndLeftToTheGuardian) {
-    inChildGuarded([&](std::unique_ptr<x11::Guardian> guardian) {
-        std::string report;
-        xtest::IoErrorsReturn ioErrors;  // as moxel's handler does for the arrow's connection
-        const pid_t guardianPid = guardian->pid();
-        xtest::DisplayPtr dpy = xtest::OpenDisplay(server_.display());
-        if (!dpy) return std::string("cannot open the display");
-        Window ours = None;
-        {
-            x11::X11Desktop desktop(server_.display(), std::move(guardian));
-            Timers timers;
-            BoxReader boxes(timers, report);
-            desktop.arrowRedrawn(RingShape());
-            RunUntil([&] { return (ours = x11::RetainedGeneration(dpy.get())) != None; });
-            if (ours == None) return report + "the ring was never put in place\n";
-            if (!RunUntil([&] { return !desktop.arrowChangePending(); }))
-                return report + "the server's word on the ring was not read\n";
-            if (boxes.count() != 0) report += "the ring was told not in place\n";
-            // The server does nothing of the next change until the connection is cut.
-            XGrabServer(dpy.get());
-            XSync(dpy.get(), False);
-            std::vector<BYTE> other = RingShape();
-            other.back() ^= 0x01;
-            desktop.arrowRedrawn(other);
-            XKillClient(dpy.get(), ours);
-            XUngrabServer(dpy.get());
-            XSync(dpy.get(), False);
-            RunUntil([&] { return boxes.count() != 0; });
-            boxes.expectOneWarning();
-        }
-        report += GuardianEnded(guardianPid);
-        const Window last = x11::RetainedGeneration(dpy.get());
-        if (last == None || last == ours) report += "the guardian left the ring in place\n";
-        return report;
-    });
+// Waits, running FLTK's loop, until the ring the desktop was given is in place: its generation's
+// mark on the root, the server's word on it read, no warning told. The mark; None, with what did
+// not come in the report, when it is not.
+Window RingInPlace(x11::X11Desktop& desktop, Display* dpy, const BoxReader& boxes,
+                   std::string& report) {
+    Window ours = None;
+    RunUntil([&] { return (ours = x11::RetainedGeneration(dpy)) != None; });
+    if (ours == None) {
+        report += "the ring was never put in place\n";
+        return None;
+    }
+    if (!RunUntil([&] { return !desktop.arrowChangePending(); })) {
+        report += "the server's word on the ring was not read\n";
+        return None;
+    }
+    if (boxes.count() != 0) report += "the ring was told not in place\n";
+    return ours;
 }
+
+// The ring put in place, then what a case does while the desktop runs; the desktop ends (as moxel
+// ends) and its guardian acts on what it was last told.
+struct AfterTheRing {
+    const char* name;
+    // The guardian is told another server's name than the desktop's, as when the desktop's has
+    // ended and another took its number.
+    bool guardianElsewhere;
+    // While the desktop runs, the ring (`ours`) in place.
+    void (*then)(x11::X11Desktop& desktop, Display* dpy, Window ours, BoxReader& boxes);
+    // Once the guardian has ended; `elsewhere` is the other server, when the guardian was told it.
+    void (*after)(Display* dpy, Display* elsewhere, Window ours, std::string& report);
+};
+
+// What a guardian told to restore leaves: the theme's arrow in a generation of its own.
+void RingReplaced(Display* dpy, Display*, Window ours, std::string& report) {
+    const Window last = x11::RetainedGeneration(dpy);
+    if (last == None || last == ours) report += "the guardian left the ring in place\n";
+}
+
+class ChangedArrow : public DesktopInChild, public testing::WithParamInterface<AfterTheRing> {};
+
+TEST_P(ChangedArrow, TheGuardianActsOnWhatItWasLastTold) {
+    std::unique_ptr<xtest::XServer> other;
+    if (GetParam().guardianElsewhere) {
+        other = std::make_unique<xtest::XServer>();
+        ASSERT_TRUE(other->ok()) << other->error();
+    }
+    inChildGuarded(
+        [&](std::unique_ptr<x11::Guardian> guardian) {
+            std::string report;
+            xtest::IoErrorsReturn ioErrors;  // as moxel's handler does for the arrow's connection
+            const pid_t guardianPid = guardian->pid();
+            xtest::DisplayPtr dpy = xtest::OpenDisplay(server_.display());
+            if (!dpy) return std::string("cannot open the display");
+            Window ours = None;
+            {
+                x11::X11Desktop desktop(server_.display(), std::move(guardian));
+                Timers timers;
+                BoxReader boxes(timers, report);
+                desktop.arrowRedrawn(RingShape());
+                ours = RingInPlace(desktop, dpy.get(), boxes, report);
+                if (ours == None) return report;
+                GetParam().then(desktop, dpy.get(), ours, boxes);
+            }
+            report += GuardianEnded(guardianPid);
+            xtest::DisplayPtr elsewhere;
+            if (other && !(elsewhere = xtest::OpenDisplay(other->display())))
+                return report + "cannot open the other display";
+            GetParam().after(dpy.get(), elsewhere.get(), ours, report);
+            return report;
+        },
+        other ? other->display() : std::string());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ChangedArrow,
+    testing::Values(
+        // The next change is sent, and its connection cut (as xkill cuts one) before the server
+        // has done it: it is told once, when the server's word would have come, and the guardian
+        // puts the original back.
+        AfterTheRing{"cutOffBeforeTheServerDidTheNext", false,
+                     [](x11::X11Desktop& desktop, Display* dpy, Window ours, BoxReader& boxes) {
+                         // The server does nothing of the next change until the connection is cut.
+                         XGrabServer(dpy);
+                         XSync(dpy, False);
+                         std::vector<BYTE> next = RingShape();
+                         next.back() ^= 0x01;
+                         desktop.arrowRedrawn(next);
+                         XKillClient(dpy, ours);
+                         XUngrabServer(dpy);
+                         XSync(dpy, False);
+                         RunUntil([&] { return boxes.count() != 0; });
+                         boxes.expectOneWarning();
+                     },
+                     RingReplaced},
+        // The next change fails (a shape no X cursor shows): told once, and the guardian restores.
+        AfterTheRing{"theNextFails", false,
+                     [](x11::X11Desktop& desktop, Display*, Window, BoxReader& boxes) {
+                         desktop.arrowRedrawn(RefusedShape());
+                         boxes.expectOneWarning();
+                     },
+                     RingReplaced},
+        // The desktop tells its guardian which server its arrow is on: a guardian that finds
+        // another server at its display's name changes nothing there, nor on the desktop's.
+        AfterTheRing{"guardianToldAnotherServersName", true,
+                     [](x11::X11Desktop&, Display*, Window, BoxReader&) {},
+                     [](Display* dpy, Display* elsewhere, Window ours, std::string& report) {
+                         if (x11::RetainedGeneration(elsewhere) != None)
+                             report += "the guardian changed the arrow of another server: " +
+                                       xtest::DescribeRetainedGenerations(elsewhere) + "\n";
+                         if (x11::RetainedGeneration(dpy) != ours)
+                             report += "the desktop's server was changed by a guardian told "
+                                       "another's name\n";
+                     }}),
+    named_cases::ByName());
 
 // The arrow's connection cut while no change is on its way: the desktop stops watching it rather
 // than spinning on a descriptor that stays readable, and the next change opens a new one.
@@ -784,11 +885,8 @@ TEST_F(DesktopInChild, AnArrowConnectionCutWhileIdleIsLetGoAndTheNextChangeIsMad
         Timers timers;
         BoxReader boxes(timers, report);
         desktop.arrowRedrawn(RingShape());
-        Window ours = None;
-        RunUntil([&] { return (ours = x11::RetainedGeneration(dpy.get())) != None; });
-        if (ours == None) return report + "the ring was never put in place\n";
-        if (!RunUntil([&] { return !desktop.arrowChangePending(); }))
-            return report + "the server's word on the ring was not read\n";
+        const Window ours = RingInPlace(desktop, dpy.get(), boxes, report);
+        if (ours == None) return report;
         XKillClient(dpy.get(), ours);
         XSync(dpy.get(), False);
         const std::clock_t before = std::clock();
@@ -808,72 +906,6 @@ TEST_F(DesktopInChild, AnArrowConnectionCutWhileIdleIsLetGoAndTheNextChangeIsMad
         if (boxes.count() != 0) report += "a warning for changes that were made\n";
         return report;
     });
-}
-
-TEST_F(DesktopInChild, AChangeThatFailsAfterOneThatWasMadeLeavesTheGuardianToRestore) {
-    inChildGuarded([&](std::unique_ptr<x11::Guardian> guardian) {
-        std::string report;
-        const pid_t guardianPid = guardian->pid();
-        xtest::DisplayPtr dpy = xtest::OpenDisplay(server_.display());
-        if (!dpy) return std::string("cannot open the display");
-        Window ours = None;
-        {
-            x11::X11Desktop desktop(server_.display(), std::move(guardian));
-            Timers timers;
-            BoxReader boxes(timers, report);
-            desktop.arrowRedrawn(RingShape());
-            // Sent without waiting: in place once the server has done it, and the server's word
-            // on it read.
-            RunUntil([&] {
-                ours = x11::RetainedGeneration(dpy.get());
-                return ours != None && !desktop.arrowChangePending();
-            });
-            if (ours == None || boxes.count() != 0) report += "the ring was not put in place\n";
-            desktop.arrowRedrawn(RefusedShape());
-            boxes.expectOneWarning();
-        }
-        report += GuardianEnded(guardianPid);
-        const Window last = x11::RetainedGeneration(dpy.get());
-        if (last == None || last == ours)
-            report += "the guardian left the ring in place\n";
-        return report;
-    });
-}
-
-// The desktop tells its guardian which server its arrow is on: a guardian that finds another
-// server at its display's name, as when the first has ended and a new one took its number,
-// changes nothing there.
-TEST_F(DesktopInChild, TheGuardianRestoresOnTheDesktopsServerAndNoOther) {
-    xtest::XServer other;
-    ASSERT_TRUE(other.ok()) << other.error();
-    inChildGuarded(
-        [&](std::unique_ptr<x11::Guardian> guardian) {
-            std::string report;
-            const pid_t guardianPid = guardian->pid();
-            xtest::DisplayPtr dpy = xtest::OpenDisplay(server_.display());
-            if (!dpy) return std::string("cannot open the display");
-            Window ours = None;
-            {
-                x11::X11Desktop desktop(server_.display(), std::move(guardian));
-                Timers timers;
-                BoxReader boxes(timers, report);
-                desktop.arrowRedrawn(RingShape());
-                RunUntil([&] { return (ours = x11::RetainedGeneration(dpy.get())) != None; });
-                if (ours == None) return report + "the ring was never put in place\n";
-                if (boxes.count() != 0) report += "the ring was told not in place\n";
-            }  // ended with the ring in place: the guardian's to restore
-            report += GuardianEnded(guardianPid);
-            xtest::DisplayPtr elsewhere = xtest::OpenDisplay(other.display());
-            if (!elsewhere) return report + "cannot open the other display";
-            if (x11::RetainedGeneration(elsewhere.get()) != None)
-                report += "the guardian (" + std::to_string(guardianPid) +
-                          ") changed the arrow of another server: " +
-                          xtest::DescribeRetainedGenerations(elsewhere.get()) + "\n";
-            if (x11::RetainedGeneration(dpy.get()) != ours)
-                report += "the desktop's server was changed by a guardian told another's name\n";
-            return report;
-        },
-        other.display());
 }
 
 }  // namespace

@@ -9,12 +9,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -28,6 +30,7 @@
 #include "moxel_session.h"
 #include "named_cases.h"
 #include "probe.h"
+#include "process.h"
 #include "server_process.h"
 #include "xerror_trap.h"
 #include "xserver.h"
@@ -276,11 +279,14 @@ TEST_F(GuardianOnServer, RestoresWhenMoxelIsKilledWithItsArrowInPlace) {
     auto seen = probe_->readUntil(xtest::ShowsRing, kBound);
     ASSERT_TRUE(seen && xtest::ShowsRing(*seen)) << xtest::Describe(seen);
 
-    // Named apart from MOXEL, holding nothing but its end of the channel, deaf to the terminal.
+    // Named apart from MOXEL, holding nothing but its end of the channel and MOXEL's standard
+    // error (the stand-in's is this process's), deaf to the terminal.
     EXPECT_TRUE(WaitFor([&] { return Comm(guardian) == "moxel-guardian"; }, kBound))
         << Comm(guardian);
-    const std::vector<std::string> alone = {"0 /dev/null", "1 /dev/null", "2 /dev/null",
-                                            "3 socket"};
+    const std::vector<std::string> ours = Descriptors(::getpid());
+    ASSERT_GT(ours.size(), 2u);
+    ASSERT_EQ(ours[2].substr(0, 2), "2 ");
+    const std::vector<std::string> alone = {"0 /dev/null", "1 /dev/null", ours[2], "3 socket"};
     EXPECT_TRUE(WaitFor([&] { return Descriptors(guardian) == alone; }, kBound))
         << testing::PrintToString(Descriptors(guardian));
     for (int sig : {SIGINT, SIGHUP, SIGPIPE}) ASSERT_EQ(::kill(guardian, sig), 0);
@@ -549,6 +555,103 @@ TEST(Guardian, TheProgramLiesBesideTheOneRunning) {
     EXPECT_EQ(program.filename(), "moxel-guardian");
     EXPECT_EQ(program.parent_path(), std::filesystem::read_symlink("/proc/self/exe").parent_path());
     EXPECT_EQ(::access(program.c_str(), X_OK), 0) << program;
+}
+
+// What keeps the guardian's two programs from putting the arrow back, each says in one line on
+// standard error, and ends with 1; with arguments it was not started with, 2.
+struct RefusalCase {
+    const char* name;
+    const char* program;  // beside the guardian
+    std::vector<std::string> args;
+    int status;
+    const char* says;
+};
+
+class Refusal : public testing::TestWithParam<RefusalCase> {};
+
+TEST_P(Refusal, IsToldInOneLine) {
+    // With none of the descriptors moxel would give it, whatever this process holds.
+    std::vector<std::string> argv{
+        "/bin/sh", "-c", "exec 3<&- 4<&- \"$0\" \"$@\"",
+        (std::filesystem::path(x11::GuardianProgram()).parent_path() / GetParam().program).string()};
+    argv.insert(argv.end(), GetParam().args.begin(), GetParam().args.end());
+    xtest::Process program(argv, {}, {.output = xtest::Output::Separate});
+    ASSERT_TRUE(program.started()) << program.error();
+    EXPECT_EQ(program.wait(kBound), GetParam().status);
+    EXPECT_EQ(program.errorOutput(), std::string(GetParam().says) + "\n");
+    EXPECT_EQ(program.output(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Refusal,
+    testing::Values(
+        RefusalCase{"guardianWithoutItsDisplay", "moxel-guardian", {}, 2,
+                    "moxel-guardian: usage: moxel-guardian DISPLAY, as moxel starts it"},
+        // Started by hand, it has neither its channel nor its state.
+        RefusalCase{"guardianWithoutItsState", "moxel-guardian", {":0"}, 1,
+                    "moxel-guardian: cannot read the state moxel shares, so cannot tell its arrow "
+                    "at its end: Bad file descriptor"},
+        RefusalCase{"restoreWithoutItsArguments", "moxel-restore", {":0"}, 2,
+                    "moxel-restore: usage: moxel-restore DISPLAY INSTANCE [PID STARTED]"},
+        RefusalCase{"restoreOfNoWindow", "moxel-restore", {":0", "window"}, 2,
+                    "moxel-restore: INSTANCE is no window's number: window"},
+        RefusalCase{"restoreOfNoProcess", "moxel-restore", {":0", "0", "-5", "7"}, 2,
+                    "moxel-restore: PID and STARTED are no process's: -5 7"},
+        RefusalCase{"restoreOnNoServer", "moxel-restore", {":65535", "0"}, 1,
+                    "moxel-restore: cannot open display \":65535\": moxel's arrow stays in place"}),
+    named_cases::ByName());
+
+TEST(Guardian, RestoreSaysSoOnAServerWithoutXfixes) {
+    xtest::XServer server({"-extension", "XFIXES"});
+    ASSERT_TRUE(server.ok()) << server.error();
+    const std::string restore =
+        (std::filesystem::path(x11::GuardianProgram()).parent_path() / "moxel-restore").string();
+    xtest::Process program({restore, server.display(), "0"}, {}, {.output = xtest::Output::Separate});
+    ASSERT_TRUE(program.started()) << program.error();
+    EXPECT_EQ(program.wait(kBound), 1);
+    EXPECT_EQ(program.errorOutput(), "moxel-restore: the server at \"" + server.display() +
+                                         "\" lacks XFIXES 2: moxel's arrow stays in place\n");
+}
+
+// A guardian whose moxel-restore is not beside it tells moxel's standard error, once moxel has
+// ended with its arrow in place.
+TEST(Guardian, WithoutItsRestoreSaysSoOnMoxelsStandardError) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                      ("moxel-guardian-alone-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    struct Removed {
+        std::filesystem::path dir;
+        ~Removed() { std::filesystem::remove_all(dir); }
+    } removed{dir};
+    const std::filesystem::path guardianCopy = dir / "moxel-guardian", said = dir / "said";
+    std::filesystem::copy_file(x11::GuardianProgram(), guardianCopy);
+    // This process's standard error is the guardian's, as moxel's is: a file, while it starts.
+    const int file = ::open(said.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ASSERT_GE(file, 0);
+    const int ours = ::dup(2);
+    ASSERT_GE(ours, 0);
+    ::dup2(file, 2);
+    std::unique_ptr<x11::Guardian> guardian = x11::Guardian::Start(":0", guardianCopy.string());
+    ::dup2(ours, 2);
+    ::close(ours);
+    ::close(file);
+    ASSERT_TRUE(guardian);
+    const pid_t pid = guardian->pid();
+    guardian->arrowChanged();
+    guardian.reset();  // moxel's end, its arrow in place
+    std::optional<int> status;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            int raw = 0;
+            if (::waitpid(pid, &raw, WNOHANG) == pid) status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+            return status.has_value();
+        },
+        kBound));
+    EXPECT_EQ(status, 1);
+    std::ifstream in(said);
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EXPECT_EQ(text, "moxel-guardian: cannot run " + (dir / "moxel-restore").string() +
+                        ": No such file or directory; moxel's arrow stays in place\n");
 }
 
 TEST(Guardian, TellingAGuardianThatIsGoneCostsNothing) {

@@ -222,7 +222,8 @@ public:
         }
         if (!session_.windowManagerServes(kBound)) return std::string(NameOf(wm_)) + " did not start";
         if (wm_ == Wm::I3 &&
-            xtest::WaitForWindow(session_.server.display(), "i3bar for output screen", kBound) == 0)
+            xtest::WaitForWindow(session_.server.display(), "i3bar for output screen", kBound,
+                                 [this] { return session_.clients.allLive(); }) == 0)
             return "i3bar did not show";
         return "";
     }
@@ -244,8 +245,10 @@ private:
         std::vector<std::string> env = xtest::SessionEnvironment(session_.server.display());
         env.emplace_back("NO_AT_BRIDGE=1");
         if (!bus_.empty()) env.push_back("DBUS_SESSION_BUS_ADDRESS=" + bus_);
+        const std::string name = argv.front();
         processes_.push_back(std::make_unique<Process>(std::move(argv), std::move(env),
                                                        xtest::ProcessOptions{xtest::Output::Discarded}));
+        session_.clients.watch(*processes_.back(), name);
     }
 
     // A session bus of its own, from which xfwm4 has its settings (xfconfd, which the bus starts),
@@ -272,7 +275,8 @@ private:
         run({"xsettingsd", "-c", folder_ + "/xsettingsd"});
         xtest::DisplayPtr dpy = xtest::OpenDisplay(session_.server.display());
         const Atom selection = XInternAtom(dpy.get(), "_XSETTINGS_S0", False);
-        return xtest::Eventually([&] { return XGetSelectionOwner(dpy.get(), selection) != 0; }, kBound)
+        return xtest::Eventually([&] { return XGetSelectionOwner(dpy.get(), selection) != 0; }, kBound,
+                                 session_.clients)
                    ? ""
                    : "xsettingsd did not take the settings";
     }
@@ -298,7 +302,7 @@ private:
                 x11::XFreeHandle<unsigned char> owned(data);
                 return type == wmState;
             },
-            kBound);
+            kBound, session_.clients);
         XDestroyWindow(dpy.get(), window);
         XSync(dpy.get(), False);
         return served;
@@ -434,7 +438,7 @@ TEST_P(IconLands, AtTheLowerLeftOfThePrimaryMonitorsWorkAreaWhollyOnIt) {
             place = PlaceOf(dpy.get(), icon);
             return place && place->x == area.x + kEdgeGap && place->bottom() == area.bottom() - kEdgeGap;
         },
-        kBound);
+        kBound, session.clients);
     EXPECT_TRUE(landed) << "the icon is at " << Describe(place) << ", the work area "
                         << Describe(area) << " (under " << NameOf(c.wm) << ")";
     const std::optional<Box> frame = FrameOf(dpy.get(), icon);
@@ -491,7 +495,7 @@ protected:
                 return place && place->x == area.x + kEdgeGap &&
                        place->bottom() == area.bottom() - kEdgeGap;
             },
-            kBound))
+            kBound, session.clients))
             << when << ": the icon is at " << Describe(place) << ", the work area " << Describe(area);
     }
 
@@ -531,7 +535,7 @@ TEST_F(IconMoves, AboveAPanelThatComesAndBackWhenItGoesUnlessTheUserMovedIt) {
     xtest::Xdotool(d, {"mousemove", "300", "200"});
     xtest::Xdotool(d, {"mousemove", "310", "210"});
     xtest::Xdotool(d, {"mouseup", "1"});
-    ASSERT_TRUE(xtest::Eventually([&] { return PlaceOf(dpy.get(), icon)->x == 300; }, kBound))
+    ASSERT_TRUE(xtest::Eventually([&] { return PlaceOf(dpy.get(), icon)->x == 300; }, kBound, session.clients))
         << "the drag did not move it";
     const std::optional<Box> moved = PlaceOf(dpy.get(), icon);
     ASSERT_TRUE(panel.show(true));
@@ -579,24 +583,25 @@ TEST_P(TopWindowCase, KeepsTheIconAboveAWindowRaisedOverItAndUncheckedLeavesItUn
     ASSERT_NE(icon, 0u) << "no icon; moxel said: " << moxel->output();
     xtest::DisplayPtr dpy = xtest::OpenDisplay(session.server.display());
     std::optional<Box> place;
-    ASSERT_TRUE(xtest::Eventually([&] { return (place = PlaceOf(dpy.get(), icon)).has_value(); }, kBound));
+    ASSERT_TRUE(xtest::Eventually([&] { return (place = PlaceOf(dpy.get(), icon)).has_value(); }, kBound, session.clients));
     const std::string title = std::string("xtest cover ") + GetParam().name;
     auto client = session.startClient(CommandFor(GetParam().client, title, place->y - 60));
-    const unsigned long cover = xtest::WaitForWindow(session.server.display(), title, kBound);
+    const unsigned long cover = xtest::WaitForWindow(session.server.display(), title, kBound,
+                                                     [&] { return session.clients.allLive(); });
     ASSERT_NE(cover, 0u) << title << " did not show";
-    ASSERT_TRUE(xtest::Eventually([&] { return FrameOf(dpy.get(), cover)->intersects(*place); }, kBound))
+    ASSERT_TRUE(xtest::Eventually([&] { return FrameOf(dpy.get(), cover)->intersects(*place); }, kBound, session.clients))
         << title << " is not over the icon: " << Describe(FrameOf(dpy.get(), cover));
     const auto raiseCover = [&] {
         return xtest::Xdotool(session.server.display(), {"windowraise", std::to_string(cover)}).status == 0;
     };
     ASSERT_TRUE(raiseCover());
-    EXPECT_TRUE(xtest::Eventually([&] { return StackedAbove(dpy.get(), icon, cover); }, kBound))
+    EXPECT_TRUE(xtest::Eventually([&] { return StackedAbove(dpy.get(), icon, cover); }, kBound, session.clients))
         << title << " stays over the icon under " << NameOf(GetParam().wm);
 
     ASSERT_EQ(PickFromMenu(session, icon, "t"), "");  // TopWindow unchecked
-    ASSERT_TRUE(xtest::Eventually([&] { return !session.hasWmState(icon, "_NET_WM_STATE_ABOVE"); }, kBound));
+    ASSERT_TRUE(xtest::Eventually([&] { return !session.hasWmState(icon, "_NET_WM_STATE_ABOVE"); }, kBound, session.clients));
     ASSERT_TRUE(raiseCover());
-    ASSERT_TRUE(xtest::Eventually([&] { return StackedAbove(dpy.get(), cover, icon); }, kBound))
+    ASSERT_TRUE(xtest::Eventually([&] { return StackedAbove(dpy.get(), cover, icon); }, kBound, session.clients))
         << title << " did not go over the icon";
     // moxel has handled what came before a drop by the time the drop's arrow shows.
     std::string error;
@@ -666,7 +671,7 @@ TEST_P(DialogPlace, IsClearOfTheIconOrAboveItAndOnTheScreen) {
         return "";
     };
     std::string wrong;
-    EXPECT_TRUE(xtest::Eventually([&] { return (wrong = misplaced()).empty(); }, kBound))
+    EXPECT_TRUE(xtest::Eventually([&] { return (wrong = misplaced()).empty(); }, kBound, session.clients))
         << wrong << " (under " << NameOf(c.wm) << ")";
     EXPECT_TRUE(wm.running()) << NameOf(c.wm) << " has ended";
     moxel->signal(SIGTERM);

@@ -76,8 +76,10 @@ Process& LiveDesktop::start(std::vector<std::string> argv, int screen,
     std::vector<std::string> all = SessionEnvironment(displayOf(screen));
     all.emplace_back("NO_AT_BRIDGE=1");  // GTK's accessibility bus, which no test has
     all.insert(all.end(), env.begin(), env.end());
+    const std::string name = argv.empty() ? "" : argv.front();
     processes_.push_back(std::make_unique<Process>(std::move(argv), std::move(all),
                                                    ProcessOptions{Output::Discarded}));
+    session.clients.watch(*processes_.back(), name);
     return *processes_.back();
 }
 
@@ -88,23 +90,9 @@ std::string LiveDesktop::startOpenbox(int screen) {
     if (!openbox.started()) return openbox.error();
     DisplayPtr connection = OpenDisplay(displayOf(screen));
     if (!connection) return "cannot open " + displayOf(screen);
-    Display* dpy = connection.get();
-    const Window root = DefaultRootWindow(dpy);
-    const Window probe = XCreateSimpleWindow(dpy, root, 0, 0, 10, 10, 0, 0, 0);
-    XMapWindow(dpy, probe);
-    const Atom wmState = XInternAtom(dpy, "WM_STATE", False);
-    const Atom nudge = XInternAtom(dpy, "XTEST_NUDGE", False);
-    const bool served = Eventually(
-        [&] {
-            // Openbox may leave what came before it has started unread until something new does.
-            XChangeProperty(dpy, root, nudge, XA_STRING, 8, PropModeReplace, nullptr, 0);
-            x11::ErrorTrap trap(dpy);
-            return x11::ReadProperty(dpy, probe, wmState, wmState).has_value();
-        },
-        kBound);
-    XDestroyWindow(dpy, probe);
-    XSync(dpy, False);
-    return served ? "" : "Openbox did not serve screen " + std::to_string(screen);
+    return TakesAWindowIntoItsCare(connection.get(), kBound, session.clients)
+               ? ""
+               : "Openbox did not serve screen " + std::to_string(screen);
 }
 
 std::string LiveDesktop::startI3() {
@@ -113,7 +101,9 @@ std::string LiveDesktop::startI3() {
     Process& i3 = start({"i3", "-c", folder_ + "/i3"});
     if (!i3.started()) return i3.error();
     if (!session.windowManagerServes(kBound)) return "i3 did not start";
-    if (WaitForWindow(display(), "i3bar for output screen", kBound) == 0) return "i3bar did not show";
+    if (WaitForWindow(display(), "i3bar for output screen", kBound,
+                      [this] { return session.clients.allLive(); }) == 0)
+        return "i3bar did not show";
     return "";
 }
 
@@ -150,7 +140,7 @@ std::string LiveDesktop::settingsSay(const std::string& theme, int size) {
                 std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
             return now.theme == theme && now.size == size;
         },
-        kBound);
+        kBound, session.clients);
     return told ? "" : "the settings never said " + theme + " at " + std::to_string(size);
 }
 
@@ -167,7 +157,8 @@ std::string LiveDesktop::mergeResources(const std::string& lines) {
 
 Spot LiveDesktop::spot(const std::string& name, const std::string& title, int screen) {
     if (title.empty()) return Spot{name, screen, 0};
-    return Spot{name, screen, WaitForWindow(displayOf(screen), title, kBound)};
+    return Spot{name, screen, WaitForWindow(displayOf(screen), title, kBound,
+                                            [this] { return session.clients.allLive(); })};
 }
 
 std::optional<CursorImage> LiveDesktop::read(const Spot& spot) {
@@ -189,8 +180,44 @@ std::optional<CursorImage> LiveDesktop::readUntil(
     const Spot& spot, const std::function<bool(const CursorImage&)>& wanted,
     std::chrono::milliseconds timeout) {
     std::optional<CursorImage> seen;
-    Eventually([&] { return (seen = read(spot)) && wanted(*seen); }, timeout);
+    Eventually([&] { return (seen = read(spot)) && wanted(*seen); }, timeout, session.clients);
     return seen;
+}
+
+std::vector<std::optional<CursorImage>> LiveDesktop::readEach(const std::vector<Spot>& spots,
+                                                                std::string& missing) {
+    std::vector<std::optional<CursorImage>> seen;
+    for (const Spot& spot : spots) {
+        seen.push_back(readUntil(spot, [](const CursorImage&) { return true; }));
+        if (!seen.back()) missing += (missing.empty() ? "" : ", ") + spot.name;
+    }
+    return seen;
+}
+
+std::string LiveDesktop::showEach(const std::vector<Spot>& spots, const cursorart::Art& art,
+                                  const std::string& when) {
+    auto shows = [&](const CursorImage& image) { return ShowsArt(image, art); };
+    std::string wrong;
+    for (const Spot& spot : spots) {
+        const auto seen = readUntil(spot, shows);
+        if (!seen || !shows(*seen))
+            wrong += when + ", over " + spot.name + ": " + Describe(seen);
+    }
+    return wrong;
+}
+
+std::string LiveDesktop::showEachAgain(const std::vector<Spot>& spots,
+                                       const std::vector<std::optional<CursorImage>>& before,
+                                       const std::string& when) {
+    std::string wrong;
+    for (std::size_t i = 0; i < spots.size() && i < before.size(); ++i) {
+        if (!before[i]) continue;
+        const auto seen = readUntil(spots[i], [&](const CursorImage& image) { return image == before[i]; });
+        if (seen != before[i])
+            wrong += when + ", over " + spots[i].name + " now " + Describe(seen) + "before " +
+                     Describe(before[i]);
+    }
+    return wrong;
 }
 
 std::string LiveDesktop::startMoxel(const std::vector<std::string>& args) {
@@ -241,7 +268,7 @@ std::string LiveDesktop::pickClose() {
             }
             return menu != 0;
         },
-        5s);
+        5s, session.clients);
     if (menu == 0) return "moxel's menu did not open";
     // The menu closes on the key going down: the key coming up finds no window, and xdotool's
     // status says so. Whether the pick was taken, moxel's end tells.

@@ -65,6 +65,20 @@ public:
                                          const std::function<bool(const CursorImage&)>& wanted,
                                          std::chrono::milliseconds timeout = 10s);
 
+    // What each spot shows, each read until something is; a spot where nothing is read is named in
+    // `missing`.
+    std::vector<std::optional<CursorImage>> readEach(const std::vector<Spot>& spots,
+                                                     std::string& missing);
+    // Each spot shows `art`, as X draws it, within the bound; else a line for each where it does
+    // not, `when` first, and what it shows.
+    std::string showEach(const std::vector<Spot>& spots, const cursorart::Art& art,
+                         const std::string& when);
+    // Each spot shows again what `before` holds for it (spots without are not looked at); else a
+    // line for each where it does not.
+    std::string showEachAgain(const std::vector<Spot>& spots,
+                              const std::vector<std::optional<CursorImage>>& before,
+                              const std::string& when);
+
     // moxel started, up to its icon; empty when it showed, else what did not come.
     std::string startMoxel(const std::vector<std::string>& args = {});
     std::string drop(const std::string& sample);

@@ -77,7 +77,7 @@ protected:
         xtest::Xdotool(display(), {"mousemove", "--window", id, "100", "100"});
         xtest::Xdotool(display(), {"click", "1"});
         if (!managed) xtest::Xdotool(display(), {"windowfocus", "--sync", id});
-        ASSERT_TRUE(xtest::Eventually([&] { return session.focus() == window; }, 5s))
+        ASSERT_TRUE(xtest::Eventually([&] { return session.focus() == window; }, 5s, session.clients))
             << "xlogo did not get the keyboard";
     }
 
@@ -163,7 +163,7 @@ TEST_P(OnEitherDesktop, WhileADialogIsOpenDropsAreRefusedAndNoneComesBackLater) 
     xtest::Xdotool(display(), {"key", "--window",
                                std::to_string(xtest::WaitForWindow(display(), "OpenCursorFile", 0ms)),
                                "Escape"});
-    ASSERT_TRUE(xtest::Eventually([&] { return session.windowsNamed("OpenCursorFile").empty(); }, 5s));
+    ASSERT_TRUE(xtest::Eventually([&] { return session.windowsNamed("OpenCursorFile").empty(); }, 5s, session.clients));
 
     // Once nothing is open, drops are taken again.
     EXPECT_EQ(dropError({sampleUri("beam")}), "");
@@ -189,11 +189,11 @@ TEST_P(OnEitherDesktop, TheBoxTakesTheKeyboardFromTheApplicationTheUserWasIn) {
     ASSERT_TRUE(session.pickFromMenuAsUser(icon, "a"));
     const unsigned long box = session.waitForMessageBox(xtest::kTitle);
     ASSERT_NE(box, 0u) << "no About box";
-    EXPECT_TRUE(xtest::Eventually([&] { return session.focus() == box; }, 5s))
+    EXPECT_TRUE(xtest::Eventually([&] { return session.focus() == box; }, 5s, session.clients))
         << "the keyboard is with " << session.focus() << ", not the box " << box;
     // Return, typed as the user types it, reaches the box and closes it.
     xtest::Xdotool(display(), {"key", "Return"});
-    EXPECT_TRUE(xtest::Eventually([&] { return session.windowsNamed(xtest::kTitle).size() == 1; }, 5s));
+    EXPECT_TRUE(xtest::Eventually([&] { return session.windowsNamed(xtest::kTitle).size() == 1; }, 5s, session.clients));
 }
 
 // ---- Whose windows they are ----
@@ -207,7 +207,7 @@ TEST_P(OnEitherDesktop, EveryWindowOfMoxelsIsOfTheClassMoxel) {
     ASSERT_NE(menu, 0u) << "no menu";
     EXPECT_EQ(session.classOf(menu), "moxel/Moxel") << "the menu";
     xtest::Xdotool(display(), {"key", "--window", std::to_string(menu), "Escape"});
-    ASSERT_TRUE(xtest::Eventually([&] { return !session.menuOpen(); }, 5s));
+    ASSERT_TRUE(xtest::Eventually([&] { return !session.menuOpen(); }, 5s, session.clients));
 
     ASSERT_TRUE(session.pickFromMenu(icon, "a"));
     const unsigned long box = session.waitForMessageBox(xtest::kTitle);
@@ -246,7 +246,7 @@ TEST_P(TypedIntoTheChooser, OpensTheFileItNames) {
     ASSERT_TRUE(session.pickFromMenuAsUser(icon, "f"));
     const unsigned long chooser = xtest::WaitForWindow(display(), "OpenCursorFile", 10s);
     ASSERT_NE(chooser, 0u);
-    ASSERT_TRUE(xtest::Eventually([&] { return session.focus() == chooser; }, 5s))
+    ASSERT_TRUE(xtest::Eventually([&] { return session.focus() == chooser; }, 5s, session.clients))
         << "the keyboard is with " << session.focus() << ", not the chooser " << chooser;
     xtest::Xdotool(display(), {"type", "--delay", "5", GetParam().text});
     xtest::Xdotool(display(), {"key", "Return"});

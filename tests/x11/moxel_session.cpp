@@ -83,9 +83,10 @@ std::string Literal(const std::string& name) {
 
 }  // namespace
 
+// MOXEL_TRACE out of it: what the programs write is the tests' to ask for.
 std::vector<std::string> SessionEnvironment(const std::string& display) {
     std::vector<std::string> env{"DISPLAY=" + display, std::string("XCURSOR_THEME=") + kTheme,
-                                 std::string("XCURSOR_SIZE=") + kThemeSize};
+                                 std::string("XCURSOR_SIZE=") + kThemeSize, "MOXEL_TRACE"};
     // What the session's programs keep goes into its own home; they reach no bus of the user's.
     const std::vector<std::string>& home = SessionHomeEnvironment();
     env.insert(env.end(), home.begin(), home.end());
@@ -265,7 +266,9 @@ std::unique_ptr<Process> MoxelSession::startMoxelProgram(const std::string& prog
         argv.emplace_back(arg);
     argv.push_back(program);
     argv.insert(argv.end(), args.begin(), args.end());
-    return std::make_unique<Process>(std::move(argv), SessionEnvironment(server.display()));
+    auto moxel = std::make_unique<Process>(std::move(argv), SessionEnvironment(server.display()));
+    clients.watch(*moxel, "moxel");
+    return moxel;
 }
 
 std::unique_ptr<Process> MoxelSession::startClient(std::vector<std::string> argv,
@@ -275,7 +278,12 @@ std::unique_ptr<Process> MoxelSession::startClient(std::vector<std::string> argv
     // GTK goes to a Wayland display first when there is one; Qt may be told to.
     for (const char* entry : {"WAYLAND_DISPLAY", "GDK_BACKEND=x11", "QT_QPA_PLATFORM=xcb"})
         env.emplace_back(entry);
-    return std::make_unique<Process>(std::move(argv), std::move(env), ProcessOptions{output});
+    // A script is named by its file, not by the interpreter.
+    std::string name = argv.empty() ? "" : argv.front();
+    if (argv.size() > 1 && name.ends_with("python3")) name = argv[1];
+    auto client = std::make_unique<Process>(std::move(argv), std::move(env), ProcessOptions{output});
+    clients.watch(*client, name);
+    return client;
 }
 
 bool MoxelSession::killClientOf(unsigned long window) {
@@ -287,7 +295,7 @@ bool MoxelSession::killClientOf(unsigned long window) {
 }
 
 unsigned long MoxelSession::waitForIcon(std::chrono::milliseconds timeout) {
-    icon_ = WaitForWindow(server.display(), kTitle, timeout);
+    icon_ = WaitForWindow(server.display(), kTitle, timeout, [this] { return clients.allLive(); });
     return icon_;
 }
 
@@ -297,7 +305,7 @@ unsigned long MoxelSession::waitForMenu(std::chrono::milliseconds timeout) {
     DisplayPtr dpy = OpenDisplay(server.display());
     if (!dpy) return 0;
     Window menu = 0;
-    Eventually([&] { return (menu = MenuShown(dpy.get())) != 0; }, timeout);
+    Eventually([&] { return (menu = MenuShown(dpy.get())) != 0; }, timeout, clients);
     return menu;
 }
 
@@ -326,12 +334,13 @@ bool MoxelSession::pickFromMenuAsUser(unsigned long icon, const std::string& key
             std::this_thread::sleep_for(150ms);
             return !menuOpen();
         },
-        5s);
+        5s, clients);
 }
 
 bool MoxelSession::chooseInFileChooser(const std::string& name) {
     const std::string& d = server.display();
-    unsigned long chooser = WaitForWindow(d, "OpenCursorFile", 10s);
+    unsigned long chooser =
+        WaitForWindow(d, "OpenCursorFile", 10s, [this] { return clients.allLive(); });
     if (chooser == 0) return false;
     std::string id = std::to_string(chooser);
     // The name field opens with the folder selected: what is typed takes its place.
@@ -351,7 +360,7 @@ unsigned long MoxelSession::waitForMessageBox(const std::string& caption,
                 if (id != icon) box = id;
             return box != 0;
         },
-        timeout);
+        timeout, clients);
     return box;
 }
 
@@ -367,7 +376,7 @@ bool MoxelSession::dismissMessageBox(const std::string& caption,
 
 bool MoxelSession::probeShows(const cursorart::Art& art, std::chrono::milliseconds timeout) {
     auto seen = probe->readUntil([&](const CursorImage& image) { return ShowsArt(image, art); },
-                                 timeout);
+                                 timeout, [this] { return clients.allLive(); });
     return seen && ShowsArt(*seen, art);
 }
 
@@ -405,9 +414,15 @@ bool MoxelSession::windowManagerServes(std::chrono::milliseconds timeout) {
     const Window root = DefaultRootWindow(dpy);
     const bool announced = Eventually(
         [&] { return Property(dpy, root, "_NET_SUPPORTING_WM_CHECK", XA_WINDOW).size() == 1; },
-        timeout);
-    if (!announced) return false;
-    // A window manager takes a window it manages into its care by giving it a WM_STATE.
+        timeout, clients);
+    return announced && TakesAWindowIntoItsCare(dpy, timeout, clients);
+}
+
+// A window manager takes a window it manages into its care by giving it a WM_STATE. One may leave
+// what came before it had started unread until something new comes (Openbox does): a change to a
+// property of the root nudges it.
+bool TakesAWindowIntoItsCare(Display* dpy, std::chrono::milliseconds timeout, const Clients& clients) {
+    const Window root = DefaultRootWindow(dpy);
     const Window window = XCreateSimpleWindow(dpy, root, 0, 0, 10, 10, 0, 0, 0);
     XMapWindow(dpy, window);
     const Atom wmState = XInternAtom(dpy, "WM_STATE", False);
@@ -415,9 +430,10 @@ bool MoxelSession::windowManagerServes(std::chrono::milliseconds timeout) {
     const bool served = Eventually(
         [&] {
             XChangeProperty(dpy, root, nudge, XA_STRING, 8, PropModeReplace, nullptr, 0);
+            x11::ErrorTrap trap(dpy);
             return x11::ReadProperty(dpy, window, wmState, wmState).has_value();
         },
-        timeout);
+        timeout, clients);
     XDestroyWindow(dpy, window);
     XSync(dpy, False);
     return served;

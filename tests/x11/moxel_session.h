@@ -31,6 +31,15 @@ bool Eventually(Condition condition, std::chrono::milliseconds timeout) {
     }
 }
 
+// The same for a condition that clients are to make hold: false at once, the test failed saying
+// so, when one of them has ended (Clients::allLive).
+template <typename Condition>
+bool Eventually(Condition condition, std::chrono::milliseconds timeout, const Clients& clients) {
+    bool held = false;
+    Eventually([&] { return (held = condition()) || !clients.allLive(); }, timeout);
+    return held;
+}
+
 // The program's title: its icon's and its own message boxes'.
 inline constexpr const char* kTitle = "MoxelbrandelV1.10";
 
@@ -89,8 +98,15 @@ private:
     XIOErrorHandler before_;
 };
 
+// Whether a window manager on the display's default screen takes a new window of ours into its care
+// within `timeout`.
+bool TakesAWindowIntoItsCare(Display* dpy, std::chrono::milliseconds timeout, const Clients& clients);
+
 class MoxelSession {
 public:
+    // Its waits on what a client is to show (the icon, a menu, a box, the chooser, the probe's
+    // arrow) watch every client it started that the test has not ended: one that dies fails the
+    // test at once.
     MoxelSession();
     // On a server started with `serverArgs` besides the usual ones ("-screen", "0", "1280x800x24"
     // gives it another screen size).
@@ -99,6 +115,7 @@ public:
     XServer server;
     std::unique_ptr<Probe> probe;
     std::optional<CursorImage> original;  // what the probe saw before moxel started
+    Clients clients;                      // every moxel and client it started
 
     // Starts a moxel in the samples' folder, where its file chooser opens; through `wrapper`
     // (a program and its arguments that run the rest) when one is given.

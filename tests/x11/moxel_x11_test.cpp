@@ -129,7 +129,7 @@ TEST_F(MoxelOnX, AtStartNothingChangesAndTheIconStaysOutOfTheTaskBarAndTheFocus)
     EXPECT_TRUE(session.hasWmState(icon, "_NET_WM_STATE_SKIP_TASKBAR"));
     EXPECT_TRUE(session.refusesFocus(icon));
     EXPECT_TRUE(moxel->running());
-    EXPECT_TRUE(xtest::Eventually([&] { return GuardiansOf(moxel->pid()) == 1; }, 5s))
+    EXPECT_TRUE(xtest::Eventually([&] { return GuardiansOf(moxel->pid()) == 1; }, 5s, session.clients))
         << GuardiansOf(moxel->pid()) << " guardians";
     EXPECT_TRUE(session.windowsNamed("WARNING").empty());
 }
@@ -246,7 +246,7 @@ TEST_F(MoxelOnX, ItsWatchCutOffAClientStartedLaterStillShowsTheDroppedArrow) {
         XKillClient(killer.get(), watch.front().resource);
         XSync(killer.get(), False);  // gone once the kill is done; the server may reuse its base
     }
-    EXPECT_TRUE(xtest::Eventually([&] { return watches().size() == 1; }, 10s))
+    EXPECT_TRUE(xtest::Eventually([&] { return watches().size() == 1; }, 10s, session.clients))
         << "moxel opened no new watch";
 
     const auto hand = xtest::SampleArt("hand");
@@ -469,7 +469,8 @@ TEST_F(MoxelOnX, ItsDisplayConnectionCutTheGuardianPutsTheArrowBack) {
 TEST_F(MoxelOnX, FiveHundredDropsWithItsGuardianStoppedAndTheIconStillAnswers) {
     std::vector<pid_t> guardians;
     ASSERT_TRUE(xtest::Eventually(
-        [&] { return (guardians = xtest::GuardiansOf(moxel->pid())).size() == 1; }, 5s));
+        [&] { return (guardians = xtest::GuardiansOf(moxel->pid())).size() == 1; }, 5s,
+        session.clients));
     const pid_t guardian = guardians.front();
     ASSERT_EQ(::kill(guardian, SIGSTOP), 0);
     struct GoOn {
@@ -567,7 +568,7 @@ TEST_P(SelectionTaken, IsTakenBackAndASecondMoxelStillEnds) {
         case Theft::Clears: selection.giveUp(); break;
         case Theft::DestroysItsWindow: selection.destroyOwner(); break;
     }
-    EXPECT_TRUE(xtest::Eventually([&] { return selection.ownedByAnother(); }, 10s))
+    EXPECT_TRUE(xtest::Eventually([&] { return selection.ownedByAnother(); }, 10s, session.clients))
         << "moxel did not take its selection back";
 
     auto second = session.startMoxel();
@@ -624,7 +625,7 @@ TEST_P(Supplanted, TheFirstLeavesTheArrowToTheSecond) {
                 if (id != icon) secondIcon = id;
             return secondIcon != 0;
         },
-        15s))
+        15s, session.clients))
         << "the second moxel shows no icon: " << second->output();
     // The generation left at the end is the second's.
     const std::vector<pid_t> secondsGuardians = xtest::GuardiansOf(second->pid());
@@ -681,9 +682,9 @@ TEST_F(MoxelOnX, TopWindowKeepsTheIconAboveAndTakesThatBack) {
     // On 3.10 the icon starts above the others, with TopWindow checked.
     EXPECT_TRUE(session.hasWmState(icon, "_NET_WM_STATE_ABOVE"));
     ASSERT_TRUE(session.pickFromMenu(icon, "t"));
-    EXPECT_TRUE(xtest::Eventually([&] { return !session.hasWmState(icon, "_NET_WM_STATE_ABOVE"); }, 5s));
+    EXPECT_TRUE(xtest::Eventually([&] { return !session.hasWmState(icon, "_NET_WM_STATE_ABOVE"); }, 5s, session.clients));
     ASSERT_TRUE(session.pickFromMenu(icon, "t"));
-    EXPECT_TRUE(xtest::Eventually([&] { return session.hasWmState(icon, "_NET_WM_STATE_ABOVE"); }, 5s));
+    EXPECT_TRUE(xtest::Eventually([&] { return session.hasWmState(icon, "_NET_WM_STATE_ABOVE"); }, 5s, session.clients));
 }
 
 TEST_F(MoxelOnX, AFileThatIsNoCursorIsToldAndChangesNothing) {
@@ -706,7 +707,7 @@ TEST_F(MoxelOnX, CancellingTheChooserChangesNothing) {
     ASSERT_NE(chooser, 0u);
     xtest::Xdotool(session.server.display(), {"windowfocus", "--sync", std::to_string(chooser)});
     xtest::Xdotool(session.server.display(), {"key", "Escape"});
-    EXPECT_TRUE(xtest::Eventually([&] { return session.windowsNamed("OpenCursorFile").empty(); }, 5s));
+    EXPECT_TRUE(xtest::Eventually([&] { return session.windowsNamed("OpenCursorFile").empty(); }, 5s, session.clients));
     EXPECT_TRUE(session.probeShowsOriginal(1s)) << session.probeSays();
     EXPECT_TRUE(moxel->running());
 }
@@ -732,7 +733,7 @@ TEST_F(MoxelOnX, MoveTakesTheIconWhereTheNextClickPutsItDown) {
     // The icon hangs from the pointer by its middle.
     MoxelSession::Geometry wanted{410 - before->width / 2, 310 - before->height / 2, before->width,
                                   before->height};
-    EXPECT_TRUE(xtest::Eventually([&] { return session.geometryOf(icon) == wanted; }, 5s));
+    EXPECT_TRUE(xtest::Eventually([&] { return session.geometryOf(icon) == wanted; }, 5s, session.clients));
     xtest::Xdotool(d, {"mousemove", "500", "100"});  // put down, it follows no more
     EXPECT_FALSE(xtest::Eventually([&] { return session.geometryOf(icon) != wanted; }, 300ms));
 }
@@ -747,7 +748,7 @@ TEST_F(MoxelOnX, TheIconCanBeDraggedWhereTheUserWants) {
     xtest::Xdotool(d, {"mousemove", "200", "120"});
     xtest::Xdotool(d, {"mouseup", "1"});
     MoxelSession::Geometry wanted{190, 110, before->width, before->height};
-    EXPECT_TRUE(xtest::Eventually([&] { return session.geometryOf(icon) == wanted; }, 5s));
+    EXPECT_TRUE(xtest::Eventually([&] { return session.geometryOf(icon) == wanted; }, 5s, session.clients));
     // A drag is no click: no menu opens.
     EXPECT_FALSE(xtest::Eventually([&] { return session.menuOpen(); }, 600ms));
 }
@@ -777,17 +778,17 @@ INSTANTIATE_TEST_SUITE_P(
                      const std::string& d = s.server.display();
                      xtest::Xdotool(d, {"mousemove", "--window", std::to_string(icon), "10", "10"});
                      xtest::Xdotool(d, {"click", "1"});
-                     return xtest::Eventually([&] { return s.menuOpen(); }, 5s);
+                     return xtest::Eventually([&] { return s.menuOpen(); }, 5s, s.clients);
                  }},
         LeftOpen{"a_message_box",
                  [](MoxelSession& s, unsigned long icon) {
                      return s.pickFromMenu(icon, "a") &&
-                            xtest::Eventually([&] { return s.windowsNamed(xtest::kTitle).size() == 2; }, 10s);
+                            xtest::Eventually([&] { return s.windowsNamed(xtest::kTitle).size() == 2; }, 10s, s.clients);
                  }},
         LeftOpen{"the_file_chooser",
                  [](MoxelSession& s, unsigned long icon) {
                      return s.pickFromMenu(icon, "f") &&
-                            xtest::WaitForWindow(s.server.display(), "OpenCursorFile", 10s) != 0;
+                            xtest::WaitForWindow(s.server.display(), "OpenCursorFile", 10s, [&] { return s.clients.allLive(); }) != 0;
                  }}),
     named_cases::ByName());
 
@@ -814,12 +815,12 @@ protected:
 };
 
 TEST_F(MoxelUnderAWindowManager, TheWindowManagerKeepsTheIconAboveOutOfTheTaskBarAndUnfocused) {
-    EXPECT_TRUE(xtest::Eventually([&] { return session.hasWmState(icon, "_NET_WM_STATE_ABOVE"); }, 5s));
+    EXPECT_TRUE(xtest::Eventually([&] { return session.hasWmState(icon, "_NET_WM_STATE_ABOVE"); }, 5s, session.clients));
     EXPECT_TRUE(session.hasWmState(icon, "_NET_WM_STATE_SKIP_TASKBAR"));
     ASSERT_TRUE(session.pickFromMenu(icon, "t"));
-    EXPECT_TRUE(xtest::Eventually([&] { return !session.hasWmState(icon, "_NET_WM_STATE_ABOVE"); }, 5s));
+    EXPECT_TRUE(xtest::Eventually([&] { return !session.hasWmState(icon, "_NET_WM_STATE_ABOVE"); }, 5s, session.clients));
     ASSERT_TRUE(session.pickFromMenu(icon, "t"));
-    EXPECT_TRUE(xtest::Eventually([&] { return session.hasWmState(icon, "_NET_WM_STATE_ABOVE"); }, 5s));
+    EXPECT_TRUE(xtest::Eventually([&] { return session.hasWmState(icon, "_NET_WM_STATE_ABOVE"); }, 5s, session.clients));
     EXPECT_NE(xtest::Xdotool(session.server.display(), {"getwindowfocus"}).out,
               std::to_string(icon) + "\n");
 }

@@ -1,7 +1,9 @@
 #include "probe.h"
 
+#include <array>
 #include <cstdio>
 #include <ostream>
+#include <utility>
 #include <thread>
 
 #include <X11/Xcursor/Xcursor.h>
@@ -32,10 +34,11 @@ std::uint32_t Fnv1a(const std::vector<std::uint32_t>& pixels) {
     return hash;
 }
 
-// What the server shows now, as this client reads it; nothing when that fails.
-std::optional<CursorImage> Shown(Display* dpy) {
+// What the server shows now, as this client reads it, and its serial; nothing when that fails.
+std::optional<CursorImage> CursorShown(Display* dpy, unsigned long* serial = nullptr) {
     x11::XFreeHandle<XFixesCursorImage> got(XFixesGetCursorImage(dpy));
     if (!got) return std::nullopt;
+    if (serial != nullptr) *serial = got->cursor_serial;
     CursorImage image;
     image.width = got->width;
     image.height = got->height;
@@ -52,11 +55,13 @@ std::optional<CursorImage> Shown(Display* dpy) {
 
 std::optional<CursorImage> ReadUntil(const std::function<std::optional<CursorImage>()>& read,
                                      const std::function<bool(const CursorImage&)>& wanted,
-                                     std::chrono::milliseconds timeout) {
+                                     std::chrono::milliseconds timeout,
+                                     const std::function<bool()>& worthWaiting = {}) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {
         std::optional<CursorImage> image = read();
         if ((image && wanted(*image)) || std::chrono::steady_clock::now() >= deadline) return image;
+        if (worthWaiting && !worthWaiting()) return image;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
 }
@@ -147,9 +152,9 @@ Probe::Probe(const std::string& display, std::string cursorName, bool fontCursor
         return;
     }
     Display* dpy = dpy_.get();
-    int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+    int errorBase = 0, major = 0, minor = 0;
     // Version 2 is what names cursors; asking for it is also what enables it.
-    if (!XFixesQueryExtension(dpy, &eventBase, &errorBase) ||
+    if (!XFixesQueryExtension(dpy, &eventBase_, &errorBase) ||
         !XFixesQueryVersion(dpy, &major, &minor) || major < 2) {
         error_ = "the server lacks XFixes 2";
         return;
@@ -204,14 +209,101 @@ std::optional<CursorImage> Probe::read() {
     if (!XQueryPointer(dpy, root, &rootReturn, &child, &rootX, &rootY, &winX, &winY, &mask) ||
         child != window_)
         return std::nullopt;
-    std::optional<CursorImage> image = Shown(dpy);
+    std::optional<CursorImage> image = CursorShown(dpy);
     if (trap.failed()) return std::nullopt;
     return image;
 }
 
 std::optional<CursorImage> Probe::readUntil(const std::function<bool(const CursorImage&)>& wanted,
-                                            std::chrono::milliseconds timeout) {
-    return ReadUntil([&] { return read(); }, wanted, timeout);
+                                            std::chrono::milliseconds timeout,
+                                            const std::function<bool()>& worthWaiting) {
+    return ReadUntil([&] { return read(); }, wanted, timeout, worthWaiting);
+}
+
+bool Probe::watchChanges() {
+    if (!ok_) return false;
+    Display* dpy = dpy_.get();
+    const Window root = DefaultRootWindow(dpy);
+    XFixesSelectCursorInput(dpy, root, XFixesDisplayCursorNotifyMask);
+    // A corner of the screen that no window covers, for a cursor set on the bare root.
+    const int w = DisplayWidth(dpy, 0), h = DisplayHeight(dpy, 0);
+    for (auto [x, y] :
+         std::array<std::pair<int, int>, 4>{{{w - 4, 4}, {w - 4, h - 4}, {4, 4}, {w / 2, 4}}}) {
+        XWarpPointer(dpy, None, root, 0, 0, 0, 0, x, y);
+        Window rootReturn = None, child = None;
+        int rx, ry, wx, wy;
+        unsigned mask;
+        if (XQueryPointer(dpy, root, &rootReturn, &child, &rx, &ry, &wx, &wy, &mask) &&
+            child == None) {
+            rootX_ = x, rootY_ = y;
+            break;
+        }
+    }
+    pointAtWindow();
+    return true;
+}
+
+int Probe::fd() const { return ConnectionNumber(dpy_.get()); }
+
+bool Probe::pending() const { return XPending(dpy_.get()) > 0; }
+
+void Probe::place(unsigned long over, int x, int y) {
+    Display* dpy = dpy_.get();
+    // A window mapped over ours since would show its own cursor instead.
+    if (over == window_) XRaiseWindow(dpy, window_);
+    XWarpPointer(dpy, None, over, 0, 0, 0, 0, x, y);
+    XSync(dpy, False);
+    while (XPending(dpy) > 0) {
+        XEvent event;
+        XNextEvent(dpy, &event);
+    }
+    notes_.clear();
+}
+
+void Probe::pointAtWindow() { place(window_, size_ / 2, size_ / 2); }
+
+void Probe::pointAtRoot() {
+    if (rootX_ < 0) {
+        error_ = "no place where the pointer is over the bare root";
+        return;
+    }
+    place(DefaultRootWindow(dpy_.get()), rootX_, rootY_);
+}
+
+void Probe::handle(Clock::time_point now) {
+    Display* dpy = dpy_.get();
+    while (XPending(dpy) > 0) {
+        XEvent event;
+        XNextEvent(dpy, &event);
+        if (event.type != eventBase_ + XFixesCursorNotify) continue;
+        const auto& notify = reinterpret_cast<const XFixesCursorNotifyEvent&>(event);
+        if (notify.subtype == XFixesDisplayCursorNotify)
+            notes_.push_back({notify.cursor_serial, now});
+    }
+}
+
+std::optional<Probe::Clock::time_point> Probe::firstNotified() const {
+    if (notes_.empty()) return std::nullopt;
+    return notes_.front().at;
+}
+
+std::optional<Probe::Clock::time_point> Probe::lastNotified() const {
+    if (notes_.empty()) return std::nullopt;
+    return notes_.back().at;
+}
+
+std::optional<Probe::Clock::time_point> Probe::notifiedOf(unsigned long serial) const {
+    for (const Note& note : notes_)
+        if (note.serial == serial) return note.at;
+    return std::nullopt;
+}
+
+std::optional<Probe::Shown> Probe::shown() {
+    Shown now;
+    std::optional<CursorImage> image = CursorShown(dpy_.get(), &now.serial);
+    if (!image) return std::nullopt;
+    now.image = std::move(*image);
+    return now;
 }
 
 Viewer::Viewer(const std::string& display) {
@@ -242,7 +334,7 @@ std::optional<CursorImage> Viewer::readAt(int x, int y, unsigned long window) {
         inside = inside || at == window;
     }
     if (!inside || rootX != x || rootY != y) return std::nullopt;
-    std::optional<CursorImage> image = Shown(dpy);
+    std::optional<CursorImage> image = CursorShown(dpy);
     if (trap.failed()) return std::nullopt;
     return image;
 }

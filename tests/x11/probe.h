@@ -64,8 +64,14 @@ private:
     DisplayPtr dpy_;
 };
 
+// The benchmark's probe too: told of each change of the cursor shown, as the server tells it
+// (XFixes DisplayCursorNotify), without asking, it makes no round trip while a change is timed.
+// What a notification stands for is checked afterwards: the image shown is read with its serial,
+// and matched to the notification that brought that serial.
 class Probe {
 public:
+    using Clock = std::chrono::steady_clock;
+
     // cursorName: the name it loads with XcursorLibraryLoadCursor ("left_ptr", "default", ...);
     // fontCursor true: XCreateFontCursor(XC_left_ptr) instead (libXcursor names it too).
     // Its 120x120 window, named "xtest probe", is mapped at (x, y) and waited for.
@@ -81,16 +87,55 @@ public:
 
     // Moves the pointer over its window, then reads XFixesGetCursorImage; nothing when that fails.
     std::optional<CursorImage> read();
-    // Reads until `wanted` holds or `timeout` passes; returns what the last read gave.
+    // Reads until `wanted` holds or `timeout` passes, or until `worthWaiting` (when given) turns
+    // false, as when the client that was to change it has ended; returns what the last read gave.
     std::optional<CursorImage> readUntil(const std::function<bool(const CursorImage&)>& wanted,
-                                         std::chrono::milliseconds timeout);
+                                         std::chrono::milliseconds timeout,
+                                         const std::function<bool()>& worthWaiting = {});
+
+    // ---- Told of changes ----
+
+    // From now on the server tells it of each change of the cursor shown; the pointer goes over
+    // its window. False, with error() saying why, when it cannot be.
+    bool watchChanges();
+    int fd() const;
+    // Events read already, off the socket, that poll() would not tell of.
+    bool pending() const;
+    // The pointer over its window (or over the bare root, where no window is), then every
+    // notification so far forgotten. Not during a timed span: it makes round trips.
+    void pointAtWindow();
+    void pointAtRoot();
+    // Reads the notifications the server has sent; `now` is when they were there to read.
+    void handle(Clock::time_point now);
+    bool notified() const { return !notes_.empty(); }
+    std::optional<Clock::time_point> firstNotified() const;
+    std::optional<Clock::time_point> lastNotified() const;
+    // The cursor shown now, wherever the pointer is, its serial with it; nothing when it cannot
+    // be read. A round trip.
+    struct Shown {
+        CursorImage image;
+        unsigned long serial = 0;
+    };
+    std::optional<Shown> shown();
+    // When the first notification of a change to the cursor of that serial came; nothing when none
+    // did since the pointer was placed.
+    std::optional<Clock::time_point> notifiedOf(unsigned long serial) const;
 
 private:
+    void place(unsigned long over, int x, int y);
+
+    struct Note {
+        unsigned long serial;
+        Clock::time_point at;
+    };
     DisplayPtr dpy_;
     unsigned long window_ = 0;
     int size_ = 120;
     bool ok_ = false;
     std::string error_;
+    int eventBase_ = 0;
+    int rootX_ = -1, rootY_ = -1;  // a place over the bare root, once one was found
+    std::vector<Note> notes_;
 };
 
 }  // namespace xtest

@@ -1,6 +1,8 @@
 #include "process.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -9,13 +11,36 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
 #include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <gtest/gtest.h>
 
 extern char** environ;
 
 namespace xtest {
+
+// Shared with the watches of it: they may outlive the Process.
+struct Process::Life {
+    pid_t pid = -1;
+    int endFd = -1;
+    int outFd = -1;
+    int errFd = -1;
+    std::optional<int> status;
+    std::string error;
+    // The test signalled it, waited for it or destroyed it: its end is the test's own doing.
+    std::atomic<bool> endAsked{false};
+    std::atomic<bool> endTold{false};  // a watch has failed the test for it already
+
+    ~Life() {
+        for (int fd : {endFd, outFd, errFd})
+            if (fd >= 0) ::close(fd);
+    }
+};
 
 namespace {
 
@@ -66,6 +91,19 @@ void WriteErrno(int fd, int error) {
     [[maybe_unused]] ssize_t n = ::write(fd, &error, sizeof error);
 }
 
+// Where its standard output and error go, by Output: our capture files, or /dev/null (`null`).
+int OutTarget(const ProcessOptions& options, int out, int null) {
+    return options.output == Output::Discarded ? null : out;
+}
+int ErrTarget(const ProcessOptions& options, int out, int err, int null) {
+    switch (options.output) {
+    case Output::Combined: return out;
+    case Output::Separate: return err;
+    case Output::Discarded: return null;
+    }
+    return null;
+}
+
 // Between fork and exec: async-signal-safe calls only. Never returns.
 [[noreturn]] void Child(char** argv, char** envp, pid_t parent, int report, int out, int err,
                         const ProcessOptions& options) {
@@ -80,6 +118,7 @@ void WriteErrno(int fd, int error) {
     dfl.sa_handler = SIG_DFL;
     for (int sig = 1; sig < NSIG; ++sig)
         if (sig != SIGKILL && sig != SIGSTOP) ::sigaction(sig, &dfl, nullptr);
+    if (options.ownGroup) ::setpgid(0, 0);
 
     int null = ::open("/dev/null", O_RDWR);
     if (null < 0) {
@@ -87,20 +126,8 @@ void WriteErrno(int fd, int error) {
         ::_exit(127);
     }
     ::dup2(null, 0);
-    switch (options.output) {
-    case Output::Combined:
-        ::dup2(out, 1);
-        ::dup2(out, 2);
-        break;
-    case Output::Separate:
-        ::dup2(out, 1);
-        ::dup2(err, 2);
-        break;
-    case Output::Discarded:
-        ::dup2(null, 1);
-        ::dup2(null, 2);
-        break;
-    }
+    ::dup2(OutTarget(options, out, null), 1);
+    ::dup2(ErrTarget(options, out, err, null), 2);
     for (int fd : options.inherit) ::fcntl(fd, F_SETFD, 0);
 
     ::execvpe(argv[0], argv, envp);
@@ -108,19 +135,75 @@ void WriteErrno(int fd, int error) {
     ::_exit(127);
 }
 
+// As a desktop starts a program: no copy of this process first. The file actions and attributes
+// do what Child does, but for the death signal, which posix_spawn cannot give. 0, or the errno
+// that kept it from running.
+int Spawn(pid_t& pid, char** argv, char** envp, int out, int err, const ProcessOptions& options) {
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
+    if (int e = ::posix_spawn_file_actions_init(&actions); e != 0) return e;
+    if (int e = ::posix_spawnattr_init(&attributes); e != 0) {
+        ::posix_spawn_file_actions_destroy(&actions);
+        return e;
+    }
+    ::posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDWR, 0);
+    if (options.output == Output::Discarded) {
+        ::posix_spawn_file_actions_adddup2(&actions, 0, 1);
+        ::posix_spawn_file_actions_adddup2(&actions, 0, 2);
+    } else {
+        ::posix_spawn_file_actions_adddup2(&actions, out, 1);
+        ::posix_spawn_file_actions_adddup2(&actions, options.output == Output::Separate ? err : out, 2);
+    }
+    // To itself: kept open across the exec.
+    for (int fd : options.inherit) ::posix_spawn_file_actions_adddup2(&actions, fd, fd);
+    sigset_t all, none;
+    sigfillset(&all);
+    sigemptyset(&none);
+    ::posix_spawnattr_setsigdefault(&attributes, &all);
+    ::posix_spawnattr_setsigmask(&attributes, &none);
+    short flags = POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
+    if (options.ownGroup) {
+        flags |= POSIX_SPAWN_SETPGROUP;
+        ::posix_spawnattr_setpgroup(&attributes, 0);
+    }
+    ::posix_spawnattr_setflags(&attributes, flags);
+    const int e = ::posix_spawnp(&pid, argv[0], &actions, &attributes, argv, envp);
+    ::posix_spawn_file_actions_destroy(&actions);
+    ::posix_spawnattr_destroy(&attributes);
+    return e;
+}
+
+std::optional<int> StatusOf(int raw) {
+    if (WIFEXITED(raw)) return WEXITSTATUS(raw);
+    if (WIFSIGNALED(raw)) return 128 + WTERMSIG(raw);
+    return std::nullopt;
+}
+
+// How it ended, seen without reaping it; nothing while it runs.
+std::optional<int> EndedAs(const Process::Life& life) {
+    if (life.status) return life.status;
+    siginfo_t info{};
+    if (::waitid(P_PID, static_cast<id_t>(life.pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
+        info.si_pid == 0)
+        return std::nullopt;
+    return info.si_code == CLD_EXITED ? info.si_status : 128 + info.si_status;
+}
+
 }  // namespace
 
 Process::Process(std::vector<std::string> argv, std::vector<std::string> env,
-                 ProcessOptions options) {
+                 ProcessOptions options)
+    : life_(std::make_shared<Life>()) {
+    Life& life = *life_;
     if (argv.empty()) {
-        error_ = "no program given";
+        life.error = "no program given";
         return;
     }
     if (options.output != Output::Discarded) {
-        outFd_ = CaptureFile();
-        if (options.output == Output::Separate) errFd_ = CaptureFile();
-        if (outFd_ < 0 || (options.output == Output::Separate && errFd_ < 0)) {
-            error_ = std::string("cannot make a file for its output: ") + std::strerror(errno);
+        life.outFd = CaptureFile();
+        if (options.output == Output::Separate) life.errFd = CaptureFile();
+        if (life.outFd < 0 || (options.output == Output::Separate && life.errFd < 0)) {
+            life.error = std::string("cannot make a file for its output: ") + std::strerror(errno);
             return;
         }
     }
@@ -129,82 +212,136 @@ Process::Process(std::vector<std::string> argv, std::vector<std::string> env,
     std::vector<char*> argvp = Pointers(argv);
     std::vector<char*> envp = Pointers(environment);
 
-    int report[2];
-    if (::pipe2(report, O_CLOEXEC) != 0) {
-        error_ = std::string("pipe: ") + std::strerror(errno);
-        return;
-    }
-    const pid_t parent = ::getpid();
-    const pid_t pid = ::fork();
-    if (pid == 0)
-        Child(argvp.data(), envp.data(), parent, report[1], outFd_, errFd_, options);
-    ::close(report[1]);
-    if (pid < 0) {
-        error_ = std::string("fork: ") + std::strerror(errno);
-        ::close(report[0]);
-        return;
-    }
-    // The report pipe closes on a successful exec, or carries the errno of a failed one.
-    int childErrno = 0;
-    ssize_t n;
-    do {
-        n = ::read(report[0], &childErrno, sizeof childErrno);
-    } while (n < 0 && errno == EINTR);
-    ::close(report[0]);
-    if (n > 0) {
-        error_ = "cannot run " + argv[0] + ": " + std::strerror(childErrno);
-        int status;
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    pid_t pid = -1;
+    if (options.deathSignal == 0) {
+        if (const int e = Spawn(pid, argvp.data(), envp.data(), life.outFd, life.errFd, options);
+            e != 0) {
+            life.error = "cannot run " + argv[0] + ": " + std::strerror(e);
+            return;
         }
-        return;
+    } else {
+        int report[2];
+        if (::pipe2(report, O_CLOEXEC) != 0) {
+            life.error = std::string("pipe: ") + std::strerror(errno);
+            return;
+        }
+        const pid_t parent = ::getpid();
+        pid = ::fork();
+        if (pid == 0)
+            Child(argvp.data(), envp.data(), parent, report[1], life.outFd, life.errFd, options);
+        ::close(report[1]);
+        if (pid < 0) {
+            life.error = std::string("fork: ") + std::strerror(errno);
+            ::close(report[0]);
+            return;
+        }
+        // The report pipe closes on a successful exec, or carries the errno of a failed one.
+        int childErrno = 0;
+        ssize_t n;
+        do {
+            n = ::read(report[0], &childErrno, sizeof childErrno);
+        } while (n < 0 && errno == EINTR);
+        ::close(report[0]);
+        if (n > 0) {
+            life.error = "cannot run " + argv[0] + ": " + std::strerror(childErrno);
+            int status;
+            while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+            }
+            return;
+        }
     }
-    pid_ = pid;
+    life.pid = pid;
+    life.endFd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
 }
 
 Process::~Process() {
-    if (started() && !status_) {
-        ::kill(pid_, SIGKILL);
+    Life& life = *life_;
+    life.endAsked = true;
+    if (started() && !life.status) {
+        ::kill(life.pid, SIGKILL);
         int status;
-        while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+        while (::waitpid(life.pid, &status, 0) < 0 && errno == EINTR) {
         }
+        life.status = StatusOf(status).value_or(-1);
     }
-    if (outFd_ >= 0) ::close(outFd_);
-    if (errFd_ >= 0) ::close(errFd_);
 }
 
-bool Process::signal(int sig) { return started() && !status_ && ::kill(pid_, sig) == 0; }
+bool Process::started() const { return life_->pid > 0; }
+
+const std::string& Process::error() const { return life_->error; }
+
+pid_t Process::pid() const { return life_->pid; }
+
+int Process::endFd() const { return life_->endFd; }
+
+bool Process::signal(int sig) {
+    if (!started() || life_->status) return false;
+    if (sig != SIGSTOP && sig != SIGCONT) life_->endAsked = true;
+    return ::kill(life_->pid, sig) == 0;
+}
 
 std::optional<int> Process::wait(std::chrono::milliseconds timeout) {
-    if (!started() || status_) return status_;
+    Life& life = *life_;
+    life.endAsked = true;
     const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (running()) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return std::nullopt;
+        // Woken as it ends, where its end can be polled; else looked at every few milliseconds.
+        if (life.endFd >= 0) {
+            pollfd p{life.endFd, POLLIN, 0};
+            ::poll(&p, 1, static_cast<int>(left.count()));
+        } else {
+            std::this_thread::sleep_for(std::min<std::chrono::milliseconds>(left, std::chrono::milliseconds(5)));
+        }
+    }
+    return life.status;
+}
+
+bool Process::running() {
+    Life& life = *life_;
+    if (!started() || life.status) return false;
+    int status = 0;
     for (;;) {
-        int status = 0;
-        const pid_t r = ::waitpid(pid_, &status, WNOHANG);
-        if (r == pid_) {
-            if (WIFEXITED(status))
-                status_ = WEXITSTATUS(status);
-            else if (WIFSIGNALED(status))
-                status_ = 128 + WTERMSIG(status);
-            else
-                continue;
-            return status_;
+        const pid_t r = ::waitpid(life.pid, &status, WNOHANG);
+        if (r == life.pid) {
+            if (auto ended = StatusOf(status)) {
+                life.status = ended;
+                return false;
+            }
+            continue;  // stopped or continued: not ended
         }
-        if (r < 0 && errno != EINTR) {
-            // Reaped elsewhere: it has ended, how is not known.
-            status_ = -1;
-            return status_;
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0) {
+            life.status = -1;  // reaped elsewhere: it has ended, how is not known
+            return false;
         }
-        const auto now = std::chrono::steady_clock::now();
-        if (now >= deadline) return std::nullopt;
-        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
-            deadline - now, std::chrono::milliseconds(5)));
+        return true;
     }
 }
 
-bool Process::running() { return started() && !wait(std::chrono::milliseconds(0)); }
+std::string Process::output() const { return ReadAll(life_->outFd); }
 
-std::string Process::output() const { return ReadAll(outFd_); }
+std::string Process::errorOutput() const { return ReadAll(life_->errFd); }
 
-std::string Process::errorOutput() const { return ReadAll(errFd_); }
+void Clients::watch(const Process& client, std::string name) {
+    if (client.started()) watched_.push_back({client.life_, std::move(name)});
+}
+
+bool Clients::allLive() const {
+    bool live = true;
+    for (const Watched& w : watched_) {
+        if (w.life->endAsked) continue;
+        const std::optional<int> ended = EndedAs(*w.life);
+        if (!ended) continue;
+        live = false;
+        if (w.life->endTold.exchange(true)) continue;
+        ADD_FAILURE() << w.name << " (process " << w.life->pid << ") ended with status " << *ended
+                      << " while the test waited on it; it said:\n"
+                      << ReadAll(w.life->outFd) << ReadAll(w.life->errFd);
+    }
+    return live;
+}
 
 }  // namespace xtest

@@ -101,7 +101,8 @@ protected:
     std::optional<CursorImage> readUntil(const Spot& spot,
                                          const std::function<bool(const CursorImage&)>& wanted) {
         std::optional<CursorImage> seen;
-        xtest::Eventually([&] { return (seen = read(spot)) && wanted(*seen); }, kBound);
+        xtest::Eventually([&] { return (seen = read(spot)) && wanted(*seen); }, kBound,
+                          session.clients);
         return seen;
     }
 

@@ -39,37 +39,25 @@ TEST_P(TwoScreens, ShowTheArrowOnEachScreenAndWhatEachShowedOnceMoxelEnds) {
     std::vector<Spot> spots{desktop.spot("screen 0's root", ""), desktop.spot("screen 1's root", "", 1),
                             desktop.spot("xlogo on screen 1", "xlogo", 1),
                             desktop.spot("zenity on screen 1", "xtest zenity", 1)};
-    std::vector<std::optional<CursorImage>> before;
     for (const Spot& spot : spots) {
         if (spot.name.find("root") == std::string::npos) {
             ASSERT_NE(spot.window, 0u) << "no window for " << spot.name;
         }
-        before.push_back(desktop.readUntil(spot, [](const CursorImage&) { return true; }));
-        ASSERT_TRUE(before.back()) << "before the drop, nothing read over " << spot.name;
     }
+    std::string missing;
+    std::vector<std::optional<CursorImage>> before = desktop.readEach(spots, missing);
+    ASSERT_EQ(missing, "") << "before the drop, nothing read over these";
 
     ASSERT_EQ(desktop.drop("hand"), "");
-    const cursorart::Art hand = xtest::SampleArt("hand");
-    auto showsHand = [&](const CursorImage& image) { return xtest::ShowsArt(image, hand); };
-    for (const Spot& spot : spots) {
-        auto seen = desktop.readUntil(spot, showsHand);
-        EXPECT_TRUE(seen && showsHand(*seen))
-            << "after the drop, over " << spot.name << ": " << xtest::Describe(seen);
-    }
+    EXPECT_EQ(desktop.showEach(spots, xtest::SampleArt("hand"), "after the drop"), "");
 
     ASSERT_EQ(desktop.end(GetParam().end), "");
     // What a root had cannot be read back: under a window manager it gets the theme's arrow, as
     // window managers set it (Openbox 3.6 sets it on screen 0's root only).
     const auto theme = xtest::ThemeImage("left_ptr", "Adwaita", 24);
-    for (std::size_t i = 0; i < spots.size(); ++i) {
+    for (std::size_t i = 0; i < spots.size(); ++i)
         if (GetParam().windowManagers && spots[i].window == 0) before[i] = theme;
-        auto seen = desktop.readUntil(spots[i], [&](const CursorImage& image) {
-            return image == before[i];
-        });
-        EXPECT_TRUE(seen == before[i]) << "after the end, over " << spots[i].name << " now "
-                                       << xtest::Describe(seen) << "before "
-                                       << xtest::Describe(before[i]);
-    }
+    EXPECT_EQ(desktop.showEachAgain(spots, before, "after the end"), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TwoScreens,

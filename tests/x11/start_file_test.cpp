@@ -148,7 +148,8 @@ TEST_F(MoxelWithAFile, AMissingFileIsToldInTheBoxItsDropShowsAndTheArrowStays) {
     const std::string& d = session.server.display();
     std::vector<unsigned long> named;
     ASSERT_TRUE(xtest::Eventually(
-        [&] { return (named = session.windowsNamed(xtest::kTitle)).size() == 2u; }, 15s))
+        [&] { return (named = session.windowsNamed(xtest::kTitle)).size() == 2u; }, 15s,
+        session.clients))
         << "no icon and box; moxel said: " << moxel->output() << "; " << session.windowsShown();
     const auto first = session.geometryOf(named[0]), second = session.geometryOf(named[1]);
     ASSERT_TRUE(first && second);

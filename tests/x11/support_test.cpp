@@ -4,12 +4,22 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <chrono>
 #include <memory>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <pthread.h>
+
+#include <unistd.h>
+
+#include "moxel_session.h"
 #include "named_cases.h"
 #include "probe.h"
 #include "process.h"
@@ -58,6 +68,98 @@ TEST(XServer, EachGetsAFreeDisplayAndEndsWhenStoppedOrDestroyed) {
     EXPECT_TRUE(Reaped(secondPid));
 }
 
+// MOXEL_TEST_DISPLAYS read: FIRST-LAST or N, or nothing for any free display.
+struct RangeCase {
+    const char* name;
+    const char* text;
+    std::optional<xtest::DisplayRange> range;
+    bool refused;
+};
+
+class TestDisplays : public testing::TestWithParam<RangeCase> {};
+
+TEST_P(TestDisplays, AreARangeOrAnyOrRefused) {
+    std::string error;
+    EXPECT_EQ(xtest::ParseTestDisplays(GetParam().text, error), GetParam().range);
+    EXPECT_EQ(!error.empty(), GetParam().refused) << error;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, TestDisplays,
+    testing::Values(RangeCase{"unset", nullptr, std::nullopt, false},
+                    RangeCase{"empty", "", std::nullopt, false},
+                    RangeCase{"range", "100-199", xtest::DisplayRange{100, 199}, false},
+                    RangeCase{"one", "42", xtest::DisplayRange{42, 42}, false},
+                    RangeCase{"theLast", "59535", xtest::DisplayRange{59535, 59535}, false},
+                    RangeCase{"pastTheLast", "59536", std::nullopt, true},
+                    RangeCase{"backwards", "199-100", std::nullopt, true},
+                    RangeCase{"notANumber", ":100", std::nullopt, true},
+                    RangeCase{"openEnded", "100-", std::nullopt, true},
+                    RangeCase{"negative", "-5", std::nullopt, true},
+                    RangeCase{"tooLong", "0000000001", std::nullopt, true}),
+    named_cases::ByName());
+
+// MOXEL_TEST_DISPLAYS set for as long as this lives, then as it was.
+class DisplaysSet {
+public:
+    explicit DisplaysSet(const std::string& value) {
+        if (const char* before = std::getenv("MOXEL_TEST_DISPLAYS")) before_ = before;
+        ::setenv("MOXEL_TEST_DISPLAYS", value.c_str(), 1);
+    }
+    ~DisplaysSet() {
+        if (before_) ::setenv("MOXEL_TEST_DISPLAYS", before_->c_str(), 1);
+        else ::unsetenv("MOXEL_TEST_DISPLAYS");
+    }
+    DisplaysSet(const DisplaysSet&) = delete;
+    DisplaysSet& operator=(const DisplaysSet&) = delete;
+
+private:
+    std::optional<std::string> before_;
+};
+
+// Two displays in a row that no server has, far above what servers usually take; 0 when none are
+// found.
+int TwoFreeDisplays() {
+    for (int n = 5000 + static_cast<int>(::getpid() % 1000) * 2; n < 7000; n += 2)
+        if (!xtest::DisplayInUse(n) && !xtest::DisplayInUse(n + 1)) return n;
+    return 0;
+}
+
+TEST(XServer, TakesOnlyTheDisplaysItIsGivenAndOneAnotherHasNot) {
+    const int n = TwoFreeDisplays();
+    ASSERT_NE(n, 0) << "no two free displays";
+    const std::string first = ":" + std::to_string(n), second = ":" + std::to_string(n + 1);
+    std::unique_ptr<xtest::XServer> alone;
+    {
+        DisplaysSet displays(std::to_string(n));
+        alone = std::make_unique<xtest::XServer>();
+    }
+    ASSERT_TRUE(alone->ok()) << alone->error();
+    EXPECT_EQ(alone->display(), first);
+    {
+        // The first number is taken: the second server goes on to the next.
+        DisplaysSet displays(std::to_string(n) + "-" + std::to_string(n + 1));
+        xtest::XServer next;
+        ASSERT_TRUE(next.ok()) << next.error();
+        EXPECT_EQ(next.display(), second);
+    }
+    {
+        DisplaysSet displays(std::to_string(n));
+        xtest::XServer none;
+        EXPECT_FALSE(none.ok());
+        EXPECT_EQ(none.error(), "no display of MOXEL_TEST_DISPLAYS=" + std::to_string(n) +
+                                    " was free within 10 s: another server had each one tried");
+    }
+    {
+        DisplaysSet displays("a few");
+        xtest::XServer refused;
+        EXPECT_FALSE(refused.ok());
+        EXPECT_NE(refused.error().find("MOXEL_TEST_DISPLAYS is \"a few\""), std::string::npos)
+            << refused.error();
+    }
+    EXPECT_TRUE(xtest::OpenDisplay(first)) << "the first server goes on";
+}
+
 // ---- Process ----
 
 struct StatusCase {
@@ -69,12 +171,20 @@ struct StatusCase {
 
 class ProcessStatus : public testing::TestWithParam<StatusCase> {};
 
+// Both ways of starting one: forked, with a death signal, and as a desktop starts it.
+const std::vector<std::pair<const char*, xtest::ProcessOptions>> kStarts = {
+    {"forked", {}}, {"as a desktop starts it", xtest::AsADesktopStartsIt()}};
+
 TEST_P(ProcessStatus, IsTheExitCodeOr128PlusTheSignal) {
-    xtest::Process process(GetParam().argv);
-    ASSERT_TRUE(process.started()) << process.error();
-    EXPECT_EQ(process.wait(10s), GetParam().status);
-    EXPECT_FALSE(process.running());
-    EXPECT_FALSE(process.signal(SIGTERM)) << "a reaped process takes no signal";
+    for (const auto& [how, options] : kStarts) {
+        SCOPED_TRACE(how);
+        xtest::Process process(GetParam().argv, {}, options);
+        ASSERT_TRUE(process.started()) << process.error();
+        EXPECT_GE(process.endFd(), 0);
+        EXPECT_EQ(process.wait(10s), GetParam().status);
+        EXPECT_FALSE(process.running());
+        EXPECT_FALSE(process.signal(SIGTERM)) << "a reaped process takes no signal";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -112,15 +222,131 @@ TEST(Process, HasItsOwnEnvironmentAndItsOutputIsCaptured) {
         "sh", "-c", "echo \"${XTEST_REMOVED-unset} $XTEST_REPLACED $XTEST_ADDED\"; echo err >&2"};
     const std::vector<std::string> env{"XTEST_REMOVED", "XTEST_REPLACED=theirs", "XTEST_ADDED=new"};
 
-    xtest::Process combined(script, env);
-    ASSERT_EQ(combined.wait(10s), 0);
-    EXPECT_EQ(combined.output(), "unset theirs new\nerr\n");
+    for (const int deathSignal : {SIGKILL, 0}) {
+        SCOPED_TRACE(deathSignal == 0 ? "as a desktop starts it" : "forked");
+        xtest::Process combined(script, env, {.deathSignal = deathSignal});
+        ASSERT_EQ(combined.wait(10s), 0);
+        EXPECT_EQ(combined.output(), "unset theirs new\nerr\n");
 
-    xtest::Process separate(script, env, {.output = xtest::Output::Separate});
-    ASSERT_EQ(separate.wait(10s), 0);
-    EXPECT_EQ(separate.output(), "unset theirs new\n");
-    EXPECT_EQ(separate.errorOutput(), "err\n");
+        xtest::Process separate(script, env,
+                                {.output = xtest::Output::Separate, .deathSignal = deathSignal});
+        ASSERT_EQ(separate.wait(10s), 0);
+        EXPECT_EQ(separate.output(), "unset theirs new\n");
+        EXPECT_EQ(separate.errorOutput(), "err\n");
+
+        xtest::Process discarded(script, env,
+                                 {.output = xtest::Output::Discarded, .deathSignal = deathSignal});
+        ASSERT_EQ(discarded.wait(10s), 0);
+        EXPECT_EQ(discarded.output(), "");
+    }
     EXPECT_STREQ(std::getenv("XTEST_REPLACED"), "ours") << "our own environment is left alone";
+}
+
+// What it is given beyond its output, either way it starts: the descriptors named, its own process
+// group when asked, and every signal as a new process has it.
+TEST(Process, KeepsTheDescriptorsItIsGivenAndLeadsAGroupWhenAsked) {
+    int ends[2];
+    ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+    struct Closed {
+        int (&ends)[2];
+        ~Closed() {
+            ::close(ends[0]);
+            ::close(ends[1]);
+        }
+    } closed{ends};
+    // Blocked and ignored here: the program must see neither.
+    sigset_t blocked, before;
+    sigemptyset(&blocked);
+    sigaddset(&blocked, SIGUSR1);
+    ASSERT_EQ(::pthread_sigmask(SIG_BLOCK, &blocked, &before), 0);
+    struct sigaction ignore {}, was {};
+    ignore.sa_handler = SIG_IGN;
+    ::sigaction(SIGUSR2, &ignore, &was);
+    const std::string script =
+        "echo kept >&" + std::to_string(ends[1]) +
+        " && ps -o pgid= -p $$ | tr -d ' ' && grep -E '^Sig(Blk|Ign):' /proc/self/status";
+    for (const auto& [how, options] : kStarts) {
+        SCOPED_TRACE(how);
+        xtest::ProcessOptions given = options;
+        given.output = xtest::Output::Combined;
+        given.inherit = {ends[1]};
+        given.ownGroup = true;
+        xtest::Process process({"sh", "-c", script}, {}, given);
+        ASSERT_TRUE(process.started()) << process.error();
+        ASSERT_EQ(process.wait(10s), 0) << process.output();
+        char kept[8] = {};
+        EXPECT_EQ(::read(ends[0], kept, sizeof kept - 1), 5);
+        EXPECT_STREQ(kept, "kept\n");
+        std::istringstream said(process.output());
+        pid_t group = 0;
+        std::string blockedLabel, ignoredLabel, blockedMask, ignoredMask;
+        said >> group >> blockedLabel >> blockedMask >> ignoredLabel >> ignoredMask;
+        EXPECT_EQ(group, process.pid()) << process.output();
+        EXPECT_EQ(blockedLabel + ignoredLabel, "SigBlk:SigIgn:") << process.output();
+        EXPECT_EQ(std::stoull(blockedMask, nullptr, 16), 0u) << process.output();
+        // But for the C library's own two (32 and 33), which posix_spawn leaves ignored.
+        constexpr unsigned long long kLibraryOwn = (1ULL << 31) | (1ULL << 32);
+        EXPECT_EQ(std::stoull(ignoredMask, nullptr, 16) & ~kLibraryOwn, 0u) << process.output();
+    }
+    ::sigaction(SIGUSR2, &was, nullptr);
+    ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+}
+
+// ---- Clients: a wait on clients stops at once when one dies ----
+
+TEST(Clients, AClientThatEndsUnaskedFailsTheWaitAtOnceSayingSoOnce) {
+    xtest::Process client({"sh", "-c", "echo going; exit 3"});
+    ASSERT_TRUE(client.started()) << client.error();
+    xtest::Clients clients;
+    clients.watch(client, "the client");
+    const std::string says = "the client (process " + std::to_string(client.pid()) +
+                             ") ended with status 3 while the test waited on it; it said:\ngoing\n";
+    const auto start = std::chrono::steady_clock::now();
+    bool held = true;
+    EXPECT_NONFATAL_FAILURE(
+        {
+            held = xtest::Eventually([] { return false; }, 60s, clients);
+            held = held || xtest::Eventually([] { return false; }, 60s, clients);
+        },
+        says);
+    EXPECT_FALSE(held);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 30s) << "the wait ran on";
+    EXPECT_FALSE(clients.allLive()) << "told once, it still stops every wait";
+}
+
+// Ended by the test itself: signalled, waited for or destroyed, it stops no wait; stopped, it
+// still counts as running.
+TEST(Clients, AClientTheTestEndsStopsNoWait) {
+    xtest::Clients clients;
+    xtest::Process signalled({"sleep", "30"}), waited({"sh", "-c", "exit 0"}), stopped({"sleep", "30"});
+    auto destroyed = std::make_unique<xtest::Process>(std::vector<std::string>{"sleep", "30"});
+    for (xtest::Process* p : {&signalled, &waited, &stopped, destroyed.get()}) {
+        ASSERT_TRUE(p->started()) << p->error();
+        clients.watch(*p, "a client");
+    }
+    ASSERT_TRUE(signalled.signal(SIGTERM));
+    EXPECT_EQ(signalled.wait(10s), 128 + SIGTERM);
+    EXPECT_EQ(waited.wait(10s), 0);
+    ASSERT_TRUE(stopped.signal(SIGSTOP));
+    destroyed.reset();
+    EXPECT_TRUE(clients.allLive());
+    int calls = 0;
+    EXPECT_TRUE(xtest::Eventually([&] { return ++calls == 3; }, 60s, clients));
+    stopped.signal(SIGCONT);
+}
+
+// The session's own waits watch moxel: one that ends as it starts fails the wait for its icon
+// at once.
+TEST(Clients, TheSessionsWaitForTheIconStopsWhenMoxelEnds) {
+    xtest::MoxelSession session;
+    ASSERT_TRUE(session.server.ok()) << session.server.error();
+    auto moxel = session.startMoxelProgram("false");
+    ASSERT_TRUE(moxel->started()) << moxel->error();
+    const auto start = std::chrono::steady_clock::now();
+    unsigned long icon = 1;
+    EXPECT_NONFATAL_FAILURE(icon = session.waitForIcon(60s), "moxel (process ");
+    EXPECT_EQ(icon, 0u);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 30s) << "the wait ran on";
 }
 
 TEST(Process, AProgramThatCannotRunIsNotStarted) {

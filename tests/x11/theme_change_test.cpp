@@ -56,12 +56,7 @@ TEST_P(ThemeChanged, MoxelsArrowComesBackAtOnceAndTheThemeOfTheEndAtTheEnd) {
         ASSERT_TRUE(spot.name == "the root" || spot.window != 0) << "no window for " << spot.name;
     ASSERT_EQ(desktop.startMoxel({"hand.cur"}), "");
     const cursorart::Art hand = xtest::SampleArt("hand");
-    auto showsHand = [&](const CursorImage& image) { return xtest::ShowsArt(image, hand); };
-    for (const Spot& spot : spots) {
-        auto seen = desktop.readUntil(spot, showsHand);
-        ASSERT_TRUE(seen && showsHand(*seen))
-            << "before the change, over " << spot.name << ": " << xtest::Describe(seen);
-    }
+    ASSERT_EQ(desktop.showEach(spots, hand, "before the change"), "");
 
     ASSERT_EQ(change(), "");
     desktop.start({"/usr/bin/python3", GTK3_WINDOW, "xtest gtk3 later", "800", "150", "200", "150",
@@ -69,20 +64,14 @@ TEST_P(ThemeChanged, MoxelsArrowComesBackAtOnceAndTheThemeOfTheEndAtTheEnd) {
     desktop.start({"/usr/bin/python3", QT5_WINDOW, "xtest qt5 later", "800", "400", "200", "150"});
     spots.push_back(desktop.spot("a GTK 3 window started after the change", "xtest gtk3 later"));
     spots.push_back(desktop.spot("a Qt 5 window started after the change", "xtest qt5 later"));
-    for (const Spot& spot : spots) {
+    for (const Spot& spot : spots)
         ASSERT_TRUE(spot.name == "the root" || spot.window != 0) << "no window for " << spot.name;
-        auto seen = desktop.readUntil(spot, showsHand);
-        EXPECT_TRUE(seen && showsHand(*seen))
-            << "after the change, over " << spot.name << ": " << xtest::Describe(seen);
-    }
+    EXPECT_EQ(desktop.showEach(spots, hand, "after the change"), "");
 
     ASSERT_EQ(desktop.end(GetParam().end), "");
     const auto theme = xtest::ThemeImage("left_ptr", GetParam().theme, GetParam().size);
     ASSERT_TRUE(theme);
-    for (const Spot& spot : spots) {
-        auto seen = desktop.readUntil(spot, [&](const CursorImage& image) { return image == theme; });
-        EXPECT_EQ(seen, theme) << "after the end, over " << spot.name;
-    }
+    EXPECT_EQ(desktop.showEachAgain(spots, std::vector(spots.size(), theme), "after the end"), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(

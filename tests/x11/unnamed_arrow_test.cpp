@@ -40,12 +40,10 @@ TEST_P(UnderI3, EveryArrowIsMoxelsWhileItRunsAndWhatItWasOnceItEnds) {
                             desktop.spot("i3bar", "i3bar for output screen")};
     ASSERT_EQ(desktop.startMoxel(), "");
     spots.push_back(desktop.spot("moxel's icon", xtest::kTitle));
-    std::vector<std::optional<CursorImage>> before;
-    for (const Spot& spot : spots) {
-        ASSERT_NE(spot.window, 0u) << "no window for " << spot.name;
-        before.push_back(desktop.readUntil(spot, [](const CursorImage&) { return true; }));
-        ASSERT_TRUE(before.back()) << "before the drop, nothing read over " << spot.name;
-    }
+    for (const Spot& spot : spots) ASSERT_NE(spot.window, 0u) << "no window for " << spot.name;
+    std::string missing;
+    std::vector<std::optional<CursorImage>> before = desktop.readEach(spots, missing);
+    ASSERT_EQ(missing, "") << "before the drop, nothing read over these";
     // What i3 sets: the theme's arrow, with no name.
     auto unnamed = xtest::ThemeImage("left_ptr", "Adwaita", 24);
     ASSERT_TRUE(unnamed);
@@ -53,24 +51,11 @@ TEST_P(UnderI3, EveryArrowIsMoxelsWhileItRunsAndWhatItWasOnceItEnds) {
     EXPECT_EQ(before.front(), unnamed) << "over xlogo, i3's own arrow";
 
     ASSERT_EQ(desktop.drop("hand"), "");
-    const cursorart::Art hand = xtest::SampleArt("hand");
-    auto showsHand = [&](const CursorImage& image) { return xtest::ShowsArt(image, hand); };
-    for (const Spot& spot : spots) {
-        auto seen = desktop.readUntil(spot, showsHand);
-        EXPECT_TRUE(seen && showsHand(*seen))
-            << "after the drop, over " << spot.name << ": " << xtest::Describe(seen);
-    }
+    EXPECT_EQ(desktop.showEach(spots, xtest::SampleArt("hand"), "after the drop"), "");
 
     ASSERT_EQ(desktop.end(GetParam().end), "");
-    for (std::size_t i = 0; i < spots.size(); ++i) {
-        if (spots[i].name == "moxel's icon") continue;  // gone with moxel
-        auto seen = desktop.readUntil(spots[i], [&](const CursorImage& image) {
-            return image == before[i];
-        });
-        EXPECT_TRUE(seen == before[i]) << "after the end, over " << spots[i].name << " now "
-                                       << xtest::Describe(seen) << "before "
-                                       << xtest::Describe(before[i]);
-    }
+    before.back().reset();  // moxel's icon, gone with moxel
+    EXPECT_EQ(desktop.showEachAgain(spots, before, "after the end"), "");
     // What the end put back stays in place, and nothing else of moxel's: one generation.
     xtest::DisplayPtr dpy = xtest::OpenDisplay(desktop.display());
     ASSERT_TRUE(dpy);

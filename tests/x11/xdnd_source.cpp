@@ -359,17 +359,29 @@ bool HeldDrag::drop(std::chrono::milliseconds timeout) {
     return finished_;
 }
 
+namespace {
+
+// Where a drag over the target is: its middle, on the root. False, with `error`, when there is no
+// display or no such window.
+bool AimAt(Display* dpy, unsigned long target, int& x, int& y, std::string& error) {
+    if (dpy == nullptr) return error = "no display", false;
+    x11::ErrorTrap trap(dpy);
+    if (!MiddleOf(dpy, target, x, y) || trap.failed()) return error = "no window " + Hex(target), false;
+    return true;
+}
+
+}  // namespace
+
 BadXdndPeer::BadXdndPeer(const std::string& display) : dpy_(OpenDisplay(display)) {}
 
 BadXdndPeer::~BadXdndPeer() = default;
 
 bool BadXdndPeer::dragAndVanish(unsigned long target, std::string& error) {
     Display* dpy = dpy_.get();
-    if (dpy == nullptr) return error = "no display", false;
-    const Atoms atoms = Intern(dpy);
     int x = 0, y = 0;
+    if (!AimAt(dpy, target, x, y, error)) return false;
+    const Atoms atoms = Intern(dpy);
     x11::ErrorTrap trap(dpy);
-    if (!MiddleOf(dpy, target, x, y) || trap.failed()) return error = "no window " + Hex(target), false;
     const Window source = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), -10, -10, 1, 1, 0, 0, 0);
     XSetSelectionOwner(dpy, atoms.selection, source, CurrentTime);
     SendMessage(dpy, target, atoms.enter, static_cast<long>(source), kOurVersion << 24,
@@ -382,11 +394,10 @@ bool BadXdndPeer::dragAndVanish(unsigned long target, std::string& error) {
 
 bool BadXdndPeer::forgePosition(unsigned long target, std::string& error) {
     Display* dpy = dpy_.get();
-    if (dpy == nullptr) return error = "no display", false;
-    const Atoms atoms = Intern(dpy);
     int x = 0, y = 0;
+    if (!AimAt(dpy, target, x, y, error)) return false;
+    const Atoms atoms = Intern(dpy);
     x11::ErrorTrap trap(dpy);
-    if (!MiddleOf(dpy, target, x, y) || trap.failed()) return error = "no window " + Hex(target), false;
     const Window gone = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 1, 1, 0, 0, 0);
     XDestroyWindow(dpy, gone);
     SendMessage(dpy, target, atoms.position, static_cast<long>(gone), 0, Packed(x, y),

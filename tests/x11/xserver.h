@@ -24,12 +24,25 @@ typedef union _XEvent XEvent;
 namespace xtest {
 
 // A private Xvfb, ended at destruction, with nothing of it left behind.
+// The displays the tests' servers may take, FIRST to LAST, so that the suite can share a machine
+// with X servers of others: the environment's MOXEL_TEST_DISPLAYS, "FIRST-LAST" or "N".
+struct DisplayRange {
+    int first = 0, last = -1;
+    bool operator==(const DisplayRange&) const = default;
+};
+// The range `text` gives; nothing for no text or an empty one (any free display, as Xvfb picks
+// it), and nothing, with `error` saying why, for text that is no range of displays.
+std::optional<DisplayRange> ParseTestDisplays(const char* text, std::string& error);
+// Another server has display `number`: one answers there, or its socket is there.
+bool DisplayInUse(int number);
+
 class XServer {
 public:
     // Xvfb -displayfd FD -nolisten tcp -noreset -screen 0 1024x768x24, then `more` (such as
     // "-extension", "XFIXES", which leaves that extension out), which picks a free display
-    // itself; waits until it accepts connections (about 10 s at most). On failure ok() is false
-    // and error() says why.
+    // itself, or, with MOXEL_TEST_DISPLAYS=FIRST-LAST (or N), takes one of those that another
+    // server has not; waits until it accepts connections (about 10 s at most). On failure ok()
+    // is false and error() says why.
     explicit XServer(const std::vector<std::string>& more = {});
     ~XServer();
     XServer(const XServer&) = delete;
@@ -48,8 +61,14 @@ public:
     void stop();
 
 private:
+    // One Xvfb, at `number` or where it picks; true once it accepts connections. False with
+    // error_ saying why, and inUse_ when another server had the number.
+    bool start(std::optional<int> number, const std::vector<std::string>& more,
+               std::chrono::steady_clock::time_point deadline);
+
     std::unique_ptr<Process> xvfb_;
     bool ok_ = false;
+    bool inUse_ = false;
     std::string error_;
     std::string display_;
     std::string number_;

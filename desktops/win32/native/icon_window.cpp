@@ -14,7 +14,7 @@ namespace native {
 namespace {
 
 constexpr wchar_t kClassName[] = L"MOXEL";
-constexpr int kMargin = 16;  // from the work area's left and bottom edges, as the X11 icon sits
+using icon_look::kEdgeGap;
 constexpr UINT_PTR kClickTimer = 1;
 constexpr UINT_PTR kMoveTimer = 2;
 constexpr UINT_PTR kDragTimer = 3;
@@ -64,7 +64,7 @@ POINT LowerLeftOfWorkArea(int scale) {
     RECT area{};
     if (!SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0))
         area = RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-    return POINT{area.left + kMargin * scale, area.bottom - (kIconSide + kMargin) * scale};
+    return POINT{area.left + kEdgeGap * scale, area.bottom - (kIconSide + kEdgeGap) * scale};
 }
 
 // The pixels as an icon of Windows, for the window's own (what Task Manager and Wine's window

@@ -11,9 +11,12 @@
 #include <string_view>
 #include <vector>
 
+#include "icon_look.h"
+
 namespace native {
 
-inline constexpr int kIconSide = 32;
+// The platform's icon size, shared with every desktop.
+inline constexpr int kIconSide = icon_look::kSide;
 
 // What the window hears from the user and from Windows.
 struct IconEvents {

@@ -37,20 +37,24 @@ struct Descriptor {
     }
 };
 
-// What the guardian starts with: its channel and its state, and the standard descriptors leading
-// to /dev/null rather than closed, so that a connection it opens later cannot land on one.
-// Nothing else of MOXEL's stays open there: not its X connection, not the other end of the channel
-// (which would keep the end of file from ever coming).
+// What the guardian starts with: its channel and its state, its input and output leading to
+// /dev/null, and MOXEL's standard error, where it says why it cannot put the arrow back; none of
+// them closed, so that a connection it opens later cannot land on one (a MOXEL started with no
+// standard error gives it /dev/null there too). Nothing else of MOXEL's stays open there: not its
+// X connection, not the other end of the channel (which would keep the end of file from ever
+// coming).
 struct Actions {
     posix_spawn_file_actions_t actions;
     bool ok = false;
     Actions(int channel, int state) {
         if (::posix_spawn_file_actions_init(&actions) != 0) return;
+        // Kept under its number, even were it to close at exec.
+        const bool errorsKept = ::fcntl(2, F_GETFD) != -1;
         ok = ::posix_spawn_file_actions_adddup2(&actions, channel, guardian::kChannelFd) == 0 &&
              ::posix_spawn_file_actions_adddup2(&actions, state, guardian::kStateFd) == 0 &&
              ::posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDWR, 0) == 0 &&
              ::posix_spawn_file_actions_adddup2(&actions, 0, 1) == 0 &&
-             ::posix_spawn_file_actions_adddup2(&actions, 0, 2) == 0 &&
+             ::posix_spawn_file_actions_adddup2(&actions, errorsKept ? 2 : 0, 2) == 0 &&
              ::posix_spawn_file_actions_addclosefrom_np(&actions, guardian::kStateFd + 1) == 0 &&
              ::posix_spawn_file_actions_addchdir_np(&actions, "/") == 0;
     }

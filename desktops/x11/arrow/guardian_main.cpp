@@ -1,10 +1,13 @@
 // moxel-guardian DISPLAY: started by moxel with its channel and its state (guardian_protocol.h).
 // It waits for moxel's end, small; if moxel's arrow was in place then, it becomes moxel-restore,
 // the program beside it that links the X libraries and puts the theme's arrow back on moxel's
-// server.
+// server. What keeps it from that it says in one line on standard error (moxel's), and ends
+// with 1 (2 for arguments it was not started with).
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <initializer_list>
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -29,6 +32,18 @@ bool Beside(const char* name, char* path, unsigned long size) {
     return true;
 }
 
+// One line on standard error, "moxel-guardian: " and the pieces, written at once (cut to fit what
+// it holds); nothing is allocated.
+int Say(int status, std::initializer_list<const char*> pieces) {
+    char line[512] = "moxel-guardian: ";
+    std::size_t used = std::strlen(line);
+    for (const char* piece : pieces)
+        for (; *piece != '\0' && used + 1 < sizeof line; ++piece) line[used++] = *piece;
+    line[used++] = '\n';
+    [[maybe_unused]] const ssize_t written = ::write(2, line, used);
+    return status;
+}
+
 // The number in decimal, in `text` (room for any 64-bit number and its end).
 void Decimal(unsigned long long number, char (&text)[24]) {
     char reversed[24];
@@ -44,7 +59,7 @@ void Decimal(unsigned long long number, char (&text)[24]) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) return 2;
+    if (argc != 2) return Say(2, {"usage: moxel-guardian DISPLAY, as moxel starts it"});
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
@@ -56,9 +71,12 @@ int main(int argc, char** argv) {
     }
     ::sigprocmask(SIG_UNBLOCK, &outlived, nullptr);
     void* page = ::mmap(nullptr, sizeof(State), PROT_READ, MAP_SHARED, kStateFd, 0);
+    const int mapError = errno;
     // Closed only now, with the signals set: what it holds from here on is its channel alone.
     ::close(kStateFd);
-    if (page == MAP_FAILED) return 1;
+    if (page == MAP_FAILED)
+        return Say(1, {"cannot read the state moxel shares, so cannot tell its arrow at its end: ",
+                       std::strerror(mapError)});
     const auto* state = static_cast<const State*>(page);
 
     for (;;) {
@@ -76,9 +94,12 @@ int main(int argc, char** argv) {
 
     ::close(kChannelFd);
     char restore[4096];
-    if (!Beside(kRestoreName, restore, sizeof restore)) return 1;
+    if (!Beside(kRestoreName, restore, sizeof restore))
+        return Say(1, {"cannot name moxel-restore beside it: moxel's arrow stays in place"});
     char* restoreArgv[] = {restore, argv[1], instance, pid, started, nullptr};
     if (serverPid <= 0) restoreArgv[3] = nullptr;  // a server moxel could not tell
     ::execv(restore, restoreArgv);
-    return 1;
+    const int execError = errno;
+    return Say(1, {"cannot run ", restore, ": ", std::strerror(execError),
+                   "; moxel's arrow stays in place"});
 }

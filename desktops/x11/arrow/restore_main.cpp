@@ -4,12 +4,19 @@
 // with it, and another one now at the display's name was never moxel's to change. Nor does it
 // when the arrow in place is that of another MOXEL, which runs as the instance now
 // (instance_selection.h). INSTANCE is the ended moxel's window, in decimal; 0 for none.
+//
+// It ends with 0 when the arrow is back or was not moxel's to put back; otherwise with 1, or 2
+// for arguments it cannot read, having said why in one line on standard error (moxel's, which
+// its guardian keeps).
 #include <charconv>
+#include <cstdio>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "arrow_replace.h"
 #include "server_process.h"
+#include "xhandles.h"
 
 namespace {
 
@@ -21,22 +28,48 @@ std::optional<Number> Parse(std::string_view text) {
     return number;
 }
 
+int Say(int status, const std::string& why) {
+    std::fprintf(stderr, "moxel-restore: %s\n", why.c_str());
+    return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3 && argc != 5) return 2;
+    constexpr const char* kUsage = "usage: moxel-restore DISPLAY INSTANCE [PID STARTED]";
+    if (argc != 3 && argc != 5) return Say(2, kUsage);
     const auto instance = Parse<unsigned long>(argv[2]);
-    if (!instance) return 2;
+    if (!instance) return Say(2, std::string("INSTANCE is no window's number: ") + argv[2]);
     std::optional<x11::ServerProcess> server;
     if (argc == 5) {
         const auto pid = Parse<pid_t>(argv[3]);
         const auto started = Parse<unsigned long long>(argv[4]);
-        if (!pid || *pid <= 0 || !started) return 2;
+        if (!pid || *pid <= 0 || !started)
+            return Say(2, std::string("PID and STARTED are no process's: ") + argv[3] + " " + argv[4]);
         server = x11::ServerProcess{*pid, *started};
         if (!x11::StillRuns(*server)) return 0;
     }
-    x11::ArrowReplacer replacer(argv[1], server);
+    const std::string display = argv[1];
+    {
+        // What keeps the arrow from coming back, told before it is tried.
+        const x11::DisplayHandle connection = x11::OpenDisplay(display);
+        if (!connection)
+            return Say(1, "cannot open display \"" + display + "\": moxel's arrow stays in place");
+        if (!x11::Reaches(ConnectionNumber(connection.get()), server)) return 0;
+        if (!x11::CanChangeArrow(connection.get()))
+            return Say(1, "the server at \"" + display + "\" lacks XFIXES 2: moxel's arrow stays in place");
+    }
+    x11::ArrowReplacer replacer(display, server);
     replacer.setInstance(*instance);
-    replacer.restoreOriginal();
-    return 0;
+    switch (replacer.restoreOriginal()) {
+    case x11::ArrowChange::Made:
+    case x11::ArrowChange::LeftAlone: return 0;
+    case x11::ArrowChange::Uncertain:
+        return Say(1, "the server at \"" + display +
+                          "\" failed while the theme's arrow was put back: some cursors may still be moxel's");
+    case x11::ArrowChange::NotMade:
+    case x11::ArrowChange::Pending: break;
+    }
+    return Say(1, "the theme's arrow could not be put back on \"" + display +
+                      "\": moxel's arrow stays in place");
 }

@@ -5,10 +5,12 @@
 #include <FL/x.H>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <vector>
 
 #include "first_map.h"
+#include "icon_look.h"
 #include "title_font.h"
 #include "wm_state.h"
 
@@ -16,14 +18,17 @@ namespace x11 {
 
 namespace {
 
-constexpr int kIconSize = 32;
-constexpr int kMargin = 4;
+using icon_look::kEdgeGap;
+constexpr int kIconSize = icon_look::kSide;
+constexpr int kMargin = icon_look::kTitleMargin;
 constexpr int kTitleFontSize = 11;
 constexpr double kDoubleClickSeconds = 0.3;
 constexpr int kDragThreshold = 3;
-// From the work area's edges, as the platform keeps its icons.
-constexpr int kEdgeGap = kMargin * 4;
-const Fl_Color kDesktop = fl_rgb_color(0x00, 0x80, 0x80);
+
+Fl_Color Colour(std::uint32_t rgb) {
+    return fl_rgb_color(static_cast<uchar>(rgb >> 16), static_cast<uchar>(rgb >> 8),
+                        static_cast<uchar>(rgb));
+}
 
 }  // namespace
 
@@ -39,7 +44,7 @@ IconWindow::IconWindow(const layer::IconResource* icon, std::string title, IconA
     }
     titleFont_ = CoreTitleFont::Load(fl_display);
     border(0);
-    color(kDesktop);
+    color(Colour(icon_look::kDesktopColour));
     label(title_.c_str());
     end();
     layoutForTitle();
@@ -167,9 +172,9 @@ void IconWindow::draw() {
     const TextExtent text = titleExtent();
     const int textW = text.width, textH = text.ascent + text.descent;
     int boxY = kMargin + kIconSize + kMargin / 2;
-    fl_color(FL_WHITE);
+    fl_color(Colour(icon_look::kTitleBox));
     fl_rectf((w() - textW) / 2 - 2, boxY, textW + 4, textH + 2);
-    fl_color(FL_BLACK);
+    fl_color(Colour(icon_look::kTitleText));
     const int baseline = boxY + text.ascent + 1;
     if (titleInCoreFont())
         titleFont_->draw(fl_window, fl_gc, (w() - textW) / 2, baseline, title_);
