@@ -33,7 +33,7 @@ Win32Desktop::Win32Desktop(std::vector<BYTE> initialShape, std::optional<ArrowRe
 
 Win32Desktop::~Win32Desktop() = default;
 
-bool Win32Desktop::endAsked() const { return endAsked_ || native::ConsoleEndAsked(); }
+bool Win32Desktop::endAsked() const { return endAsked_; }
 
 native::IconEvents Win32Desktop::eventsFor(HWND hwnd) {
     native::IconEvents events;
@@ -148,8 +148,6 @@ bool Win32Desktop::putArrow(std::span<const BYTE> shape) {
     return native::PutSystemArrow(cursor);
 }
 
-// The console, when it would end the process at once, waits only while an arrow of ours may be
-// in place.
 void Win32Desktop::tellGuardian(bool oursMayBeInPlace) {
     if (guardian_) {
         if (oursMayBeInPlace)
@@ -157,7 +155,6 @@ void Win32Desktop::tellGuardian(bool oursMayBeInPlace) {
         else
             guardian_->arrowOriginal();
     }
-    native::ArrowBackInPlace(!oursMayBeInPlace);
 }
 
 bool Win32Desktop::handleNextEvent() {

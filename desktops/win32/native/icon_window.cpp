@@ -67,6 +67,17 @@ POINT LowerLeftOfWorkArea(int scale) {
     return POINT{area.left + kEdgeGap * scale, area.bottom - (kIconSide + kEdgeGap) * scale};
 }
 
+// Windows' private message that carries a drop's data between processes; no header names it.
+constexpr UINT kCopyGlobalData = 0x0049;
+
+// Run as administrator, MOXEL would hear no drop from a normal Explorer: the messages a drop
+// (and a file handed over by another MOXEL) arrives with are let through to its window alone.
+// Where Windows refuses, drops still come from programs as elevated as MOXEL.
+void LetDropsThrough(HWND hwnd) {
+    for (const UINT message : {UINT{WM_DROPFILES}, UINT{WM_COPYDATA}, kCopyGlobalData})
+        ChangeWindowMessageFilterEx(hwnd, message, MSGFLT_ALLOW, nullptr);
+}
+
 // The pixels as an icon of Windows, for the window's own (what Task Manager and Wine's window
 // managers show of it).
 HICON MakeIcon(std::span<const std::uint32_t> pixels) {
@@ -286,6 +297,7 @@ std::unique_ptr<IconWindow> IconWindow::Create(std::string_view title,
                                 where.x, where.y, kIconSide, kIconSide, nullptr, nullptr,
                                 GetModuleHandleW(nullptr), state.get());
     if (hwnd == nullptr) return nullptr;
+    LetDropsThrough(hwnd);
     // Its DPI is known once it is on a screen.
     const int scale = ScaleFor(GetDpiForWindow(hwnd));
     if (scale != 1) {
