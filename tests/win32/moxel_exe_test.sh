@@ -457,6 +457,19 @@ ended "$moxel" "moxel.exe, killed,"
 wait_for "the guardian to restore" sh -c "[ \"\$(tail -n 1 '$record')\" = 'guardian restore' ]"
 step "killed with its arrow in place, moxel.exe's guardian puts the user's cursors back"
 
+# A tree kill (taskkill /F /T, End process tree) ends moxel.exe and every process descended from
+# it; the guardian is none of them, and puts the cursors back.
+: >"$record"
+run_moxel 10 "" "$(winpath "$samples/hand.cur")"
+wait_for_icon
+wait_for "the hand given to become the arrow" arrow_is "$samples/hand.txt"
+run_wine "$build/tree-kill.exe" moxel.exe >"$work/tree-kill.log" 2>&1 || fail "tree-kill found no moxel.exe"
+ended "$moxel" "moxel.exe, killed with its process tree,"
+grep -q '^ended moxel\.exe ' "$work/tree-kill.log" || fail "the tree kill did not end moxel.exe: $(cat "$work/tree-kill.log")"
+grep -qi 'guardian' "$work/tree-kill.log" && fail "the tree kill of moxel.exe reached its guardian: $(cat "$work/tree-kill.log")"
+wait_for "the guardian to restore after the tree kill" sh -c "[ \"\$(tail -n 1 '$record')\" = 'guardian restore' ]"
+step "killed with its process tree (taskkill /F /T), moxel.exe's guardian lives on and puts the user's cursors back"
+
 # ---- without its guardian beside it: the user is told, and MOXEL runs all the same
 
 mkdir "$work/alone"
