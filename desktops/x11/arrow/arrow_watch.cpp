@@ -104,6 +104,7 @@ void ArrowWatch::followSettings() {
         if (settingsOwner_ != None) XSelectInput(dpy, settingsOwner_, PropertyChangeMask);
     }
     const CursorTheme now = SessionCursorTheme(dpy);
+    if (!size_ || *size_ != now.size) size_ = resize_ = now.size;
     if (std::ranges::find(themes_, now) != themes_.end()) return;
     if (themes_.size() >= kThemesKept) themes_.erase(themes_.begin() + 1);  // the first stays
     themes_.push_back(now);
@@ -157,6 +158,8 @@ void ArrowWatch::arrowNowInView() {
 }
 
 bool ArrowWatch::takeRenewal() { return std::exchange(renewal_, false); }
+
+std::optional<int> ArrowWatch::takeResize() { return std::exchange(resize_, std::nullopt); }
 
 std::optional<unsigned long> ArrowWatch::takeReach() { return std::exchange(reach_, std::nullopt); }
 

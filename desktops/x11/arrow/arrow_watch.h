@@ -8,7 +8,7 @@
 // sources are no longer ours, and the watch asks for them anew (renewal). One with no name that
 // shows a theme's arrow is asked to be reached by its id (unnamed_arrows.h). A theme changed in
 // the session's XSETTINGS or resources adds that theme's arrows to those looked for, and what is
-// in view is looked at again.
+// in view is looked at again; a size changed there is told (takeResize), for the arrow to follow.
 #pragma once
 
 #include <memory>
@@ -56,6 +56,9 @@ public:
     // What the watch asks of the arrow's replacer, once handle() or arrowNowInView() return;
     // each is asked once.
     bool takeRenewal();                        // our sources are to be made anew (renew())
+    // The session's cursor size, as it was when the watch started or has changed to since:
+    // once for each, the first at the start.
+    std::optional<int> takeResize();
     std::optional<unsigned long> takeReach();  // the arrow with no name of that serial (reach())
     // The replacer could not reach the arrow of that serial: it is left as it is.
     void unreachable(unsigned long serial);
@@ -81,6 +84,7 @@ private:
     // Shown cursors for which a renewal was asked: a second time, they are unreached.
     std::unordered_set<unsigned long> renewed_;
     bool renewal_ = false;
+    std::optional<int> size_, resize_;  // the session's cursor size; the one not yet told
     std::optional<unsigned long> reach_;
     // The themes the session has had while the watch ran, whose arrows it looks for.
     std::vector<CursorTheme> themes_;
