@@ -81,6 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ThemeChanged,
     testing::Values(ThemeCase{"settings_close", true, "", "DMZ-White", 24, End::Close},
                     ThemeCase{"settings_sigkill", true, "", "DMZ-White", 32, End::Killed},
+                    ThemeCase{"settingsSize_close", true, "", "Adwaita", 64, End::Close},
                     ThemeCase{"resources_close", false, "Xcursor.theme: DMZ-White\nXcursor.size: 48\n",
                               "DMZ-White", 48, End::Close},
                     ThemeCase{"resourcesSize_sigterm", false, "Xcursor.size: 48\n", "Adwaita", 48,
