@@ -1,6 +1,8 @@
 #include "cursor_scale.h"
 
 #include <algorithm>
+#include <optional>
+#include <string>
 
 #include "arrow_image.h"
 
