@@ -110,9 +110,18 @@ void ArrowWatch::followSettings() {
     themes_.push_back(now);
 }
 
+// Replies read meanwhile may have queued events too: the queue is emptied, not the socket, and
+// emptied again after the questions that an announcement asks.
 bool ArrowWatch::handle() {
     Display* dpy = display_.get();
-    // Replies read meanwhile may have queued events too: the queue is emptied, not the socket.
+    do {
+        handleQueued();
+    } while (!lost_ && XQLength(dpy) > 0);
+    return !lost_;
+}
+
+void ArrowWatch::handleQueued() {
+    Display* dpy = display_.get();
     bool announced = false;
     while (!lost_ && XPending(dpy) > 0) {
         XEvent event;
@@ -142,12 +151,16 @@ bool ArrowWatch::handle() {
     }
     if (announced && !lost_) {
         followSettings();
-        arrowNowInView();
+        lookAtArrowInView();
     }
-    return !lost_;
 }
 
 void ArrowWatch::arrowNowInView() {
+    lookAtArrowInView();
+    if (!lost_) handle();
+}
+
+void ArrowWatch::lookAtArrowInView() {
     if (lost_ || !following_) return;
     Display* dpy = display_.get();
     XFreeHandle<XFixesCursorImage> shown(XFixesGetCursorImage(dpy));

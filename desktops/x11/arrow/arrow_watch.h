@@ -45,12 +45,14 @@ public:
     // the theme's are back.
     void follow(const std::optional<ArrowInPlace>& inPlace);
 
-    // Handles all that has arrived. False once the connection is lost: nothing more will come.
+    // Handles all that has arrived, and all that arrives while it asks the server. False once the
+    // connection is lost: nothing more will come.
     bool handle();
 
     // The arrow in view now, handled as if it had just come into view: for a watch started after
     // a change, which no cursor shown before it will be told to, and after a change the watch
-    // asked for.
+    // asked for. What arrived meanwhile is handled too: read with the replies, it would wait
+    // unseen, its descriptor telling nothing more.
     void arrowNowInView();
 
     // What the watch asks of the arrow's replacer, once handle() or arrowNowInView() return;
@@ -65,6 +67,8 @@ public:
 
 private:
     explicit ArrowWatch(DisplayHandle display);
+    void handleQueued();
+    void lookAtArrowInView();
     void arrowInView(unsigned long serial, std::size_t name);
     void unnamedInView(unsigned long serial);
     void followSettings();
