@@ -237,8 +237,13 @@ LRESULT IconWindow::State::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         SetWindowPos(hwnd, nullptr, suggested->left, suggested->top, side, side,
                      SWP_NOZORDER | SWP_NOACTIVATE);
         InvalidateRect(hwnd, nullptr, FALSE);
+        if (events.metricsChanged) events.metricsChanged();
         return 0;
     }
+    case WM_SETTINGCHANGE:
+        // The pointer size, among others; the arrow is made again only when its size changes.
+        if (events.metricsChanged) events.metricsChanged();
+        return 0;
     case WM_DROPFILES: dropped(reinterpret_cast<HDROP>(wParam)); return 0;
     case WM_CLOSE:
         if (events.close) events.close();
