@@ -19,7 +19,7 @@ bool ArrowRecord::art(const char* heading, std::span<const std::uint8_t> shape) 
     native::Cursor cursor = CursorOfShape(shape);
     std::optional<native::CursorBits> bits = native::ReadCursor(cursor);
     if (!bits) return false;
-    std::optional<cursorart::Art> made = cursorart::FromShape(ShapeOfCursor(*bits));
+    std::optional<cursorart::Art> made = ArtOfCursor(*bits);
     if (!made) return false;
     return native::AppendToFile(path_, std::string(heading) + "\n" + cursorart::Format(*made));
 }

@@ -6,7 +6,8 @@
 //
 // The file, appended to: "initial" and the arrow MOXEL starts from; "arrow" and each new one;
 // "restore" where the user's cursors would be put back; "guardian restore" where the guardian
-// would put them back. Each art is 32 rows and "hotspot X Y".
+// would put them back. Each art is a row a line, at the size Windows made the cursor (32 rows at
+// the classic size), and "hotspot X Y".
 #pragma once
 
 #include <cstdint>

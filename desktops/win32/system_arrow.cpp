@@ -41,15 +41,32 @@ std::vector<std::uint8_t> CursorFileDib(const native::CursorBits& bits) {
     return dib;
 }
 
+std::optional<cursor::Image> ImageOfCursor(const native::CursorBits& bits) {
+    std::string error;
+    std::optional<cursor::Image> image = cursor::DecodeDib(CursorFileDib(bits), error);
+    if (!image) return std::nullopt;
+    image->hotX = std::clamp(bits.hotX, 0, std::max(0, image->width - 1));
+    image->hotY = std::clamp(bits.hotY, 0, std::max(0, image->height - 1));
+    return image;
+}
+
 }  // namespace
 
 std::vector<std::uint8_t> ShapeOfCursor(const native::CursorBits& bits) {
-    std::string error;
-    std::optional<cursor::Image> image = cursor::DecodeDib(CursorFileDib(bits), error);
-    if (!image) return {};
-    image->hotX = std::clamp(bits.hotX, 0, std::max(0, image->width - 1));
-    image->hotY = std::clamp(bits.hotY, 0, std::max(0, image->height - 1));
-    return cursorart::ToShape(cursor::ReduceToArrow(*image));
+    const std::optional<cursor::Image> image = ImageOfCursor(bits);
+    return image ? cursorart::ToShape(cursor::ReduceToArrow(*image)) : std::vector<std::uint8_t>{};
+}
+
+std::optional<cursorart::Art> ArtOfCursor(const native::CursorBits& bits) {
+    const std::optional<cursor::Image> image = ImageOfCursor(bits);
+    if (!image || image->width <= 0 || image->height <= 0) return std::nullopt;
+    cursorart::Art art{{}, image->hotX, image->hotY};
+    for (int y = 0; y < image->height; ++y) {
+        std::string row;
+        for (int x = 0; x < image->width; ++x) row += cursor::ArtOf(image->at(x, y));
+        art.rows.push_back(std::move(row));
+    }
+    return art;
 }
 
 std::vector<std::uint8_t> InitialArrow() {

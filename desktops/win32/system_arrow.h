@@ -4,15 +4,20 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
+#include "cursorart.h"
 #include "native/cursor.h"
 
 namespace win32 {
 
-// The shape data of what Windows keeps of a cursor; empty when its bits do not decode.
+// The shape data of what Windows keeps of a cursor, reduced to the 32 x 32 arrow; empty when its
+// bits do not decode.
 std::vector<std::uint8_t> ShapeOfCursor(const native::CursorBits& bits);
+// The same at the cursor's own size, every pixel as Windows keeps it.
+std::optional<cursorart::Art> ArtOfCursor(const native::CursorBits& bits);
 
 // The system's arrow as the program's shape data: 268 bytes, never empty. When it cannot be
 // read, the classic arrow of our own.

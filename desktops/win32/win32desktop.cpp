@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "cursor_scale.h"
+#include "cursor_size.h"
 #include "native/cursor.h"
 #include "native/dialogs.h"
 #include "native/process.h"
@@ -27,9 +29,13 @@ std::vector<std::uint32_t> IconPixels(const layer::IconResource* icon) {
 }  // namespace
 
 Win32Desktop::Win32Desktop(std::vector<BYTE> initialShape, std::optional<ArrowRecord> record,
-                           std::unique_ptr<native::GuardianLink> guardian)
+                           std::unique_ptr<native::GuardianLink> guardian,
+                           CursorSizeSource cursorSize)
     : RealDesktop(std::move(initialShape), "MOXEL could not put the new arrow in place."),
-      record_(std::move(record)), guardian_(std::move(guardian)) {}
+      record_(std::move(record)), guardian_(std::move(guardian)), cursorSize_(std::move(cursorSize)) {
+    if (!cursorSize_)
+        cursorSize_ = [](const void* window) { return UserCursorSizeAt(native::DpiOf(window)); };
+}
 
 Win32Desktop::~Win32Desktop() = default;
 
@@ -46,6 +52,7 @@ native::IconEvents Win32Desktop::eventsFor(HWND hwnd) {
         endAsked_ = true;
         native::WakeMainThread();
     };
+    events.metricsChanged = [this] { cursorSizeMayHaveChanged(); };
     events.sessionEnd = [this] {
         endAsked_ = true;
         restoreNow();
@@ -139,13 +146,40 @@ layer::OpenDialogAnswer Win32Desktop::showOpenDialog(const layer::OpenDialogRequ
 }
 
 bool Win32Desktop::putOriginalArrow() {
-    return record_ ? record_->restore() : native::RestoreSystemCursors();
+    const bool back = record_ ? record_->restore() : native::RestoreSystemCursors();
+    if (back) ours_.clear();
+    return back;
 }
 
 bool Win32Desktop::putArrow(std::span<const BYTE> shape) {
-    if (record_) return record_->arrow(shape);
-    native::Cursor cursor = CursorOfShape(shape);
+    const int size = cursorSizeNow();
+    if (!putScaled(shape, size)) return false;
+    shownSize_ = size;
+    ours_.assign(shape.begin(), shape.end());
+    return true;
+}
+
+// The icon's window is on the screen whose DPI counts; before it shows, the system's.
+int Win32Desktop::cursorSizeNow() const {
+    const void* window = nullptr;
+    for (const auto& [hwnd, icon] : icons_)
+        if (icon.window) window = icon.window->handle();
+    return cursorSize_(window);
+}
+
+bool Win32Desktop::putScaled(std::span<const BYTE> shape, int size) {
+    const std::vector<BYTE> scaled = cursor::ScaleArrowShape(shape, size);
+    if (record_) return record_->arrow(scaled);
+    native::Cursor cursor = CursorOfShape(scaled);
     return native::PutSystemArrow(cursor);
+}
+
+// The arrow made anew replaces ours: the guardian has been told already that ours is in place.
+void Win32Desktop::cursorSizeMayHaveChanged() {
+    if (ours_.empty()) return;
+    const int size = cursorSizeNow();
+    if (cursor::ArrowSide(size) != cursor::ArrowSide(shownSize_) && putScaled(ours_, size))
+        shownSize_ = size;
 }
 
 void Win32Desktop::tellGuardian(bool oursMayBeInPlace) {

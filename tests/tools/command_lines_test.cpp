@@ -1,25 +1,15 @@
 // The command lines of the programs built here, as each decided: --version and --help on standard
 // output with 0, a usage error on standard error with 2, and moxel's own cases.
 #include <gtest/gtest.h>
-#ifndef _WIN32
-#include <sys/wait.h>
-#endif
 
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "named_cases.h"
-#include "temp_dir.h"
+#include "run_program.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using named_cases::PrintTo;
 
 const std::string kVersion = MOXEL_PROJECT_VERSION;
@@ -38,46 +28,13 @@ const Program kMoxel{"moxel", MOXEL_PROGRAM};
 // Where moxel finds its X display, on the desktops that have one.
 enum class Display { AsItIs, Unset, Unreachable };
 
-struct Outcome {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
+using Outcome = fixtures::Ran;
 
-std::string Slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-#ifdef _WIN32
-    std::erase(text, '\r');  // Windows' lines end with \r\n
-#endif
-    return text;
-}
-
-// The arguments hold no quote, so quoting each word is enough for the shell.
 Outcome RunProgram(const Program& program, const std::vector<std::string>& args, Display display) {
-    fixtures::TempDir dir;
-    const fs::path out = dir.path() / "stdout", err = dir.path() / "stderr";
-#ifdef _WIN32
-    (void)display;
-    // cmd.exe takes the line between the first and the last quote, and gives the exit code.
-    std::string command = std::string("\"\"") + program.path + "\"";
-    for (const std::string& a : args) command += " \"" + a + "\"";
-    command += " >\"" + out.string() + "\" 2>\"" + err.string() + "\"\"";
-    errno = 0;
-    const int status = std::system(command.c_str());
-    // -1: cmd.exe itself could not be started; what the C library says of it is the whole story.
-    if (status == -1) return {status, "", std::string("system() failed: ") + std::strerror(errno) + "\n"};
-#else
-    std::string command = display == Display::Unset         ? "env -u DISPLAY "
-                          : display == Display::Unreachable ? "env DISPLAY=:65535 "
-                                                            : "";
-    command += std::string("'") + program.path + "'";
-    for (const std::string& a : args) command += " '" + a + "'";
-    command += " </dev/null >'" + out.string() + "' 2>'" + err.string() + "'";
-    const int raw = std::system(command.c_str());
-    const int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-#endif
-    return {status, Slurp(out), Slurp(err)};
+    std::vector<std::string> environment;
+    if (display == Display::Unset) environment = {"DISPLAY"};
+    if (display == Display::Unreachable) environment = {"DISPLAY=:65535"};
+    return fixtures::RunProgram(program.path, args, environment);
 }
 
 std::string UsageError(const Program& program, const std::string& problem) {

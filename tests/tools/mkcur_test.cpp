@@ -1,12 +1,8 @@
 // mkcur: cursor text art, a cursor file of any layout or a PNG in, a 326-byte cursor file out, or
 // one line on stderr saying what is wrong.
 #include <gtest/gtest.h>
-#ifndef _WIN32
-#include <sys/wait.h>
-#endif
 
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -20,6 +16,7 @@
 #include "cursorart.h"
 #include "cursors.h"
 #include "named_cases.h"
+#include "run_program.h"
 #include "temp_dir.h"
 
 namespace {
@@ -42,42 +39,9 @@ std::string Slurp(const fs::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// What a program printed; Windows' C library ends its lines with \r\n, read here as \n.
-std::string Printed(const fs::path& path) {
-    std::string text = Slurp(path);
-#ifdef _WIN32
-    std::erase(text, '\r');
-#endif
-    return text;
-}
+using Outcome = fixtures::Ran;
 
-struct Outcome {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-// The temporary folders' paths hold no quote, so quoting each word is enough for the shell.
-Outcome Mkcur(const fixtures::TempDir& dir, const std::vector<std::string>& args) {
-    const fs::path out = dir.path() / "stdout", err = dir.path() / "stderr";
-#ifdef _WIN32
-    // cmd.exe takes the line between the first and the last quote, and gives the exit code.
-    std::string command = "\"\"" MOXEL_MKCUR "\"";
-    for (const std::string& a : args) command += " \"" + a + "\"";
-    command += " >\"" + out.string() + "\" 2>\"" + err.string() + "\"\"";
-    const int status = std::system(command.c_str());
-#else
-    std::string command = "'" MOXEL_MKCUR "'";
-    for (const std::string& a : args) command += " '" + a + "'";
-    command += " >'" + out.string() + "' 2>'" + err.string() + "'";
-    const int raw = std::system(command.c_str());
-    const int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-#endif
-    Outcome run{status, Printed(out), Printed(err)};
-    fs::remove(out);
-    fs::remove(err);
-    return run;
-}
+Outcome Mkcur(const std::vector<std::string>& args) { return fixtures::RunProgram(MOXEL_MKCUR, args); }
 
 std::set<std::string> Names(const fs::path& dir) {
     std::set<std::string> names;
@@ -102,7 +66,7 @@ TEST(Mkcur, RemakesEachSampleAsCommitted) {
         ++samples;
         const std::string name = entry.path().stem().string();
         const std::string out = (dir.path() / (name + ".cur")).string();
-        Outcome run = Mkcur(dir, {entry.path().string(), out});
+        Outcome run = Mkcur({entry.path().string(), out});
         ASSERT_EQ(run.status, 0) << name << ": " << run.err;
         fs::path committed = entry.path();
         committed.replace_extension(".cur");
@@ -138,7 +102,7 @@ TEST(Mkcur, RejectsBadArtAndLeavesNoFile) {
         SCOPED_TRACE(c.what);
         fixtures::TempDir dir;
         const std::string art = dir.file("bad.txt", Bytes(c.art));
-        Outcome run = Mkcur(dir, {art, (dir.path() / "out.cur").string()});
+        Outcome run = Mkcur({art, (dir.path() / "out.cur").string()});
         ExpectOneLineNaming(run, art, c.says);
         EXPECT_EQ(Names(dir.path()), std::set<std::string>{"bad.txt"});
     }
@@ -160,7 +124,7 @@ TEST(Mkcur, ReportsFilesItCannotReadOrWrite) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.art + " -> " + c.out);
-        ExpectOneLineNaming(Mkcur(dir, {c.art, c.out}), c.names, c.says);
+        ExpectOneLineNaming(Mkcur({c.art, c.out}), c.names, c.says);
         EXPECT_EQ(Names(dir.path()), (std::set<std::string>{"good.txt", "folder"}));
         EXPECT_TRUE(fs::is_empty(folder));
     }
@@ -172,7 +136,7 @@ TEST(Mkcur, WantsExactlyTwoArguments) {
     fixtures::TempDir dir;
     const std::vector<std::string> cases[] = {{}, {"a.txt"}, {"a.txt", "b.cur", "c"}};
     for (const auto& args : cases) {
-        Outcome run = Mkcur(dir, args);
+        Outcome run = Mkcur(args);
         EXPECT_EQ(run.status, 2) << args.size() << " arguments";
         EXPECT_EQ(run.err, kUsage);
         EXPECT_TRUE(Names(dir.path()).empty());
@@ -188,7 +152,7 @@ TEST(Mkcur, WantsTheHotSpotAsTwoNumbersOnce) {
         {"a.png", "--hotspot", "1", "2"},
     };
     for (const auto& args : cases) {
-        Outcome run = Mkcur(dir, args);
+        Outcome run = Mkcur(args);
         EXPECT_EQ(run.status, 2) << args.size() << " arguments";
         EXPECT_NE(run.err.find(kUsage), std::string::npos) << run.err;
         EXPECT_TRUE(Names(dir.path()).empty());
@@ -224,7 +188,7 @@ TEST_P(MkcurImage, WritesTheClassicFileOfWhatMoxelWouldApply) {
     const std::string in = dir.file("input.bin", input), out = (dir.path() / "out.cur").string();
     std::vector<std::string> args = {in, out};
     args.insert(args.begin(), c.hotspot.begin(), c.hotspot.end());
-    Outcome run = Mkcur(dir, args);
+    Outcome run = Mkcur(args);
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(run.out.empty());
     EXPECT_TRUE(run.err.empty()) << run.err;
@@ -252,7 +216,7 @@ TEST(Mkcur, KeepsAClassicFilesMasksAndTheLowBytesOfItsHotSpot) {
     std::vector<std::uint8_t> classic = fixtures::DistinctMaskFile(0x0105, 0x0203);
     classic.resize(1000, 0x77);
     const std::string out = (dir.path() / "out.cur").string();
-    Outcome run = Mkcur(dir, {dir.file("classic.cur", classic), out});
+    Outcome run = Mkcur({dir.file("classic.cur", classic), out});
     ASSERT_EQ(run.status, 0) << run.err;
     const std::string made = Slurp(out);
     ASSERT_EQ(made.size(), 326u);
@@ -278,7 +242,7 @@ TEST_P(MkcurRefuses, WhatMoxelRefuses) {
     const std::string in = dir.file("input.bin", GetParam().input());
     std::vector<std::string> args = {in, (dir.path() / "out.cur").string()};
     args.insert(args.end(), GetParam().hotspot.begin(), GetParam().hotspot.end());
-    ExpectOneLineNaming(Mkcur(dir, args), in, GetParam().says);
+    ExpectOneLineNaming(Mkcur(args), in, GetParam().says);
     EXPECT_EQ(Names(dir.path()), std::set<std::string>{"input.bin"});
 }
 
@@ -321,7 +285,7 @@ TEST(Mkcur, WritesArtOfNothingVisibleWithAWarning) {
     fixtures::TempDir dir;
     const std::string art = dir.file("dots.txt", Bytes(Lines(32) + "hotspot 4 4\n"));
     const std::string out = (dir.path() / "dots.cur").string();
-    Outcome run = Mkcur(dir, {art, out});
+    Outcome run = Mkcur({art, out});
     EXPECT_EQ(run.status, 0);
     EXPECT_NE(run.err.find(out), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("warning: no pixel of it shows"), std::string::npos) << run.err;
@@ -335,7 +299,7 @@ TEST(Mkcur, WritesAStandardCursorFileSilently) {
     const std::string art = dir.file("art.txt", Bytes(text));
     const std::string out = (dir.path() / "out.cur").string();
     dir.file("out.cur", Bytes("an older file, replaced whole"));
-    Outcome run = Mkcur(dir, {art, out});
+    Outcome run = Mkcur({art, out});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(run.out.empty());
     EXPECT_TRUE(run.err.empty());

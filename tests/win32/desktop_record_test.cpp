@@ -3,15 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "arrow_record.h"
+#include "cursor_scale.h"
+#include "cursor_size.h"
 #include "cursorart.h"
 #include "cursorlayout.h"
 #include "named_cases.h"
+#include "native/cursor.h"
 #include "native/process.h"
 #include "native/wide.h"
 #include "win32desktop.h"
@@ -59,6 +63,17 @@ cursorart::Art Cross() {
     return art;
 }
 
+// Every kind of pixel beside every other, the hot spot at the last column.
+cursorart::Art Checks() {
+    cursorart::Art art{{}, 31, 0};
+    for (int y = 0; y < 32; ++y) {
+        std::string row;
+        for (int x = 0; x < 32; ++x) row += "#O.~"[(x + y) % 4];
+        art.rows.push_back(row);
+    }
+    return art;
+}
+
 TEST(DesktopWithRecord, RecordsEachArrowAsWindowsMadeItAndTheRestoreInPlaceOfEither) {
     RecordFolder folder;
     const std::string path = folder.file(u8"Pfeile-ä.txt");
@@ -74,6 +89,91 @@ TEST(DesktopWithRecord, RecordsEachArrowAsWindowsMadeItAndTheRestoreInPlaceOfEit
     // The classic arrow is the initial one: written back, it is the user's cursors that return.
     EXPECT_EQ(folder.read(u8"Pfeile-ä.txt"), cross + "restore\n" + cross + "restore\n");
 }
+
+// The size Windows gives its own cursors at a DPI, with nothing chosen by the user: what the
+// desktop takes, read from Windows here (SM_CXCURSOR for that DPI).
+int NominalAt(int dpi) { return win32::UserCursorSize(dpi, native::NominalCursorSize(dpi), {}); }
+
+struct DpiCase {
+    const char* name;
+    int dpi;
+    int side;        // of the arrow Windows is given
+    int changedDpi;  // the DPI after a move to another screen
+    int changedSide;
+};
+
+class DesktopAtDpi : public testing::TestWithParam<DpiCase> {};
+
+// Each arrow made at the size of the user's cursors, by whole pixels, its hot spot scaled; a DPI
+// changed while it runs makes the arrow in place again at the new size, and nothing once the
+// user's cursors are back.
+TEST_P(DesktopAtDpi, RecordsEachArrowAtTheSizeOfTheUsersCursors) {
+    const DpiCase& c = GetParam();
+    RecordFolder folder;
+    const std::string path = folder.file(u8"record.txt");
+    const std::vector<BYTE> initial = cursorart::ToShape(cursorart::ClassicArrow());
+    int dpi = c.dpi;
+    win32::Win32Desktop desktop(initial, win32::ArrowRecord(path), nullptr,
+                                [&dpi](const void*) { return NominalAt(dpi); });
+    ASSERT_EQ(NominalAt(c.dpi), c.side) << "SM_CXCURSOR at " << c.dpi << " DPI";
+    ASSERT_EQ(NominalAt(c.changedDpi), c.changedSide) << "SM_CXCURSOR at " << c.changedDpi << " DPI";
+
+    desktop.arrowRedrawn(cursorart::ToShape(Cross()));
+    const cursorart::Art first = cursor::ScaleArrow(Cross(), c.side);
+    ASSERT_EQ(first.width(), c.side);
+    std::string expected = "arrow\n" + cursorart::Format(first);
+    EXPECT_EQ(folder.read(u8"record.txt"), expected);
+
+    desktop.cursorSizeMayHaveChanged();  // nothing changed: nothing made
+    EXPECT_EQ(folder.read(u8"record.txt"), expected);
+    dpi = c.changedDpi;
+    desktop.cursorSizeMayHaveChanged();
+    if (c.changedSide != c.side)
+        expected += "arrow\n" + cursorart::Format(cursor::ScaleArrow(Cross(), c.changedSide));
+    EXPECT_EQ(folder.read(u8"record.txt"), expected);
+
+    desktop.arrowRedrawn(cursorart::ToShape(Checks()));
+    expected += "arrow\n" + cursorart::Format(cursor::ScaleArrow(Checks(), c.changedSide));
+    desktop.arrowRedrawn(initial);
+    expected += "restore\n";
+    dpi = c.dpi;
+    desktop.cursorSizeMayHaveChanged();  // the user's own are in place: nothing of ours to make
+    EXPECT_EQ(folder.read(u8"record.txt"), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DesktopAtDpi,
+                         testing::Values(DpiCase{"dpi96_then144", 96, 32, 144, 48},
+                                         DpiCase{"dpi144_then192", 144, 48, 192, 64},
+                                         DpiCase{"dpi192_then96", 192, 64, 96, 32},
+                                         DpiCase{"dpi192_then144", 192, 64, 144, 48},
+                                         DpiCase{"dpi144_unchanged", 144, 48, 144, 48}),
+                         named_cases::ByName());
+
+struct SizeCase {
+    const char* name;
+    int dpi, nominal;
+    std::optional<int> pointerSize;
+    int size;
+};
+
+class UsersCursorSize : public testing::TestWithParam<SizeCase> {};
+
+TEST_P(UsersCursorSize, IsTheNominalOrThePointerSizeChosenAtTheDpi) {
+    const SizeCase& c = GetParam();
+    EXPECT_EQ(win32::UserCursorSize(c.dpi, c.nominal, c.pointerSize), c.size);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UsersCursorSize,
+    testing::Values(SizeCase{"nominal96", 96, 32, std::nullopt, 32},
+                    SizeCase{"nominal144", 144, 48, std::nullopt, 48},
+                    SizeCase{"nominal192", 192, 64, std::nullopt, 64},
+                    SizeCase{"chosenDefault144", 144, 48, 32, 48},
+                    SizeCase{"chosen48at96", 96, 32, 48, 48},
+                    SizeCase{"chosen64at144", 144, 48, 64, 96},
+                    SizeCase{"chosen256at192", 192, 64, 256, 512},
+                    SizeCase{"chosenSmallerThanNominal", 192, 64, 16, 64}),
+    named_cases::ByName());
 
 TEST(ArrowRecord, WritesTheInitialArrowAndTheGuardiansRestore) {
     RecordFolder folder;

@@ -228,10 +228,9 @@ record=$work/record.txt
 export MOXEL_ARROW_RECORD
 MOXEL_ARROW_RECORD=$(winpath "$record")
 
-# The blocks of the record, each heading and the art under it.
-last_arrow() { awk '/^arrow$/ { n = 0; block = ""; inside = 1; next }
-                    inside && n < 33 { block = block $0 "\n"; ++n; next }
-                    { inside = 0 }
+# The blocks of the record, each heading and the art under it, a row a line and its hot spot.
+last_arrow() { awk '/^arrow$/ { block = ""; inside = 1; next }
+                    inside { block = block $0 "\n"; if ($1 == "hotspot") inside = 0 }
                     END { printf "%s", block }' "$record"; }
 last_line() { tail -n 1 "$record"; }
 arrow_is() { [ "$(last_arrow)" = "$(cat "$1")" ]; }
@@ -437,9 +436,9 @@ step "Move: the icon follows the pointer until a click puts it down; it can be d
 # Placed again when the screen or the work area changes (as Windows tells every window): where
 # the user put it stays while it lies in the work area; pushed out of it (dragged half below the
 # screen here, as a task bar moved over it or a smaller resolution would leave it), it goes back
-# to the lower left. Each message is answered before tell-icon returns.
+# to the lower left. Each message is answered before tell-windows returns.
 placed_at() { texts "$title" | grep -q "^window MOXEL $1 $2 32 32 "; }
-tell() { run_wine "$build/tell-icon.exe" "$@" >/dev/null 2>&1 || fail "the icon did not answer the message $1"; }
+tell() { run_wine "$build/tell-windows.exe" "$@" >/dev/null 2>&1 || fail "a window did not answer the message $1"; }
 drag_icon() {
     xdotool mousemove "$1" "$2" mousedown 1 mousemove $(($1 + 5)) $(($2 + 5)) mousemove "$3" "$4" mouseup 1
     wait_for "the icon to be dragged to $(($3 - $1 + $5)),$(($4 - $2 + $6))" placed_at $(($3 - $1 + $5)) $(($4 - $2 + $6))
@@ -633,33 +632,106 @@ ended "$moxel" "moxel.exe started with a relative name, asked by taskkill,"
     fail "moxel.exe started with a relative name did not end as it should ($status)"
 step "moxel.exe FILE: a relative name is taken from the folder it was started in"
 
-# ---- at 192 DPI (under Openbox only: once is enough): the icon twice the size, as Windows
-# scales its own; the prefix's DPI is put back at the end
+# ---- the arrow at the size of the user's cursors, and the icon at 192 DPI (under Openbox only:
+# once is enough): the prefix's DPI and pointer size are put back at the end
 
-if [ "$mode" = openbox ]; then
-    desktop_key='HKCU\Control Panel\Desktop'
-    dpi_before=$({ run_wine reg query "$desktop_key" /v LogPixels 2>/dev/null || true; } | tr -d '\r' |
-        awk '$1 == "LogPixels" {print $NF}')
-    restore_dpi() {
-        if [ -n "$dpi_before" ]; then
-            run_wine reg add "$desktop_key" /v LogPixels /t REG_DWORD /d "$((dpi_before))" /f >/dev/null 2>&1 || true
-        else
-            run_wine reg delete "$desktop_key" /v LogPixels /f >/dev/null 2>&1 || true
-        fi
-    }
-    run_wine reg add "$desktop_key" /v LogPixels /t REG_DWORD /d 192 /f >/dev/null 2>&1 ||
-        fail "Wine's DPI could not be set"
-    : >"$record"
-    start_moxel 6
+# scaled_art FILE N: the art of FILE (32 x 32) at N x N, N above 32, as Windows is to be given
+# it: pixel x of a row is pixel floor(x * 32 / N) of the art's, and so are the rows; the hot spot
+# on the first pixel of its own, ceil(h * N / 32).
+scaled_art() {
+    awk -v n="$2" '$1 == "hotspot" { hx = $2; hy = $3; next }
+        { rows[count++] = $0 }
+        END {
+            for (y = 0; y < n; ++y) {
+                line = ""
+                for (x = 0; x < n; ++x) line = line substr(rows[int(y * 32 / n)], int(x * 32 / n) + 1, 1)
+                print line
+            }
+            printf "hotspot %d %d\n", int((hx * n + 31) / 32), int((hy * n + 31) / 32)
+        }' "$1"
+}
+read_icon_geometry() {
     read -r icon_x icon_y icon_w icon_h < <(xwininfo -id "$icon" |
         awk '/Absolute upper-left X/ {x = $NF} /Absolute upper-left Y/ {y = $NF}
              /Width:/ {w = $NF} /Height:/ {h = $NF} END {print x, y, w, h}')
+}
+# reg_value KEY NAME: the value as reg prints it; nothing when there is none.
+reg_value() {
+    { run_wine reg query "$1" /v "$2" 2>/dev/null || true; } | tr -d '\r' | awk -v name="$2" '$1 == name {print $NF}'
+}
+# reg_put_back KEY NAME VALUE: VALUE put back as a DWORD, or the value deleted for none.
+reg_put_back() {
+    if [ -n "$3" ]; then
+        run_wine reg add "$1" /v "$2" /t REG_DWORD /d "$(($3))" /f >/dev/null 2>&1 || true
+    else
+        run_wine reg delete "$1" /v "$2" /f >/dev/null 2>&1 || true
+    fi
+}
+
+if [ "$mode" = openbox ]; then
+    desktop_key='HKCU\Control Panel\Desktop' cursors_key='HKCU\Control Panel\Cursors'
+    dpi_before=$(reg_value "$desktop_key" LogPixels)
+    base_before=$(reg_value "$cursors_key" CursorBaseSize)
+    restore_dpi() {
+        reg_put_back "$desktop_key" LogPixels "$dpi_before"
+        reg_put_back "$cursors_key" CursorBaseSize "$base_before"
+    }
+    set_dpi() {
+        run_wine reg add "$desktop_key" /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1 ||
+            fail "Wine's DPI could not be set"
+    }
+    set_pointer_size() {
+        run_wine reg add "$cursors_key" /v CursorBaseSize /t REG_DWORD /d "$1" /f >/dev/null 2>&1 ||
+            fail "the pointer size could not be set"
+    }
+    reg_put_back "$cursors_key" CursorBaseSize ""
+    set_dpi 192
+    : >"$record"
+    start_moxel 6 "" "$(winpath "$samples/hand.cur")"
+    read_icon_geometry
     [ "$icon_x $icon_y $icon_w $icon_h" = "$((work_left + 32)) $((work_bottom - 32 - 64)) 64 64" ] ||
         fail "at 192 DPI the icon is ${icon_w}x$icon_h at $icon_x,$icon_y, not 64x64 at $((work_left + 32)),$((work_bottom - 32 - 64))"
+    scaled_art "$samples/hand.txt" 64 >"$work/hand-64.txt"
+    wait_for "the file given to become the arrow at 64 x 64, the size of Windows' cursors at 192 DPI" \
+        arrow_is "$work/hand-64.txt"
     pick 1 c
     ended "$moxel" "moxel.exe at 192 DPI, told Close,"
-    [ "$status" = 0 ] || fail "moxel.exe at 192 DPI ended with $status"
-    step "at 192 DPI: the icon 64x64 at the work area's lower left"
+    [ "$status" = 0 ] && [ "$(last_line)" = restore ] || fail "moxel.exe at 192 DPI did not end as it should ($status)"
+    step "at 192 DPI: the icon 64x64 at the work area's lower left, the arrow 64x64"
+
+    set_dpi 144
+    : >"$record"
+    start_moxel 10 "" "$(winpath "$samples/crosshair.cur")"
+    read_icon_geometry
+    scaled_art "$samples/crosshair.txt" 48 >"$work/crosshair-48.txt"
+    wait_for "the file given to become the arrow at 48 x 48, the size of Windows' cursors at 144 DPI" \
+        arrow_is "$work/crosshair-48.txt"
+    pick 1 c
+    ended "$moxel" "moxel.exe at 144 DPI, told Close,"
+    [ "$status" = 0 ] && [ "$(last_line)" = restore ] || fail "moxel.exe at 144 DPI did not end as it should ($status)"
+    step "at 144 DPI: the arrow 48x48"
+
+    # The pointer size chosen in Windows' settings, and chosen again while MOXEL runs.
+    reg_put_back "$desktop_key" LogPixels "$dpi_before"
+    set_pointer_size 64
+    : >"$record"
+    start_moxel 11 "" "$(winpath "$samples/hand.cur")"
+    read_icon_geometry
+    wait_for "the file given to become the arrow at the pointer size chosen, 64 x 64" \
+        arrow_is "$work/hand-64.txt"
+    set_pointer_size 48
+    run_wine "$build/tell-windows.exe" 0x1A 0x57 >/dev/null 2>&1 || fail "the settings' change could not be told"
+    scaled_art "$samples/hand.txt" 48 >"$work/hand-48.txt"
+    wait_for "the arrow to be made again at the pointer size chosen since, 48 x 48" arrow_is "$work/hand-48.txt"
+    set_pointer_size 32
+    run_wine "$build/tell-windows.exe" 0x1A 0x57 >/dev/null 2>&1 || fail "the settings' change could not be told"
+    wait_for "the arrow to be made again at the classic size" arrow_is "$samples/hand.txt"
+    pick 1 c
+    ended "$moxel" "moxel.exe with a pointer size chosen, told Close,"
+    [ "$status" = 0 ] && [ "$(last_line)" = restore ] ||
+        fail "moxel.exe with a pointer size chosen did not end as it should ($status)"
+    reg_put_back "$cursors_key" CursorBaseSize "$base_before"
+    step "the pointer size chosen: the arrow 64x64, then 48x48 and 32x32 as it is chosen again"
 fi
 
 # ---- last, on a Wine prefix made now, as on MOXEL's first start for a new user: the box it

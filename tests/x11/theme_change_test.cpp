@@ -1,13 +1,14 @@
 // The session's cursor theme or size changed while moxel runs, under Openbox with xlogo, zenity,
 // a GTK 3 window with an arrow of its own by name and Qt 5: by the settings daemon (xsettingsd,
 // which GDK follows at once, changing the cursors it loaded) or in the server's resources (xrdb).
-// moxel's arrow is back everywhere within a moment, in windows started after the change too; and
+// moxel's arrow is back everywhere within a moment, at the new size, in windows started after the change too; and
 // once moxel ends, through each ending, every arrow is the theme's at the size the session has then.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "cursor_scale.h"
 #include "live_desktop.h"
 #include "named_cases.h"
 
@@ -66,7 +67,9 @@ TEST_P(ThemeChanged, MoxelsArrowComesBackAtOnceAndTheThemeOfTheEndAtTheEnd) {
     spots.push_back(desktop.spot("a Qt 5 window started after the change", "xtest qt5 later"));
     for (const Spot& spot : spots)
         ASSERT_TRUE(spot.name == "the root" || spot.window != 0) << "no window for " << spot.name;
-    EXPECT_EQ(desktop.showEach(spots, hand, "after the change"), "");
+    // At the session's cursor size now, by whole pixels (the classic 32 x 32 at 32 and below).
+    EXPECT_EQ(desktop.showEach(spots, cursor::ScaleArrow(hand, GetParam().size), "after the change"),
+              "");
 
     ASSERT_EQ(desktop.end(GetParam().end), "");
     const auto theme = xtest::ThemeImage("left_ptr", GetParam().theme, GetParam().size);
@@ -78,6 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ThemeChanged,
     testing::Values(ThemeCase{"settings_close", true, "", "DMZ-White", 24, End::Close},
                     ThemeCase{"settings_sigkill", true, "", "DMZ-White", 32, End::Killed},
+                    ThemeCase{"settingsSize_close", true, "", "Adwaita", 64, End::Close},
                     ThemeCase{"resources_close", false, "Xcursor.theme: DMZ-White\nXcursor.size: 48\n",
                               "DMZ-White", 48, End::Close},
                     ThemeCase{"resourcesSize_sigterm", false, "Xcursor.size: 48\n", "Adwaita", 48,

@@ -107,6 +107,32 @@ bool RestoreSystemCursors() {
     return SystemParametersInfoW(SPI_SETCURSORS, 0, nullptr, 0) != FALSE;
 }
 
+int DpiOf(const void* window) {
+    const UINT dpi = window != nullptr
+                         ? GetDpiForWindow(static_cast<HWND>(const_cast<void*>(window)))
+                         : GetDpiForSystem();
+    return dpi != 0 ? static_cast<int>(dpi) : USER_DEFAULT_SCREEN_DPI;
+}
+
+// Windows 10 1607 and later have GetSystemMetricsForDpi; before, the system's DPI is all there is.
+int NominalCursorSize(int dpi) {
+    using ForDpi = int(WINAPI*)(int, UINT);
+    static const auto forDpi = reinterpret_cast<ForDpi>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetSystemMetricsForDpi")));
+    const int size = forDpi != nullptr ? forDpi(SM_CXCURSOR, static_cast<UINT>(dpi))
+                                       : GetSystemMetrics(SM_CXCURSOR);
+    return size > 0 ? size : 32;
+}
+
+std::optional<int> PointerSizeSetting() {
+    DWORD value = 0, bytes = sizeof value;
+    if (RegGetValueW(HKEY_CURRENT_USER, L"Control Panel\\Cursors", L"CursorBaseSize",
+                     RRF_RT_REG_DWORD, nullptr, &value, &bytes) != ERROR_SUCCESS ||
+        value == 0 || value > 0x7FFF)
+        return std::nullopt;
+    return static_cast<int>(value);
+}
+
 unsigned long LastError() { return GetLastError(); }
 
 }  // namespace native

@@ -55,6 +55,15 @@ bool PutSystemArrow(Cursor& cursor);
 // (SystemParametersInfo SPI_SETCURSORS).
 bool RestoreSystemCursors();
 
+// The DPI of the screen the window is on (GetDpiForWindow); for no window, the system's.
+int DpiOf(const void* window);
+// The nominal size of cursors at the DPI: SM_CXCURSOR, by GetSystemMetricsForDpi where Windows
+// has it, else by GetSystemMetrics (at the system's DPI).
+int NominalCursorSize(int dpi);
+// The pointer size the user chose in Windows' settings: CursorBaseSize under HKCU\Control
+// Panel\Cursors, in pixels at 96 DPI. Nothing when it is not set (or not a number above 0).
+std::optional<int> PointerSizeSetting();
+
 // GetLastError, for what a test or a message says.
 unsigned long LastError();
 

@@ -292,12 +292,15 @@ LRESULT IconWindow::State::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         SetWindowPos(hwnd, nullptr, suggested->left, suggested->top, side, side,
                      SWP_NOZORDER | SWP_NOACTIVATE);
         placeAgain();
+        if (events.metricsChanged) events.metricsChanged();
         return 0;
     }
     // The resolution or the screens changed, or the task bar moved: never off the screen.
     case WM_DISPLAYCHANGE: placeAgain(); return 0;
     case WM_SETTINGCHANGE:
         if (wParam == SPI_SETWORKAREA) placeAgain();
+        // The pointer size, among others; the arrow is made again only when its size changes.
+        if (events.metricsChanged) events.metricsChanged();
         return 0;
     case WM_DROPFILES: dropped(reinterpret_cast<HDROP>(wParam)); return 0;
     case WM_CLOSE:

@@ -25,6 +25,9 @@ struct IconEvents {
     std::function<void(std::vector<std::string> files)> drop;  // UTF-8 names, as dropped
     std::function<void()> close;       // asked to close from outside (taskkill, WM_CLOSE)
     std::function<void()> sessionEnd;  // Windows ends the session: after this, nothing runs
+    // The screen's DPI or a setting changed (WM_DPICHANGED, WM_SETTINGCHANGE): the size of the
+    // user's cursors may be another.
+    std::function<void()> metricsChanged;
 };
 
 struct MenuEntry {

@@ -14,6 +14,7 @@
 #include <X11/extensions/Xrender.h>
 
 #include "arrow_shape.h"
+#include "cursor_scale.h"
 #include "generation_proof.h"
 #include "instance_selection.h"
 #include "root_cursor.h"
@@ -485,7 +486,18 @@ ArrowReplacer::Connection* ArrowReplacer::liveConnection() {
 }
 
 ArrowChange ArrowReplacer::send(std::span<const std::uint8_t> shape) {
-    XcursorImageHandle image = ShapeToImage(shape);
+    shape_.assign(shape.begin(), shape.end());
+    return sendShape();
+}
+
+bool ArrowReplacer::setCursorSize(int size) {
+    const bool resized = cursor::ArrowSide(size) != cursor::ArrowSide(cursorSize_);
+    cursorSize_ = size;
+    return resized;
+}
+
+ArrowChange ArrowReplacer::sendShape() {
+    XcursorImageHandle image = ShapeToImage(cursor::ScaleArrowShape(shape_, cursorSize_));
     if (!image) return ArrowChange::NotMade;
     return sendImage(*image);
 }
@@ -504,8 +516,7 @@ ArrowChange ArrowReplacer::sendImage(const XcursorImage& image) {
 
 ArrowChange ArrowReplacer::renew() {
     if (!inPlace_) return ArrowChange::NotMade;
-    XcursorImageHandle image = ImageOf(*inPlace_);
-    return image ? sendImage(*image) : ArrowChange::NotMade;
+    return sendShape();
 }
 
 // All under a grab of the server: between the finding and the change, nothing else is done.

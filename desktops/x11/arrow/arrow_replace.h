@@ -93,7 +93,13 @@ public:
 
     // As apply(), without waiting for the server: NotMade when nothing could be sent, otherwise
     // Pending, and the cursors are the ones in place (inPlace()) until settled() says otherwise.
+    // The shape is the program's, which is shown at the cursor size (setCursorSize).
     ArrowChange send(std::span<const std::uint8_t> shape);
+
+    // The size of the session's cursors, in pixels, at which each shape is shown from now on,
+    // scaled by whole pixels (cursor_scale.h); until it is set, the shape's own. True when the
+    // arrow's side changes with it: an arrow in place is then renewed at the new size by renew().
+    bool setCursorSize(int size);
 
     // What the server has told so far, read without waiting: the outcome of the changes sent
     // (Made or Uncertain) once the last of them is done, and nothing until then or when none is
@@ -108,9 +114,10 @@ public:
     // is not one the cursor can show (see ShapeToImage).
     ArrowChange apply(std::span<const std::uint8_t> shape);
 
-    // The shape in place (inPlace()) sent again, in new sources, as send() sends a shape: for when
-    // another client has changed what our sources stand for (GDK does, on a theme change, with
-    // the cursors it loaded by name, which ours had replaced). NotMade when none is in place.
+    // The shape in place (inPlace()) sent again, in new sources, as send() sends a shape, at the
+    // cursor size now: for when another client has changed what our sources stand for (GDK does,
+    // on a theme change, with the cursors it loaded by name, which ours had replaced), and for a
+    // new cursor size. NotMade when none is in place.
     ArrowChange renew();
 
     // The arrow with no name in view now, whose serial is `serial` and whose image another client
@@ -138,6 +145,7 @@ public:
 
 private:
     struct Connection;
+    ArrowChange sendShape();
     ArrowChange sendImage(const XcursorImage& image);
     ArrowChange settle();
     Connection* connection();
@@ -148,6 +156,8 @@ private:
     Window instance_ = None;
     std::unique_ptr<Connection> connection_;
     std::optional<ArrowInPlace> inPlace_;
+    std::vector<std::uint8_t> shape_;  // the program's, as the last send() was given it
+    int cursorSize_ = 0;
 };
 
 // The id kRetainedProperty holds on the root window: the retained generation's window, unless

@@ -104,14 +104,24 @@ void ArrowWatch::followSettings() {
         if (settingsOwner_ != None) XSelectInput(dpy, settingsOwner_, PropertyChangeMask);
     }
     const CursorTheme now = SessionCursorTheme(dpy);
+    if (!size_ || *size_ != now.size) size_ = resize_ = now.size;
     if (std::ranges::find(themes_, now) != themes_.end()) return;
     if (themes_.size() >= kThemesKept) themes_.erase(themes_.begin() + 1);  // the first stays
     themes_.push_back(now);
 }
 
+// Replies read meanwhile may have queued events too: the queue is emptied, not the socket, and
+// emptied again after the questions that an announcement asks.
 bool ArrowWatch::handle() {
     Display* dpy = display_.get();
-    // Replies read meanwhile may have queued events too: the queue is emptied, not the socket.
+    do {
+        handleQueued();
+    } while (!lost_ && XQLength(dpy) > 0);
+    return !lost_;
+}
+
+void ArrowWatch::handleQueued() {
+    Display* dpy = display_.get();
     bool announced = false;
     while (!lost_ && XPending(dpy) > 0) {
         XEvent event;
@@ -141,12 +151,16 @@ bool ArrowWatch::handle() {
     }
     if (announced && !lost_) {
         followSettings();
-        arrowNowInView();
+        lookAtArrowInView();
     }
-    return !lost_;
 }
 
 void ArrowWatch::arrowNowInView() {
+    lookAtArrowInView();
+    if (!lost_) handle();
+}
+
+void ArrowWatch::lookAtArrowInView() {
     if (lost_ || !following_) return;
     Display* dpy = display_.get();
     XFreeHandle<XFixesCursorImage> shown(XFixesGetCursorImage(dpy));
@@ -157,6 +171,8 @@ void ArrowWatch::arrowNowInView() {
 }
 
 bool ArrowWatch::takeRenewal() { return std::exchange(renewal_, false); }
+
+std::optional<int> ArrowWatch::takeResize() { return std::exchange(resize_, std::nullopt); }
 
 std::optional<unsigned long> ArrowWatch::takeReach() { return std::exchange(reach_, std::nullopt); }
 

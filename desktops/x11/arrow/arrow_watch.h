@@ -8,7 +8,7 @@
 // sources are no longer ours, and the watch asks for them anew (renewal). One with no name that
 // shows a theme's arrow is asked to be reached by its id (unnamed_arrows.h). A theme changed in
 // the session's XSETTINGS or resources adds that theme's arrows to those looked for, and what is
-// in view is looked at again.
+// in view is looked at again; a size changed there is told (takeResize), for the arrow to follow.
 #pragma once
 
 #include <memory>
@@ -45,23 +45,30 @@ public:
     // the theme's are back.
     void follow(const std::optional<ArrowInPlace>& inPlace);
 
-    // Handles all that has arrived. False once the connection is lost: nothing more will come.
+    // Handles all that has arrived, and all that arrives while it asks the server. False once the
+    // connection is lost: nothing more will come.
     bool handle();
 
     // The arrow in view now, handled as if it had just come into view: for a watch started after
     // a change, which no cursor shown before it will be told to, and after a change the watch
-    // asked for.
+    // asked for. What arrived meanwhile is handled too: read with the replies, it would wait
+    // unseen, its descriptor telling nothing more.
     void arrowNowInView();
 
     // What the watch asks of the arrow's replacer, once handle() or arrowNowInView() return;
     // each is asked once.
     bool takeRenewal();                        // our sources are to be made anew (renew())
+    // The session's cursor size, as it was when the watch started or has changed to since:
+    // once for each, the first at the start.
+    std::optional<int> takeResize();
     std::optional<unsigned long> takeReach();  // the arrow with no name of that serial (reach())
     // The replacer could not reach the arrow of that serial: it is left as it is.
     void unreachable(unsigned long serial);
 
 private:
     explicit ArrowWatch(DisplayHandle display);
+    void handleQueued();
+    void lookAtArrowInView();
     void arrowInView(unsigned long serial, std::size_t name);
     void unnamedInView(unsigned long serial);
     void followSettings();
@@ -81,6 +88,7 @@ private:
     // Shown cursors for which a renewal was asked: a second time, they are unreached.
     std::unordered_set<unsigned long> renewed_;
     bool renewal_ = false;
+    std::optional<int> size_, resize_;  // the session's cursor size; the one not yet told
     std::optional<unsigned long> reach_;
     // The themes the session has had while the watch ran, whose arrows it looks for.
     std::vector<CursorTheme> themes_;

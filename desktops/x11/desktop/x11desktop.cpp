@@ -111,7 +111,10 @@ void X11Desktop::serveWatch() {
         }
         watchArrowConnection();
     }
-    if (watch_->takeRenewal()) renewArrow();
+    // A new cursor size is a renewal too: the program's shape, at that size.
+    const std::optional<int> size = watch_->takeResize();
+    const bool resized = size && replacer_.setCursorSize(*size);
+    if (watch_->takeRenewal() || resized) renewArrow();
 }
 
 void X11Desktop::RenewLater(void* data) { static_cast<X11Desktop*>(data)->renewArrow(); }
