@@ -2,7 +2,8 @@
 # check-packages.sh deb FILE.deb | zip FILE.zip [WINE_PREFIX]: whether a package holds the
 # install layout exactly (check-layout.sh) and nothing else. A .deb's programs, made in the
 # folder the .deb is in, are then checked as the install tests check them (tests/install); a
-# ZIP's programs are held to the DLLs every Windows has (check-imports.sh), then run under Wine,
+# ZIP's programs are held to the DLLs every Windows has (check-imports.sh) and to what Explorer
+# shows of them (their version, moxel.exe's icon), then run under Wine,
 # when it is there, in WINE_PREFIX (a prefix made for the run when none is given): each starts,
 # and moxel-sim.exe makes the arrow of the ZIP's own sample.
 set -euo pipefail
@@ -45,6 +46,18 @@ zip)
     cd "$work/$folder"
     status=0
     bash "$root/packaging/check-imports.sh" ./*.exe || status=1
+    # What Explorer and Task Manager show of the two programs: their version resource's strings
+    # (UTF-16, each value after its key) and, for moxel.exe, a group of icons (type 14).
+    value() { strings -el "$1" | grep -A1 -x "$2" | sed -n 2p; }
+    for program in moxel moxel-guardian; do
+        [ "$(value $program.exe ProductName)" = MOXEL ] &&
+            [ "$(value $program.exe FileVersion)" = "$version" ] &&
+            [ -n "$(value $program.exe FileDescription)" ] ||
+            { echo "$program.exe does not say it is MOXEL's, at $version, and what it is"; status=1; }
+    done
+    "${MOXEL_OBJDUMP:-x86_64-w64-mingw32-objdump}" -p moxel.exe |
+        sed -n '/^The .rsrc Resource Directory/,/^$/p' | grep -Eq '^0[0-9a-f]+ +Entry: ID: 0x0+e,' ||
+        { echo "moxel.exe holds no icon"; status=1; }
     command -v wine >/dev/null || exit $status
     . "$root/scripts/wine.sh"
     moxel_wine_prefix "${3:-$work/wine-prefix}" && moxel_wine_start || exit 1

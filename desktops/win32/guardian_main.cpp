@@ -1,6 +1,8 @@
 // moxel-guardian.exe: started by moxel.exe with its process handle and an event it sets while an
 // arrow of its own is in place. Once moxel.exe has ended, if the event is still set, the user's
-// cursors are put back. moxel.exe never waits for it.
+// cursors are put back. moxel.exe never waits for it. moxel.exe starts it as a go-between first
+// (--start PROCESS EVENT), which starts the guardian itself and ends, so that the guardian is no
+// child of moxel.exe's.
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -23,9 +25,12 @@ std::optional<std::uintptr_t> Handle(const char* text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) return 2;
-    const std::optional<std::uintptr_t> process = Handle(argv[1]), changed = Handle(argv[2]);
+    const bool goBetween = argc == 4 && std::strcmp(argv[1], native::kGoBetweenOption) == 0;
+    if (argc != 3 && !goBetween) return 2;
+    const std::optional<std::uintptr_t> process = Handle(argv[argc - 2]),
+                                        changed = Handle(argv[argc - 1]);
     if (!process || !changed) return 2;
+    if (goBetween) return native::StartGuardianAlone(*process, *changed) ? 0 : 1;
     if (!native::WaitForProcessEnd(*process)) return 1;
     if (!native::EventIsSet(*changed)) return 0;
     if (std::optional<win32::ArrowRecord> record = win32::ArrowRecord::FromEnvironment())

@@ -64,6 +64,5 @@ int main() {
     start.previousInstance = another;
     start.file = command.file;
     win32::Win32Desktop desktop(std::move(initial), std::move(record), std::move(guardian));
-    native::WatchConsoleEnds([&desktop] { desktop.restoreNow(); });
     return real::Run(desktop, start);
 }

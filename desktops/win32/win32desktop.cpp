@@ -39,7 +39,7 @@ Win32Desktop::Win32Desktop(std::vector<BYTE> initialShape, std::optional<ArrowRe
 
 Win32Desktop::~Win32Desktop() = default;
 
-bool Win32Desktop::endAsked() const { return endAsked_ || native::ConsoleEndAsked(); }
+bool Win32Desktop::endAsked() const { return endAsked_; }
 
 native::IconEvents Win32Desktop::eventsFor(HWND hwnd) {
     native::IconEvents events;
@@ -182,8 +182,6 @@ void Win32Desktop::cursorSizeMayHaveChanged() {
         shownSize_ = size;
 }
 
-// The console, when it would end the process at once, waits only while an arrow of ours may be
-// in place.
 void Win32Desktop::tellGuardian(bool oursMayBeInPlace) {
     if (guardian_) {
         if (oursMayBeInPlace)
@@ -191,7 +189,6 @@ void Win32Desktop::tellGuardian(bool oursMayBeInPlace) {
         else
             guardian_->arrowOriginal();
     }
-    native::ArrowBackInPlace(!oursMayBeInPlace);
 }
 
 bool Win32Desktop::handleNextEvent() {

@@ -63,6 +63,7 @@ pids=()
 x_pids=()
 restore_managed() { :; }
 restore_dpi() { :; }
+restore_double_click() { :; }
 # The Windows programs are killed outright; the X server and its window manager are asked to end
 # (killed, Xvfb would leave its socket behind) and killed only if they do not.
 cleanup() {
@@ -77,6 +78,7 @@ cleanup() {
     wait 2>/dev/null || true
     restore_managed
     restore_dpi
+    restore_double_click
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -145,16 +147,17 @@ not_above() { ! xprop -id "$icon" _NET_WM_STATE | grep -q ABOVE; }
 # icon that has ended may have given its id to a box).
 focused() { xdotool getwindowfocus 2>/dev/null; }
 focused_title() { xdotool getwindowname "$(focused)" 2>/dev/null; }
-box_has_keyboard() {
-    texts "$1" | grep -qxF "foreground #32770 \"$1\"" && [ "$(focused_title)" = "$1" ] &&
+has_keyboard() {
+    texts "$1" | grep -qxF "foreground $2 \"$1\"" && [ "$(focused_title)" = "$1" ] &&
         { [ "$1" != "$title" ] || [ "$(focused)" != "$icon" ]; }
 }
-# Waits for the box TITLE to have the keyboard by itself, as a box the user must answer does.
+# await_keyboard TITLE [CLASS]: waits for the box TITLE (or the window of CLASS) to have the
+# keyboard by itself, as a box the user must answer does.
 await_keyboard() {
     local end=$((SECONDS + limit))
-    until box_has_keyboard "$1"; do
+    until has_keyboard "$1" "${2:-#32770}"; do
         ((SECONDS < end)) ||
-            fail "the box \"$1\" did not get the keyboard in $limit s: Windows' $(texts "$1" | grep '^foreground' || echo 'foreground: none'); the X focus on $(focused || true) \"$(focused_title || true)\""
+            fail "\"$1\" did not get the keyboard in $limit s: Windows' $(texts "$1" | grep '^foreground' || echo 'foreground: none'); the X focus on $(focused || true) \"$(focused_title || true)\""
         sleep 0.05
     done
 }
@@ -262,11 +265,26 @@ wait_for_icon() {
 # Windows of moxel.exe on the screen: the icon, and a menu while one is open.
 shown_windows() { xdotool search --onlyvisible --class '^moxel\.exe$' 2>/dev/null | wc -l; }
 menu_open() { [ "$(shown_windows)" -gt "$1" ]; }
+# A click of the left button on the icon within the double-click time of the one before is a
+# double click, which opens no menu: a click meant as a single one comes once that time has passed.
+double_click_ms=$({ run_wine reg query 'HKCU\Control Panel\Mouse' /v DoubleClickSpeed 2>/dev/null || true; } |
+    tr -d '\r' | awk '$1 == "DoubleClickSpeed" {print $NF}')
+double_click_ms=${double_click_ms:-500}
+clicked_at=0
+click_icon() {
+    local left=0
+    if [ "$1" = 1 ]; then
+        left=$((clicked_at + double_click_ms - $(date +%s%3N)))
+        ((left <= 0)) || sleep "$((left / 1000)).$(printf '%03d' $((left % 1000)))"
+    fi
+    xdotool mousemove $((icon_x + 16)) $((icon_y + 16)) click "$1"
+    [ "$1" != 1 ] || clicked_at=$(date +%s%3N)
+}
 # Opens the icon's menu with BUTTON (1 a click, 3 the right button) and picks by mnemonic.
 pick() {
     local button=$1 key=$2 before
     before=$(shown_windows)
-    xdotool mousemove $((icon_x + 16)) $((icon_y + 16)) click "$button"
+    click_icon "$button"
     wait_for "the menu to open" menu_open "$before"
     xdotool key "$key"
 }
@@ -415,6 +433,32 @@ xdotool mousemove 300 195 mousedown 1 mousemove 305 200 mousemove 22 726 mouseup
 wait_for "the icon to be dragged back" icon_at "$home_x" "$home_y"
 step "Move: the icon follows the pointer until a click puts it down; it can be dragged"
 
+# Placed again when the screen or the work area changes (as Windows tells every window): where
+# the user put it stays while it lies in the work area; pushed out of it (dragged half below the
+# screen here, as a task bar moved over it or a smaller resolution would leave it), it goes back
+# to the lower left. Each message is answered before tell-windows returns.
+placed_at() { texts "$title" | grep -q "^window MOXEL $1 $2 32 32 "; }
+tell() { run_wine "$build/tell-windows.exe" "$@" >/dev/null 2>&1 || fail "a window did not answer the message $1"; }
+drag_icon() {
+    xdotool mousemove "$1" "$2" mousedown 1 mousemove $(($1 + 5)) $(($2 + 5)) mousemove "$3" "$4" mouseup 1
+    wait_for "the icon to be dragged to $(($3 - $1 + $5)),$(($4 - $2 + $6))" placed_at $(($3 - $1 + $5)) $(($4 - $2 + $6))
+}
+WM_SETTINGCHANGE=0x1A WM_DISPLAYCHANGE=0x7E SPI_SETWORKAREA=0x2F SPI_SETCURSORS=0x57
+drag_icon $((home_x + 10)) $((home_y + 10)) 400 300 "$home_x" "$home_y"
+tell $WM_DISPLAYCHANGE 0
+tell $WM_SETTINGCHANGE $SPI_SETWORKAREA
+placed_at 390 290 || fail "the icon left where the user put it, in the work area: $(texts "$title")"
+for change in "$WM_SETTINGCHANGE $SPI_SETWORKAREA" "$WM_DISPLAYCHANGE 0"; do
+    drag_icon 400 300 500 760 390 290
+    tell $WM_SETTINGCHANGE $SPI_SETCURSORS  # another setting: nothing to place
+    placed_at 490 750 || fail "the icon moved for a setting that is not the work area: $(texts "$title")"
+    tell $change
+    wait_for "the icon, half off the work area, to go back to its lower left after $change" placed_at "$home_x" "$home_y"
+    drag_icon $((home_x + 10)) $((home_y + 10)) 400 300 "$home_x" "$home_y"
+done
+drag_icon 400 300 $((home_x + 10)) $((home_y + 10)) 390 290
+step "the screen or the work area changed: the icon stays where the user put it in the work area, and comes back to the lower left from outside it"
+
 pick 1 c
 ended "$moxel" "moxel.exe, told Close,"
 [ "$status" = 0 ] || fail "moxel.exe ended with $status after Close"
@@ -455,6 +499,73 @@ kill -9 "$moxel"
 ended "$moxel" "moxel.exe, killed,"
 wait_for "the guardian to restore" sh -c "[ \"\$(tail -n 1 '$record')\" = 'guardian restore' ]"
 step "killed with its arrow in place, moxel.exe's guardian puts the user's cursors back"
+
+# A tree kill (taskkill /F /T, End process tree) ends moxel.exe and every process descended from
+# it; the guardian is none of them, and puts the cursors back.
+: >"$record"
+run_moxel 10 "" "$(winpath "$samples/hand.cur")"
+wait_for_icon
+wait_for "the hand given to become the arrow" arrow_is "$samples/hand.txt"
+run_wine "$build/tree-kill.exe" moxel.exe >"$work/tree-kill.log" 2>&1 || fail "tree-kill found no moxel.exe"
+ended "$moxel" "moxel.exe, killed with its process tree,"
+grep -q '^ended moxel\.exe ' "$work/tree-kill.log" || fail "the tree kill did not end moxel.exe: $(cat "$work/tree-kill.log")"
+grep -qi 'guardian' "$work/tree-kill.log" && fail "the tree kill of moxel.exe reached its guardian: $(cat "$work/tree-kill.log")"
+wait_for "the guardian to restore after the tree kill" sh -c "[ \"\$(tail -n 1 '$record')\" = 'guardian restore' ]"
+step "killed with its process tree (taskkill /F /T), moxel.exe's guardian lives on and puts the user's cursors back"
+
+# ---- the menu at once, the double click, and the keyboard back where it was: with a
+# double-click time longer than any wait of the test, a menu that waited for it to pass would
+# not be seen in time. Notepad has the keyboard, as the application the user is in.
+
+mouse_key='HKCU\Control Panel\Mouse'
+speed_before=$({ run_wine reg query "$mouse_key" /v DoubleClickSpeed 2>/dev/null || true; } | tr -d '\r' |
+    awk '$1 == "DoubleClickSpeed" {print $NF}')
+restore_double_click() {
+    if [ -n "$speed_before" ]; then
+        run_wine reg add "$mouse_key" /v DoubleClickSpeed /d "$speed_before" /f >/dev/null 2>&1 || true
+    else
+        run_wine reg delete "$mouse_key" /v DoubleClickSpeed /f >/dev/null 2>&1 || true
+    fi
+}
+run_wine reg add "$mouse_key" /v DoubleClickSpeed /d $((2 * limit * 1000)) /f >/dev/null 2>&1 ||
+    fail "Wine's double-click time could not be set"
+wine notepad >"$work/notepad.log" 2>&1 &
+notepad=$!
+pids+=("$notepad")
+notepad_title="Untitled - Notepad"
+# Under Wine 8 the X focus does not follow a foreground window handed back to another program
+# (to a managed window it asks no window manager; an unmanaged one was seen to stay unfocused):
+# what is checked is Windows' foreground window, the one keys go to on Windows.
+notepad_in_front() { texts "$notepad_title" | grep -qxF "foreground Notepad \"$notepad_title\""; }
+wait_from "$notepad" "Notepad's window" shown "$notepad_title"
+wait_for "Notepad to be Windows' foreground window" notepad_in_front
+: >"$record"
+start_moxel 11
+notepad_in_front || fail "the icon took the foreground as it showed: $(texts "$title" | grep '^foreground')"
+menu_closed() { [ "$(shown_windows)" -le "$1" ]; }
+before=$(shown_windows)
+# The right button opens the menu too, and makes no double click with the left one.
+icon_x=$home_x icon_y=$home_y
+click_icon 3
+wait_for "the right button to open the menu" menu_open "$before"
+xdotool key Escape
+wait_for "Escape to close the menu" menu_closed "$before"
+wait_for "the foreground to go back to Notepad after Escape" notepad_in_front
+step "Escape closes the menu, and the keyboard goes back to the application that had it"
+
+click_icon 1
+wait_for "a click to open the menu at once, long before the double-click time is over" menu_open "$before"
+xdotool click 1
+wait_for "the second click, the double click, to close the menu" menu_closed "$before"
+wait_for "the foreground to go back to Notepad after the double click" notepad_in_front
+icon_is "toolwindow topmost acceptfiles" || fail "the double click changed the icon: $(texts "$title")"
+[ "$(shown_windows)" = "$before" ] || fail "a window of moxel.exe opened after the double click"
+run_wine taskkill /IM moxel.exe >/dev/null 2>&1 || fail "taskkill found no moxel.exe"
+ended "$moxel" "moxel.exe after the double click, asked by taskkill,"
+[ "$status" = 0 ] && [ "$(last_line)" = restore ] || fail "moxel.exe did not end as it should after the double click ($status)"
+kill "$notepad" 2>/dev/null || true
+restore_double_click
+step "a click opens the menu at once; a second one within the double-click time closes it, the icon stays an icon, the keyboard goes back"
 
 # ---- without its guardian beside it: the user is told, and MOXEL runs all the same
 
@@ -609,11 +720,11 @@ if [ "$mode" = openbox ]; then
     wait_for "the file given to become the arrow at the pointer size chosen, 64 x 64" \
         arrow_is "$work/hand-64.txt"
     set_pointer_size 48
-    run_wine "$build/setting-changed.exe" >/dev/null 2>&1 || fail "the settings' change could not be told"
+    run_wine "$build/tell-windows.exe" 0x1A 0x57 >/dev/null 2>&1 || fail "the settings' change could not be told"
     scaled_art "$samples/hand.txt" 48 >"$work/hand-48.txt"
     wait_for "the arrow to be made again at the pointer size chosen since, 48 x 48" arrow_is "$work/hand-48.txt"
     set_pointer_size 32
-    run_wine "$build/setting-changed.exe" >/dev/null 2>&1 || fail "the settings' change could not be told"
+    run_wine "$build/tell-windows.exe" 0x1A 0x57 >/dev/null 2>&1 || fail "the settings' change could not be told"
     wait_for "the arrow to be made again at the classic size" arrow_is "$samples/hand.txt"
     pick 1 c
     ended "$moxel" "moxel.exe with a pointer size chosen, told Close,"

@@ -359,7 +359,7 @@ std::string PickFromMenu(MoxelSession& session, unsigned long icon, const std::s
         return "xdotool could not move the pointer";
     unsigned long menu = 0;
     const auto clickOpens = [&](std::chrono::milliseconds bound) {
-        return xtest::Xdotool(d, {"click", "1"}).status == 0 &&
+        return xtest::ClickOnce(d, icon).status == 0 &&
                xtest::Eventually([&] { return (menu = MoxelMenu(dpy.get(), icon)) != 0; }, bound);
     };
     if (!clickOpens(kBound / 3) && !clickOpens(kBound)) return "no menu opened; " + session.windowsShown();

@@ -237,12 +237,8 @@ std::string LiveDesktop::drop(const std::string& sample) {
 // handles; other clients (GTK, Qt) have such windows too, of their own classes.
 std::string LiveDesktop::pickClose() {
     const std::string& d = display();
-    for (const std::vector<std::string>& step :
-         {std::vector<std::string>{"mousemove", "--window", std::to_string(icon), "10", "10"},
-          std::vector<std::string>{"click", "1"}}) {
-        const ToolResult result = Xdotool(d, step);
-        if (result.status != 0) return "xdotool " + step.front() + " failed: " + result.err;
-    }
+    if (const ToolResult result = ClickOnce(d, icon); result.status != 0)
+        return "xdotool could not click the icon: " + result.err;
     DisplayPtr dpy = OpenDisplay(d);
     if (!dpy) return "cannot open " + d;
     Window menu = 0;

@@ -196,13 +196,65 @@ TEST_P(OnEitherDesktop, TheBoxTakesTheKeyboardFromTheApplicationTheUserWasIn) {
     EXPECT_TRUE(xtest::Eventually([&] { return session.windowsNamed(xtest::kTitle).size() == 1; }, 5s, session.clients));
 }
 
+// ---- The icon's menu ----
+
+// Escape closes the menu, and the keyboard is with the application the user was in.
+TEST_P(OnEitherDesktop, EscapeLeavesTheKeyboardWithTheApplicationTheUserWasIn) {
+    workInAnotherApplication();
+    if (HasFatalFailure()) return;
+    const unsigned long application = session.focus();
+    ASSERT_EQ(xtest::ClickOnce(display(), icon).status, 0);
+    ASSERT_NE(session.waitForMenu(5s), 0u) << "no menu";
+    // Typed as the user types it, to whatever has the keyboard: the menu, once it holds it.
+    ASSERT_TRUE(xtest::Eventually(
+        [&] {
+            xtest::Xdotool(display(), {"key", "Escape"});
+            return xtest::Eventually([&] { return !session.menuOpen(); }, 150ms);
+        },
+        5s, session.clients))
+        << "Escape did not close the menu";
+    EXPECT_TRUE(xtest::Eventually([&] { return session.focus() == application; }, 5s, session.clients))
+        << "the keyboard is with " << session.focus() << ", not xlogo " << application;
+}
+
+// With the desktop's double-click time (XSETTINGS Net/DoubleClickTime) longer than any wait
+// here, a menu that waited for it would not be seen in time: a click opens it at once, and a
+// second click on the icon within that time is the double click, which closes it and leaves the
+// icon an icon, taking drops.
+TEST_P(OnEitherDesktop, AClickOpensTheMenuAtOnceAndASecondWithinTheDoubleClickTimeClosesIt) {
+    std::string folder = (std::filesystem::temp_directory_path() / "moxel-settings-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+    const std::string file = folder + "/xsettingsd";
+    std::ofstream(file) << "Net/DoubleClickTime 60000\n";
+    Process settings({"xsettingsd", "-c", file}, xtest::SessionEnvironment(display()),
+                     xtest::ProcessOptions{xtest::Output::Discarded});
+    ASSERT_TRUE(settings.started()) << settings.error();
+    {
+        xtest::DisplayPtr dpy = xtest::OpenDisplay(display());
+        const Atom selection = XInternAtom(dpy.get(), "_XSETTINGS_S0", False);
+        ASSERT_TRUE(xtest::Eventually([&] { return XGetSelectionOwner(dpy.get(), selection) != 0; },
+                                      10s, session.clients))
+            << "xsettingsd did not take the settings";
+    }
+    ASSERT_EQ(xtest::ClickOnce(display(), icon).status, 0);
+    EXPECT_NE(session.waitForMenu(20s), 0u) << "no menu opened long before the double-click time";
+    xtest::Xdotool(display(), {"click", "1"});
+    EXPECT_TRUE(xtest::Eventually([&] { return !session.menuOpen(); }, 20s, session.clients))
+        << "the second click left the menu open";
+    EXPECT_EQ(session.windowsNamed(xtest::kTitle).size(), 1u) << session.windowsShown();
+    EXPECT_EQ(dropError({sampleUri("hand")}), "");
+    expectProbeShowsSample("hand");
+    settings.signal(SIGTERM);
+    settings.wait(10s);
+    std::filesystem::remove_all(folder);
+}
+
 // ---- Whose windows they are ----
 
 TEST_P(OnEitherDesktop, EveryWindowOfMoxelsIsOfTheClassMoxel) {
     EXPECT_EQ(session.classOf(icon), "moxel/Moxel") << "the icon";
 
-    xtest::Xdotool(display(), {"mousemove", "--window", std::to_string(icon), "10", "10"});
-    xtest::Xdotool(display(), {"click", "1"});
+    xtest::ClickOnce(display(), icon);
     const unsigned long menu = session.waitForMenu(5s);
     ASSERT_NE(menu, 0u) << "no menu";
     EXPECT_EQ(session.classOf(menu), "moxel/Moxel") << "the menu";

@@ -311,9 +311,7 @@ unsigned long MoxelSession::waitForMenu(std::chrono::milliseconds timeout) {
 
 bool MoxelSession::pickFromMenu(unsigned long icon, const std::string& key) {
     const std::string& d = server.display();
-    if (Xdotool(d, {"mousemove", "--window", std::to_string(icon), "10", "10"}).status != 0 ||
-        Xdotool(d, {"click", "1"}).status != 0)
-        return false;
+    if (ClickOnce(d, icon).status != 0) return false;
     // To the menu itself: it may not hold the keyboard yet when it shows. xdotool's status is no
     // guide here: the menu closes on the key going down, so the key coming up finds no window.
     unsigned long menu = waitForMenu(5s);
@@ -324,9 +322,7 @@ bool MoxelSession::pickFromMenu(unsigned long icon, const std::string& key) {
 
 bool MoxelSession::pickFromMenuAsUser(unsigned long icon, const std::string& key) {
     const std::string& d = server.display();
-    if (Xdotool(d, {"mousemove", "--window", std::to_string(icon), "10", "10"}).status != 0 ||
-        Xdotool(d, {"click", "1"}).status != 0 || waitForMenu(5s) == 0)
-        return false;
+    if (ClickOnce(d, icon).status != 0 || waitForMenu(5s) == 0) return false;
     // Until the menu holds the keyboard, the key goes to the window with the focus.
     return Eventually(
         [&] {

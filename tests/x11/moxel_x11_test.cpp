@@ -776,8 +776,7 @@ INSTANTIATE_TEST_SUITE_P(
         LeftOpen{"the_menu",
                  [](MoxelSession& s, unsigned long icon) {
                      const std::string& d = s.server.display();
-                     xtest::Xdotool(d, {"mousemove", "--window", std::to_string(icon), "10", "10"});
-                     xtest::Xdotool(d, {"click", "1"});
+                     xtest::ClickOnce(d, icon);
                      return xtest::Eventually([&] { return s.menuOpen(); }, 5s, s.clients);
                  }},
         LeftOpen{"a_message_box",

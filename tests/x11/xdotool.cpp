@@ -85,4 +85,16 @@ unsigned long WaitForWindow(const std::string& display, const std::string& name,
     }
 }
 
+ToolResult ClickOnce(const std::string& display, unsigned long window) {
+    // The end of the last click, measured after it returned: the server saw its press before.
+    static std::chrono::steady_clock::time_point lastClick;
+    ToolResult moved =
+        Xdotool(display, {"mousemove", "--window", std::to_string(window), "10", "10"});
+    if (moved.status != 0) return moved;
+    std::this_thread::sleep_until(lastClick + kIconDoubleClickTime);
+    ToolResult clicked = Xdotool(display, {"click", "1"});
+    lastClick = std::chrono::steady_clock::now();
+    return clicked;
+}
+
 }  // namespace xtest

@@ -1,4 +1,4 @@
-// The cursor theme read from XSETTINGS' bytes as the protocol lays them out, in either byte
+// The cursor theme and the double-click time read from XSETTINGS' bytes as the protocol lays them out, in either byte
 // order, among settings of every type; and what a generation keeps of the arrows with no name it
 // reached, read back as it was written and never past its end.
 #include <gtest/gtest.h>
@@ -110,6 +110,31 @@ x11::ReachedArrow Arrow(unsigned long source, int width, int height, unsigned se
     image->yhot = 0;
     for (int i = 0; i < width * height; ++i) image->pixels[i] = seed * 2654435761u + i;
     return {source, std::move(image)};
+}
+
+// The double-click time, which the icon's menu waits on, among the others in either byte order;
+// none where it is missing, not a number or not above 0.
+TEST(XSettings, GiveTheDoubleClickTimeInEitherByteOrder) {
+    for (bool big : {false, true}) {
+        const auto bytes = Settings(big)
+                               .string("Net/ThemeName", "Adwaita")
+                               .integer("Net/DoubleClickDistance", 5)
+                               .color("Gtk/Color")
+                               .integer("Net/DoubleClickTime", 60000)
+                               .integer("Gtk/CursorThemeSize", 48)
+                               .bytes();
+        EXPECT_EQ(x11::ReadDoubleClickTime(bytes), 60000) << (big ? "MSBFirst" : "LSBFirst");
+        // Still the cursor settings beside it.
+        EXPECT_EQ(x11::ReadCursorSettings(bytes).size, 48);
+    }
+    EXPECT_EQ(x11::ReadDoubleClickTime(Settings(false).integer("Net/CursorBlinkTime", 1200).bytes()),
+              std::nullopt);
+    EXPECT_EQ(x11::ReadDoubleClickTime(Settings(false).string("Net/DoubleClickTime", "400").bytes()),
+              std::nullopt);
+    EXPECT_EQ(x11::ReadDoubleClickTime(Settings(true).integer("Net/DoubleClickTime", 0).bytes()),
+              std::nullopt);
+    EXPECT_EQ(x11::ReadDoubleClickTime(Settings(true).integer("Net/DoubleClickTime", -5).bytes()),
+              std::nullopt);
 }
 
 TEST(ReachedArrows, ReadBackAsWrittenAndNeverPastTheirEnd) {

@@ -43,8 +43,20 @@ bool StartWithHandles(std::wstring commandLine, HANDLE* handles, std::size_t cou
     return started != FALSE;
 }
 
+// How long MOXEL waits for the go-between to start the guardian and end: far beyond the moment
+// it takes, for the most loaded machine; past it, MOXEL runs on as without a guardian.
+constexpr DWORD kGoBetweenWaitMs = 60000;
+
+std::wstring HandleWords(std::uintptr_t process, std::uintptr_t event) {
+    return std::to_wstring(process) + L" " + std::to_wstring(event);
+}
+
 }  // namespace
 
+// The guardian is started by a go-between, a first copy of itself that ends as soon as it has
+// started the second: the guardian's parent is then gone, and a tree kill of moxel.exe (taskkill
+// /T, Task Manager's End process tree), which follows each process's parent, does not reach it.
+// The handles pass through the go-between with their values, inherited twice.
 std::unique_ptr<GuardianLink> GuardianLink::Start(std::string_view guardianPath) {
     const std::wstring program = Wide(guardianPath);
     if (program.empty()) return nullptr;
@@ -57,19 +69,46 @@ std::unique_ptr<GuardianLink> GuardianLink::Start(std::string_view guardianPath)
         return nullptr;
     }
     const std::wstring commandLine =
-        L"\"" + program + L"\" " + std::to_wstring(reinterpret_cast<std::uintptr_t>(self)) + L" " +
-        std::to_wstring(reinterpret_cast<std::uintptr_t>(changed));
+        L"\"" + program + L"\" " + Wide(kGoBetweenOption) + L" " +
+        HandleWords(reinterpret_cast<std::uintptr_t>(self), reinterpret_cast<std::uintptr_t>(changed));
     HANDLE handles[] = {self, changed};
     PROCESS_INFORMATION process{};
-    const bool started = StartWithHandles(commandLine, handles, 2, process);
+    bool started = StartWithHandles(commandLine, handles, 2, process);
     CloseHandle(self);
+    if (started) {
+        DWORD status = 1;
+        started = WaitForSingleObject(process.hProcess, kGoBetweenWaitMs) == WAIT_OBJECT_0 &&
+                  GetExitCodeProcess(process.hProcess, &status) && status == 0;
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+    }
     if (!started) {
         CloseHandle(changed);
         return nullptr;
     }
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    return std::unique_ptr<GuardianLink>(new GuardianLink(changed, process.dwProcessId));
+    return std::unique_ptr<GuardianLink>(new GuardianLink(changed));
+}
+
+bool StartGuardianAlone(std::uintptr_t process, std::uintptr_t changed) {
+    std::wstring program(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD got =
+            GetModuleFileNameW(nullptr, program.data(), static_cast<DWORD>(program.size()));
+        if (got == 0) return false;
+        if (got < program.size()) {
+            program.resize(got);
+            break;
+        }
+        program.resize(program.size() * 2);
+    }
+    HANDLE handles[] = {reinterpret_cast<HANDLE>(process), reinterpret_cast<HANDLE>(changed)};
+    PROCESS_INFORMATION started{};
+    if (!StartWithHandles(L"\"" + program + L"\" " + HandleWords(process, changed), handles, 2,
+                          started))
+        return false;
+    CloseHandle(started.hThread);
+    CloseHandle(started.hProcess);
+    return true;
 }
 
 // The event closes with us; the guardian keeps its own handle to it and reads it once we end.

@@ -15,14 +15,16 @@ namespace {
 
 constexpr wchar_t kClassName[] = L"MOXEL";
 using icon_look::kEdgeGap;
-constexpr UINT_PTR kClickTimer = 1;
 constexpr UINT_PTR kMoveTimer = 2;
 constexpr UINT_PTR kDragTimer = 3;
 constexpr UINT kMoveTick = 15;  // ms between looks at the pointer while moving or dragged
 
 DWORD g_mainThread = 0;
+// The icon whose menu is open, for the hook that watches the menu's clicks.
+IconWindow::State* g_menuOf = nullptr;
 
 LRESULT CALLBACK IconProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK MenuClicks(int code, WPARAM wParam, LPARAM lParam);
 
 bool RegisterIconClass() {
     static const bool registered = [] {
@@ -67,6 +69,17 @@ POINT LowerLeftOfWorkArea(int scale) {
     return POINT{area.left + kEdgeGap * scale, area.bottom - (kIconSide + kEdgeGap) * scale};
 }
 
+// Windows' private message that carries a drop's data between processes; no header names it.
+constexpr UINT kCopyGlobalData = 0x0049;
+
+// Run as administrator, MOXEL would hear no drop from a normal Explorer: the messages a drop
+// (and a file handed over by another MOXEL) arrives with are let through to its window alone.
+// Where Windows refuses, drops still come from programs as elevated as MOXEL.
+void LetDropsThrough(HWND hwnd) {
+    for (const UINT message : {UINT{WM_DROPFILES}, UINT{WM_COPYDATA}, kCopyGlobalData})
+        ChangeWindowMessageFilterEx(hwnd, message, MSGFLT_ALLOW, nullptr);
+}
+
 // The pixels as an icon of Windows, for the window's own (what Task Manager and Wine's window
 // managers show of it).
 HICON MakeIcon(std::span<const std::uint32_t> pixels) {
@@ -103,8 +116,12 @@ struct IconWindow::State {
     bool pressed = false;
     bool dragged = false;
     bool moving = false;
-    bool clickPending = false;
+    bool movedByUser = false;  // dragged or moved since it was last placed
+    bool doubleClickInMenu = false;
+    HWND hadKeyboard = nullptr;  // the foreground window before the icon took it
     POINT pressedAt{};    // the pointer, on the screen, when the button went down
+    DWORD pressedTime = 0;  // and the message's time then
+    DWORD clickTime = 0;    // the button's press of the last click that opened the menu
     POINT windowWhere{};  // the window's top left then
 
     void paint();
@@ -117,6 +134,7 @@ struct IconWindow::State {
     }
     void stopMoving() {
         moving = false;
+        movedByUser = true;
         KillTimer(hwnd, kMoveTimer);
         ReleaseCapture();
     }
@@ -127,6 +145,7 @@ struct IconWindow::State {
             std::abs(dy) <= GetSystemMetrics(SM_CYDRAG))
             return;
         dragged = true;
+        movedByUser = true;
         moveTo(windowWhere.x + dx, windowWhere.y + dy);
     }
     // The button up, seen as a message or by a look at the button: a window moved under the
@@ -137,15 +156,52 @@ struct IconWindow::State {
         pressed = false;
         KillTimer(hwnd, kDragTimer);
         if (GetCapture() == hwnd) ReleaseCapture();
+        // The menu opens at once, as a Windows 3.x icon's did; a second click within the
+        // double-click time is the double click, and closes it (inMenu).
         if (!dragged) {
-            // A second click may follow; the menu waits until it cannot.
-            clickPending = true;
-            SetTimer(hwnd, kClickTimer, GetDoubleClickTime(), nullptr);
+            clickTime = pressedTime;
+            if (events.click) events.click();
         }
     }
+    // A press that comes while the menu is open: the second click of a double click when it is
+    // on the icon and soon enough after the first.
+    bool secondClickOnIcon(const MSG& message) const {
+        RECT where{};
+        return GetWindowRect(hwnd, &where) && PtInRect(&where, message.pt) &&
+               message.time - clickTime <= GetDoubleClickTime();
+    }
+    void placeAgain();
     void dropped(HDROP drop);
     LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
 };
+
+// After the screen or the work area changed: where the user put it stays while it lies wholly
+// in its screen's work area; otherwise, at its DPI's size, at the lower left of the work area.
+void IconWindow::State::placeAgain() {
+    const int scale = ScaleFor(GetDpiForWindow(hwnd));
+    side = kIconSide * scale;
+    RECT where{};
+    GetWindowRect(hwnd, &where);
+    where.right = where.left + side;
+    where.bottom = where.top + side;
+    if (movedByUser) {
+        MONITORINFO monitor{};
+        monitor.cbSize = sizeof monitor;
+        RECT inside{};
+        HMONITOR on = MonitorFromRect(&where, MONITOR_DEFAULTTONULL);
+        if (on != nullptr && GetMonitorInfoW(on, &monitor) &&
+            IntersectRect(&inside, &where, &monitor.rcWork) && EqualRect(&inside, &where)) {
+            SetWindowPos(hwnd, nullptr, where.left, where.top, side, side,
+                         SWP_NOZORDER | SWP_NOACTIVATE);
+            InvalidateRect(hwnd, nullptr, FALSE);
+            return;
+        }
+    }
+    movedByUser = false;
+    const POINT home = LowerLeftOfWorkArea(scale);
+    SetWindowPos(hwnd, nullptr, home.x, home.y, side, side, SWP_NOZORDER | SWP_NOACTIVATE);
+    InvalidateRect(hwnd, nullptr, FALSE);
+}
 
 void IconWindow::State::paint() {
     PAINTSTRUCT ps;
@@ -181,6 +237,11 @@ void IconWindow::State::dropped(HDROP drop) {
 LRESULT IconWindow::State::handle(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_PAINT: paint(); return 0;
+    // A click activates the icon, as the menu it opens needs: the window that had the keyboard
+    // before gets it back when the menu closes with nothing picked.
+    case WM_MOUSEACTIVATE:
+        if (HWND active = GetForegroundWindow(); active != hwnd) hadKeyboard = active;
+        return DefWindowProcW(hwnd, message, wParam, lParam);
     case WM_LBUTTONDOWN: {
         const POINT pointer = MessagePoint();
         if (moving) {
@@ -193,6 +254,7 @@ LRESULT IconWindow::State::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         pressed = true;
         dragged = false;
         pressedAt = pointer;
+        pressedTime = static_cast<DWORD>(GetMessageTime());
         windowWhere = POINT{where.left, where.top};
         SetCapture(hwnd);
         SetTimer(hwnd, kDragTimer, kMoveTick, nullptr);
@@ -206,8 +268,7 @@ LRESULT IconWindow::State::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_LBUTTONUP: released(MessagePoint()); return 0;
     case WM_LBUTTONDBLCLK:
-        KillTimer(hwnd, kClickTimer);
-        clickPending = false;
+        // The second click, where the menu let it through once closed (or none was open).
         if (events.doubleClick) events.doubleClick();
         return 0;
     case WM_RBUTTONUP:
@@ -222,12 +283,6 @@ LRESULT IconWindow::State::handle(UINT message, WPARAM wParam, LPARAM lParam) {
                 dragTo(CursorPoint());
             else
                 released(CursorPoint());
-        } else if (wParam == kClickTimer) {
-            KillTimer(hwnd, kClickTimer);
-            if (clickPending && events.click) {
-                clickPending = false;
-                events.click();
-            }
         }
         return 0;
     case WM_DPICHANGED: {
@@ -236,11 +291,14 @@ LRESULT IconWindow::State::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         side = kIconSide * ScaleFor(LOWORD(wParam));
         SetWindowPos(hwnd, nullptr, suggested->left, suggested->top, side, side,
                      SWP_NOZORDER | SWP_NOACTIVATE);
-        InvalidateRect(hwnd, nullptr, FALSE);
+        placeAgain();
         if (events.metricsChanged) events.metricsChanged();
         return 0;
     }
+    // The resolution or the screens changed, or the task bar moved: never off the screen.
+    case WM_DISPLAYCHANGE: placeAgain(); return 0;
     case WM_SETTINGCHANGE:
+        if (wParam == SPI_SETWORKAREA) placeAgain();
         // The pointer size, among others; the arrow is made again only when its size changes.
         if (events.metricsChanged) events.metricsChanged();
         return 0;
@@ -271,6 +329,26 @@ LRESULT CALLBACK IconProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     return state->handle(message, wParam, lParam);
 }
 
+// The menu's own loop sees the second click of a double click on the icon: it closes the menu,
+// and the double click is told once the menu has gone.
+LRESULT CALLBACK MenuClicks(int code, WPARAM wParam, LPARAM lParam) {
+    const auto* message = reinterpret_cast<const MSG*>(lParam);
+    if (code == MSGF_MENU && g_menuOf != nullptr && message != nullptr) {
+        switch (message->message) {
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONDBLCLK:
+        case WM_NCLBUTTONDOWN:
+        case WM_NCLBUTTONDBLCLK:
+            if (!g_menuOf->secondClickOnIcon(*message)) break;
+            g_menuOf->doubleClickInMenu = true;
+            EndMenu();
+            return TRUE;  // the menu's: it neither closes the menu as a click nor reaches the icon
+        default: break;
+        }
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
 }  // namespace
 
 IconWindow::IconWindow(std::unique_ptr<State> state) : state_(std::move(state)) {}
@@ -291,6 +369,7 @@ std::unique_ptr<IconWindow> IconWindow::Create(std::string_view title,
                                 where.x, where.y, kIconSide, kIconSide, nullptr, nullptr,
                                 GetModuleHandleW(nullptr), state.get());
     if (hwnd == nullptr) return nullptr;
+    LetDropsThrough(hwnd);
     // Its DPI is known once it is on a screen.
     const int scale = ScaleFor(GetDpiForWindow(hwnd));
     if (scale != 1) {
@@ -351,14 +430,27 @@ unsigned IconWindow::trackMenu(const std::vector<MenuEntry>& entries) {
     TPMPARAMS around{};
     around.cbSize = sizeof around;
     around.rcExclude = icon;
-    // Without the foreground, the menu takes no keys and stays open when clicked away from.
+    // Without the foreground, the menu takes no keys and stays open when clicked away from. The
+    // window that had it gets it back when the menu closes with nothing picked.
+    HWND previous = GetForegroundWindow();
+    if (previous == state_->hwnd) previous = state_->hadKeyboard;
+    state_->hadKeyboard = nullptr;
     SetForegroundWindow(state_->hwnd);
+    state_->doubleClickInMenu = false;
+    g_menuOf = state_.get();
+    HHOOK hook = SetWindowsHookExW(WH_MSGFILTER, MenuClicks, nullptr, GetCurrentThreadId());
     const BOOL picked = TrackPopupMenuEx(menu,
                                          TPM_RETURNCMD | TPM_NONOTIFY | TPM_LEFTALIGN |
                                              TPM_BOTTOMALIGN | TPM_RIGHTBUTTON | TPM_VERTICAL,
                                          icon.left, icon.top, state_->hwnd, &around);
+    if (hook != nullptr) UnhookWindowsHookEx(hook);
+    g_menuOf = nullptr;
     PostMessageW(state_->hwnd, WM_NULL, 0, 0);
     DestroyMenu(menu);
+    if (picked <= 0 && previous != nullptr && previous != state_->hwnd && IsWindow(previous) &&
+        GetForegroundWindow() == state_->hwnd)
+        SetForegroundWindow(previous);
+    if (state_->doubleClickInMenu && state_->events.doubleClick) state_->events.doubleClick();
     return picked > 0 ? static_cast<unsigned>(picked) : 0u;
 }
 

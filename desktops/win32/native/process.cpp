@@ -3,33 +3,9 @@
 
 #include <windows.h>
 
-#include <atomic>
-
-#include "icon_window.h"
 #include "wide.h"
 
 namespace native {
-
-namespace {
-
-// Windows ends a process this long after its close event at the latest; we give up before.
-constexpr DWORD kCloseWaitMs = 3000;
-
-std::atomic<bool> g_endAsked{false};
-HANDLE g_arrowBack = nullptr;
-std::function<void()> g_restoreNow;
-
-BOOL WINAPI OnConsoleEvent(DWORD event) {
-    g_endAsked = true;
-    WakeMainThread();
-    if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) return TRUE;
-    if (g_arrowBack == nullptr || WaitForSingleObject(g_arrowBack, kCloseWaitMs) != WAIT_OBJECT_0) {
-        if (g_restoreNow) g_restoreNow();
-    }
-    return TRUE;
-}
-
-}  // namespace
 
 bool AnotherInstanceRuns(std::string_view name) {
     const std::wstring wide = L"Local\\" + Wide(name);
@@ -83,22 +59,6 @@ bool AppendToFile(std::string_view path, std::string_view bytes) {
         written == bytes.size();
     CloseHandle(file);
     return ok;
-}
-
-void WatchConsoleEnds(std::function<void()> restoreNow) {
-    g_restoreNow = std::move(restoreNow);
-    g_arrowBack = CreateEventW(nullptr, TRUE, TRUE, nullptr);  // nothing changed yet
-    SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
-}
-
-bool ConsoleEndAsked() { return g_endAsked; }
-
-void ArrowBackInPlace(bool back) {
-    if (g_arrowBack == nullptr) return;
-    if (back)
-        SetEvent(g_arrowBack);
-    else
-        ResetEvent(g_arrowBack);
 }
 
 }  // namespace native

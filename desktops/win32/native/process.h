@@ -1,8 +1,7 @@
 // What MOXEL asks of Windows about itself: its one instance a session, its environment, its
-// folder, a file it appends to, and the console's requests to end.
+// folder and a file it appends to.
 #pragma once
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,15 +20,5 @@ std::string ProgramFolder();
 
 // Appends `bytes` to the file, made if need be; false when it cannot be opened or written.
 bool AppendToFile(std::string_view path, std::string_view bytes);
-
-// A console's Ctrl-C, Ctrl-Break, closing, logoff or shutdown asks the program to end: the main
-// thread is woken (WakeMainThread) and ConsoleEndAsked is true from then on. Where the console
-// ends the process once the handler returns (closing, logoff, shutdown), the handler waits a
-// moment for ArrowBackInPlace and otherwise calls `restoreNow` itself. Only a program that has a
-// console hears these.
-void WatchConsoleEnds(std::function<void()> restoreNow);
-bool ConsoleEndAsked();
-// Whether the user's arrow is in place (so that the console may end the process at once).
-void ArrowBackInPlace(bool back);
 
 }  // namespace native

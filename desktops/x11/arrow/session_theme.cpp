@@ -39,16 +39,8 @@ std::optional<std::string> Text(Display* display, Window window, Atom property) 
     return read->text();
 }
 
-// The settings of the manager that owns the screen's selection now.
 CursorSettings XSettingsNow(Display* display) {
-    const std::string selection = "_XSETTINGS_S" + std::to_string(DefaultScreen(display));
-    const Window owner = XGetSelectionOwner(display, XInternAtom(display, selection.c_str(), False));
-    if (owner == None) return {};
-    ErrorTrap trap(display);  // the manager may be gone since
-    const Atom settings = XInternAtom(display, "_XSETTINGS_SETTINGS", False);
-    const std::optional<Property> read = ReadProperty(display, owner, settings, settings, kMostItems);
-    if (trap.failed() || !read || read->format != 8) return {};
-    const std::string bytes = read->text();
+    const std::string bytes = XSettingsBytes(display);
     return ReadCursorSettings(
         std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
 }
@@ -95,6 +87,18 @@ std::optional<std::string> Environment(const char* name) {
 }
 
 }  // namespace
+
+// The settings of the manager that owns the screen's selection now.
+std::string XSettingsBytes(Display* display) {
+    const std::string selection = "_XSETTINGS_S" + std::to_string(DefaultScreen(display));
+    const Window owner = XGetSelectionOwner(display, XInternAtom(display, selection.c_str(), False));
+    if (owner == None) return {};
+    ErrorTrap trap(display);  // the manager may be gone since
+    const Atom settings = XInternAtom(display, "_XSETTINGS_SETTINGS", False);
+    const std::optional<Property> read = ReadProperty(display, owner, settings, settings, kMostItems);
+    if (trap.failed() || !read || read->format != 8) return {};
+    return read->text();
+}
 
 CursorTheme SessionCursorTheme(Display* display) {
     const CursorSettings settings = XSettingsNow(display);

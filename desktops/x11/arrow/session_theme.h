@@ -29,4 +29,8 @@ struct CursorTheme {
 // change (the environment) comes last.
 CursorTheme SessionCursorTheme(Display* display);
 
+// The XSETTINGS of the display's screen as its settings manager holds them now (the
+// _XSETTINGS_SETTINGS property of the selection's owner); empty without one.
+std::string XSettingsBytes(Display* display);
+
 }  // namespace x11

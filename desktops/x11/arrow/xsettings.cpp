@@ -1,5 +1,6 @@
 #include "xsettings.h"
 
+#include <functional>
 #include <string_view>
 
 namespace x11 {
@@ -49,11 +50,16 @@ private:
 
 }  // namespace
 
-CursorSettings ReadCursorSettings(std::span<const std::uint8_t> data) {
-    CursorSettings found;
+namespace {
+
+// Each setting in turn, its name and its value (a number or a text), until the end or the first
+// malformed one.
+void EachSetting(std::span<const std::uint8_t> data,
+                 const std::function<void(std::string_view name, std::optional<std::int32_t> number,
+                                          std::string_view text)>& seen) {
     Reader in(data);
     const std::uint32_t order = in.number(1);
-    if (order > 1) return found;  // LSBFirst 0, MSBFirst 1: nothing else is a settings property
+    if (order > 1) return;  // LSBFirst 0, MSBFirst 1: nothing else is a settings property
     in.bigEndian(order == 1);
     in.take(3);
     in.number(4);  // the settings' serial
@@ -66,18 +72,38 @@ CursorSettings ReadCursorSettings(std::span<const std::uint8_t> data) {
         switch (type) {
         case kInteger: {
             const auto value = static_cast<std::int32_t>(in.number(4));
-            if (in.ok() && name == "Gtk/CursorThemeSize") found.size = value;
+            if (in.ok()) seen(name, value, {});
             break;
         }
         case kString: {
             const std::string_view value = in.text(in.number(4));
-            if (in.ok() && name == "Gtk/CursorThemeName") found.theme = std::string(value);
+            if (in.ok()) seen(name, std::nullopt, value);
             break;
         }
         case kColor: in.take(8); break;
-        default: return found;  // no later setting can be found past one of an unknown size
+        default: return;  // no later setting can be found past one of an unknown size
         }
     }
+}
+
+}  // namespace
+
+CursorSettings ReadCursorSettings(std::span<const std::uint8_t> data) {
+    CursorSettings found;
+    EachSetting(data, [&](std::string_view name, std::optional<std::int32_t> number,
+                          std::string_view text) {
+        if (number && name == "Gtk/CursorThemeSize") found.size = *number;
+        if (!number && name == "Gtk/CursorThemeName") found.theme = std::string(text);
+    });
+    return found;
+}
+
+std::optional<int> ReadDoubleClickTime(std::span<const std::uint8_t> data) {
+    std::optional<int> found;
+    EachSetting(data, [&](std::string_view name, std::optional<std::int32_t> number,
+                          std::string_view) {
+        if (number && *number > 0 && name == "Net/DoubleClickTime") found = *number;
+    });
     return found;
 }
 

@@ -1,4 +1,4 @@
-// The cursor theme in a desktop's XSETTINGS: the settings manager's _XSETTINGS_SETTINGS property,
+// The cursor theme and the double-click time in a desktop's XSETTINGS: the settings manager's _XSETTINGS_SETTINGS property,
 // as the XSETTINGS protocol lays it out (a byte order, a serial, then each setting: its type, its
 // name, the serial of its last change and its value). GTK takes its cursor theme from it.
 #pragma once
@@ -18,5 +18,8 @@ struct CursorSettings {
 // What the property's bytes say of the cursor theme; nothing of what is missing, of another type
 // than the protocol gives it, or lies past the end. Settings after a malformed one are not read.
 CursorSettings ReadCursorSettings(std::span<const std::uint8_t> data);
+
+// Net/DoubleClickTime, in milliseconds, where the property holds it above 0.
+std::optional<int> ReadDoubleClickTime(std::span<const std::uint8_t> data);
 
 }  // namespace x11

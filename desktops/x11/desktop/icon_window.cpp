@@ -11,8 +11,10 @@
 
 #include "first_map.h"
 #include "icon_look.h"
+#include "session_theme.h"
 #include "title_font.h"
 #include "wm_state.h"
+#include "xsettings.h"
 
 namespace x11 {
 
@@ -22,7 +24,8 @@ using icon_look::kEdgeGap;
 constexpr int kIconSize = icon_look::kSide;
 constexpr int kMargin = icon_look::kTitleMargin;
 constexpr int kTitleFontSize = 11;
-constexpr double kDoubleClickSeconds = 0.3;
+// Where the desktop's settings give none (Net/DoubleClickTime).
+constexpr unsigned long kDoubleClickMs = 300;
 constexpr int kDragThreshold = 3;
 
 Fl_Color Colour(std::uint32_t rgb) {
@@ -53,7 +56,6 @@ IconWindow::IconWindow(const layer::IconResource* icon, std::string title, IconA
 
 IconWindow::~IconWindow() {
     Fl::remove_system_handler(OnEvent);
-    Fl::remove_timeout(OnClickTimeout, this);
     Fl::remove_timeout(OnMapped, this);
     dropTarget_.reset();
     workAreaWatch_.reset();
@@ -199,10 +201,30 @@ void IconWindow::hangFrom(int pointerX, int pointerY) {
     position(pointerX - grabX_, pointerY - grabY_);
 }
 
-void IconWindow::OnClickTimeout(void* self) {
-    auto* window = static_cast<IconWindow*>(self);
-    window->clickPending_ = false;
-    if (window->actions_.click) window->actions_.click();
+// The desktop's double-click time, read at each click: the user may change it at any time.
+unsigned long IconWindow::doubleClickMs() const {
+    const std::string bytes = XSettingsBytes(fl_display);
+    const std::optional<int> ms = ReadDoubleClickTime(
+        std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+    return ms ? static_cast<unsigned long>(*ms) : kDoubleClickMs;
+}
+
+// The left button on the icon within the double-click time of the click before it (of its
+// press, by the server's clock): pressed, as the icon sees it, or, where the open menu closed on
+// the second click, pressed or released, as FLTK's menu ends on either.
+bool IconWindow::secondClick(bool releaseToo) const {
+    if (!clicked_ || fl_xevent == nullptr || fl_xevent->xbutton.button != Button1 ||
+        !(fl_xevent->type == ButtonPress || (releaseToo && fl_xevent->type == ButtonRelease)))
+        return false;
+    const int x = fl_xevent->xbutton.x_root, y = fl_xevent->xbutton.y_root;
+    return x >= this->x() && x < this->x() + w() && y >= this->y() && y < this->y() + h() &&
+           fl_xevent->xbutton.time - clickTime_ <= doubleClickMs();
+}
+
+bool IconWindow::menuClosedByDoubleClick() {
+    if (!secondClick(true)) return false;
+    clicked_ = false;  // its release finds no press: nothing more happens
+    return true;
 }
 
 int IconWindow::handle(int event) {
@@ -222,16 +244,18 @@ int IconWindow::handle(int event) {
             return 1;
         }
         if (Fl::event_button() != FL_LEFT_MOUSE) return 1;
-        pressed_ = true;
-        dragged_ = false;
-        grabX_ = Fl::event_x();
-        grabY_ = Fl::event_y();
-        if (clickPending_ && Fl::event_clicks() > 0) {
-            Fl::remove_timeout(OnClickTimeout, this);
-            clickPending_ = false;
+        if (secondClick(false)) {
+            // The double click: the platform asks the window to open, and no drag begins.
+            clicked_ = false;
             pressed_ = false;
             if (actions_.doubleClick) actions_.doubleClick();
+            return 1;
         }
+        pressed_ = true;
+        dragged_ = false;
+        pressTime_ = fl_xevent != nullptr ? fl_xevent->xbutton.time : CurrentTime;
+        grabX_ = Fl::event_x();
+        grabY_ = Fl::event_y();
         return 1;
     case FL_DRAG:
         if (pressed_ && (dragged_ || std::abs(Fl::event_x() - grabX_) > kDragThreshold ||
@@ -245,9 +269,13 @@ int IconWindow::handle(int event) {
         return 1;
     case FL_RELEASE:
         if (pressed_ && !dragged_) {
-            // A second click may follow; the menu waits until it cannot.
-            clickPending_ = true;
-            Fl::add_timeout(kDoubleClickSeconds, OnClickTimeout, this);
+            // The menu opens at once, as a Windows 3.x icon's did; a second click within the
+            // double-click time is the double click (secondClick), and closes it.
+            pressed_ = false;
+            clicked_ = true;
+            clickTime_ = pressTime_;
+            if (actions_.click) actions_.click();
+            return 1;
         }
         pressed_ = false;
         return 1;

@@ -47,11 +47,16 @@ public:
     // Hangs from the pointer by its middle, following it, until a click puts it down there.
     void beginMove();
 
+    // Whether the event that closed the icon's menu was the second click of a double click on
+    // the icon; if so, it is taken as that.
+    bool menuClosedByDoubleClick();
+
     int handle(int event) override;
     void draw() override;
 
 private:
-    static void OnClickTimeout(void* self);
+    unsigned long doubleClickMs() const;
+    bool secondClick(bool releaseToo) const;
     static void OnMapped(void* self);
     static int OnEvent(void* event, void* self);
     bool titleInCoreFont() const;
@@ -73,7 +78,9 @@ private:
     bool pressed_ = false;
     bool dragged_ = false;
     bool moving_ = false;
-    bool clickPending_ = false;
+    bool clicked_ = false;        // a click opened the menu, at clickTime_
+    unsigned long pressTime_ = 0;
+    unsigned long clickTime_ = 0;
     bool above_ = false;
     bool movedByUser_ = false;
     bool placeChecked_ = false;  // where the window manager put it, once after each placing

@@ -298,6 +298,10 @@ void X11Desktop::showMenu(HWND hwnd) {
         items.front().pulldown(window.x() - originX, window.y() - originY, window.w(), window.h());
     Fl::remove_timeout(ClassMenus);
     window.ownWindowClosed();
+    if (picked == nullptr && window.menuClosedByDoubleClick()) {
+        iconDoubleClicked(hwnd);
+        return;
+    }
     if (picked == nullptr || !picked->active()) return;
     menuItemPicked(hwnd, static_cast<UINT>(reinterpret_cast<std::uintptr_t>(picked->user_data())));
 }
