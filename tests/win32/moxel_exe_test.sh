@@ -38,6 +38,11 @@ fail() {
             echo "--- the record's last lines:"
             tail -n 40 "$record"
         fi
+        # What Wine and the program said, for a program that ended or stalled unasked.
+        if [ -s "${moxel_log:-}" ]; then
+            echo "--- what the last moxel.exe wrote ($moxel_log):"
+            tail -n 40 "$moxel_log"
+        fi
     } >&4
     exit 1
 }
@@ -240,7 +245,8 @@ arrow_is() { [ "$(last_arrow)" = "$(cat "$1")" ]; }
 run_moxel() {
     local n=$1 program=${2:-$build/moxel.exe}
     shift $(($# < 2 ? $# : 2))
-    wine "$program" "$@" >"$work/moxel$n.log" 2>&1 &
+    moxel_log=$work/moxel$n.log
+    wine "$program" "$@" >"$moxel_log" 2>&1 &
     moxel=$!
     pids+=("$moxel")
 }
