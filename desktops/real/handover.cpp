@@ -20,9 +20,9 @@ bool IsHandableName(std::string_view name) {
 
 // The running MOXEL is asked again while it may yet go (ending, or not reachable for a moment),
 // and this process takes its place as soon as it is gone: the file is then applied all the same.
-Handover HandOver(InstanceLink& link, std::string file) {
+Handover HandOver(InstanceLink& link, std::string file, std::chrono::milliseconds wait) {
     std::string name = layer::FullPath(std::move(file));
-    const auto deadline = InstanceLink::Clock::now() + kHandoverWait;
+    const auto deadline = InstanceLink::Clock::now() + wait;
     InstanceLink::Sent last = InstanceLink::Sent::Gone;
     for (;;) {
         if (link.claim()) return {Handover::Outcome::RunAsInstance, std::move(name)};

@@ -70,6 +70,8 @@ struct Handover {
 // One that is ending is waited for (kHandoverWait at most) and then this process runs as the
 // instance with the file; one that does not answer, or a name that cannot be handed over, is
 // told to the user.
-Handover HandOver(InstanceLink& link, std::string file);
+// `wait` stands for kHandoverWait where a test needs it shorter.
+Handover HandOver(InstanceLink& link, std::string file,
+                  std::chrono::milliseconds wait = kHandoverWait);
 
 }  // namespace real

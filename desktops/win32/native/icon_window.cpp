@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "instance_handover.h"
 #include "wide.h"
 
 namespace native {
@@ -240,6 +241,9 @@ LRESULT IconWindow::State::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     case WM_DROPFILES: dropped(reinterpret_cast<HDROP>(wParam)); return 0;
+    case WM_COPYDATA:
+        if (!events.handover) return 0;
+        return events.handover(HandedName(reinterpret_cast<const void*>(lParam)));
     case WM_CLOSE:
         if (events.close) events.close();
         return 0;
