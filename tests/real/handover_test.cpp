@@ -13,6 +13,7 @@
 
 namespace {
 
+using named_cases::PrintTo;
 using Said = std::vector<std::string>;
 using Sent = real::InstanceLink::Sent;
 using Outcome = real::Handover::Outcome;

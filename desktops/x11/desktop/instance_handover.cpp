@@ -146,7 +146,12 @@ HandoverLink::Sent HandoverLink::send(const std::string& name, Clock::time_point
             if (answer == AnswerCode(real::HandoverAnswer::Ending)) return Sent::Ending;
             return Sent::Refused;
         }
-        if (read) return seen == Seen::OwnerGone ? Sent::Gone : Sent::Silent;
+        // Once read, only its answer counts: a MOXEL whose window another client destroyed goes
+        // on with a new one, and one that died with the name never applies it.
+        if (read) {
+            if (seen == Seen::Nothing) return Sent::Silent;
+            continue;
+        }
         if (takeBack()) return seen == Seen::OwnerGone ? Sent::Gone : Sent::Silent;
         read = true;
         deadline = std::max(deadline, Clock::now() + kAnswerAfterRead);
