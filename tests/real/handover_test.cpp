@@ -42,7 +42,9 @@ public:
     // until the deadline.
     void waitForChange(Clock::time_point deadline) override {
         did.push_back("waited");
-        if (claims.empty() && answers.empty()) std::this_thread::sleep_until(deadline);
+        // Looked at again: a sleep may end a little early on some hosts (Wine).
+        while (claims.empty() && answers.empty() && Clock::now() < deadline)
+            std::this_thread::sleep_until(deadline);
     }
     void tell(const std::string& text) override { told.push_back(text); }
 };
