@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "instance_handover.h"
 #include "moxel_session.h"
 #include "xhandles.h"
 #include "xproperty.h"
@@ -70,6 +71,23 @@ Picture FocusedPicture(const std::string& display, unsigned long box) {
     return SettledPicture(display, box);
 }
 
+// moxel started in `folder` with `args`, watched by the session. One that is to be stopped leads
+// a process group of its own, whose parent outside it is the test: the kernel sends SIGHUP and
+// SIGCONT to a stopped process of an orphaned group as processes come and go (the test's group is
+// one when the suite runs as a background job whose shell has gone), and SIGHUP ends moxel.
+std::unique_ptr<Process> StartMoxelIn(MoxelSession& session, const std::string& folder,
+                                      const std::vector<std::string>& args, bool ownGroup,
+                                      std::string name) {
+    std::vector<std::string> argv{"/bin/sh", "-c", "cd \"$0\" && exec \"$@\"", folder, MOXEL_X11};
+    argv.insert(argv.end(), args.begin(), args.end());
+    xtest::ProcessOptions options;
+    options.ownGroup = ownGroup;
+    auto moxel = std::make_unique<Process>(
+        std::move(argv), xtest::SessionEnvironment(session.server.display()), options);
+    session.clients.watch(*moxel, std::move(name));
+    return moxel;
+}
+
 class MoxelWithAFile : public testing::Test {
 protected:
     void SetUp() override {
@@ -79,8 +97,10 @@ protected:
     }
 
     // moxel started with `args` in the samples' folder, up to its icon.
-    void start(const std::vector<std::string>& args) {
-        moxel = session.startMoxelWith(args);
+    // `toBeStopped`: in a process group of its own (StartMoxelIn).
+    void start(const std::vector<std::string>& args, bool toBeStopped = false) {
+        moxel = toBeStopped ? StartMoxelIn(session, MOXEL_SAMPLES, args, true, "moxel")
+                            : session.startMoxelWith(args);
         ASSERT_TRUE(moxel->started()) << moxel->error();
         icon = session.waitForIcon();
         ASSERT_NE(icon, 0u) << "no icon appeared; moxel said: " << moxel->output() << "; "
@@ -136,12 +156,8 @@ constexpr const char* kElsewhere = "samples/beam.cur";
 
 // A moxel started with a file while the first runs, from the folder above the samples'.
 std::unique_ptr<Process> OpenWithMoxel(MoxelSession& session, const std::string& name) {
-    auto opened = std::make_unique<Process>(
-        std::vector<std::string>{"/bin/sh", "-c", "cd \"$0\" && exec \"$@\"",
-                                 std::string(MOXEL_SAMPLES) + "/..", MOXEL_X11, name},
-        xtest::SessionEnvironment(session.server.display()));
-    session.clients.watch(*opened, "the moxel given " + name);
-    return opened;
+    return StartMoxelIn(session, std::string(MOXEL_SAMPLES) + "/..", {name}, false,
+                        "the moxel given " + name);
 }
 
 // A name handed over waits on a window of the new moxel's, until the running one takes it.
@@ -154,7 +170,7 @@ bool HandoverWaiting(const std::string& display) {
     if (!XQueryTree(dpy.get(), DefaultRootWindow(dpy.get()), &root, &parent, &raw, &count))
         return false;
     x11::XFreeHandle<Window> children(raw);
-    const Atom property = XInternAtom(dpy.get(), "_MOXEL_HANDOVER_NAME", False);
+    const Atom property = XInternAtom(dpy.get(), x11::kHandoverProperty, False);
     x11::ErrorTrap trap(dpy.get());  // a window may go while it is looked at
     for (unsigned int i = 0; i < count; ++i)
         if (x11::ReadProperty(dpy.get(), children.get()[i], property)) return true;
@@ -265,7 +281,7 @@ TEST_F(MoxelWithAFile, TwoFilesOpenedWhileABoxIsOpenAreAppliedInTurnTheLastWinni
 // The first moxel is stopped when the file comes, and asked to end before it goes on: the new one
 // waits for it to be gone, and then is the display's moxel, with the file.
 TEST_F(MoxelWithAFile, AFileHandedToAMoxelThatIsEndingIsAppliedByTheNewOne) {
-    start({xtest::SamplePath("hand.cur")});
+    start({xtest::SamplePath("hand.cur")}, true);
     if (HasFatalFailure()) return;
     expectProbeShowsSample("hand");
     ASSERT_TRUE(moxel->signal(SIGSTOP));
@@ -287,17 +303,21 @@ TEST_F(MoxelWithAFile, AFileHandedToAMoxelThatIsEndingIsAppliedByTheNewOne) {
 // A running moxel that never answers (stopped): the new one says so in a box and ends with 1, and
 // the first, going on, applies nothing of it: what it is handed next is applied as ever.
 TEST_F(MoxelWithAFile, AFileHandedToAMoxelThatDoesNotAnswerIsToldAndNeverApplied) {
-    start({xtest::SamplePath("hand.cur")});
+    start({xtest::SamplePath("hand.cur")}, true);
     if (HasFatalFailure()) return;
     expectProbeShowsSample("hand");
+    ASSERT_TRUE(moxel->running()) << "moxel said: " << moxel->output();
     ASSERT_TRUE(moxel->signal(SIGSTOP));
     struct GoOn {
         Process& process;
         ~GoOn() { process.signal(SIGCONT); }
     } goOn{*moxel};
     auto opened = OpenWithMoxel(session, "samples/hand.txt");
+    ASSERT_TRUE(xtest::Eventually([&] { return HandoverWaiting(session.server.display()); }, 10s,
+                                  session.clients))
+        << "the new moxel handed nothing over: " << opened->output() << "; " << session.windowsShown();
     ASSERT_NE(session.waitForMessageBox("WARNING", 30s), 0u)
-        << "no box from the new moxel: " << opened->output();
+        << "no box from the new moxel: " << opened->output() << "; " << session.windowsShown();
     EXPECT_FALSE(HandoverWaiting(session.server.display())) << "the name was left behind";
     ASSERT_TRUE(session.dismissMessageBox("WARNING"));
     EXPECT_EQ(opened->wait(10s), 1) << opened->output();
