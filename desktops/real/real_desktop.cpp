@@ -37,12 +37,51 @@ bool RealDesktop::takesDropsNow(HWND hwnd) const {
 bool RealDesktop::dropTaken(HWND hwnd, std::vector<std::string> files) {
     if (files.empty() || ending()) return false;
     if (user_ == nullptr) {
-        pendingDrop_ = Drop{hwnd, std::move(files)};
+        pending_.push_back(Drop{hwnd, std::move(files)});
         return true;
     }
-    const bool posted = user_->dropFiles(hwnd, std::move(files));
+    return post(Drop{hwnd, std::move(files)});
+}
+
+// No source waits on a handover to show a refusal, as a drag does: while a dialog of ours is open
+// it waits for the program's next wait, as do those that came before it, so that the order holds.
+HandoverAnswer RealDesktop::fileHandedOver(std::string name) {
+    if (ending()) return HandoverAnswer::Ending;
+    if (!IsHandableName(name)) return HandoverAnswer::Refused;
+    std::vector<std::string> files;
+    files.push_back(std::move(name));
+    pending_.push_back(Drop{0, std::move(files)});
+    // Posted now, before anything the user does after it, while the program waits.
+    if (user_ != nullptr && dialogsOpen_ == 0) postPending();
+    return HandoverAnswer::Taken;
+}
+
+bool RealDesktop::post(Drop drop) {
+    HWND hwnd = drop.hwnd;
+    if (hwnd == 0) {
+        for (HWND candidate : user_->windows()) {
+            const layer::Window* window = user_->window(candidate);
+            if (window != nullptr && window->acceptsFiles()) {
+                hwnd = candidate;
+                break;
+            }
+        }
+    }
+    const bool posted = hwnd != 0 && user_->dropFiles(hwnd, std::move(drop.files));
     posted_ |= posted;
     return posted;
+}
+
+// Every drop and handover waiting, in order: the program is handed each in turn, one message
+// after another, as a user's drops come.
+bool RealDesktop::postPending() {
+    bool any = false;
+    while (!pending_.empty()) {
+        Drop drop = std::move(pending_.front());
+        pending_.pop_front();
+        any |= post(std::move(drop));
+    }
+    return any;
 }
 
 const layer::Menu* RealDesktop::menuToShow(HWND hwnd) const {
@@ -88,12 +127,10 @@ void RealDesktop::arrowRedrawn(std::span<const BYTE> shape) {
 bool RealDesktop::waitForUser(layer::User& user) {
     user_ = &user;
     posted_ = false;
-    if (pendingDrop_ && !ending()) {
-        Drop drop = std::move(*pendingDrop_);
-        pendingDrop_.reset();
-        posted_ = user.dropFiles(drop.hwnd, std::move(drop.files));
-    }
-    while (!posted_ && !ending() && handleNextEvent()) {
+    while (!ending()) {
+        // What came while the program was busy, or while a dialog of the desktop's own was open.
+        if (dialogsOpen_ == 0) postPending();
+        if (posted_ || !handleNextEvent()) break;
     }
     user_ = nullptr;
     waitEnded();

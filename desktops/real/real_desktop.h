@@ -7,6 +7,10 @@
 //   drops over between the program's messages, and never while a dialog of ours is open: the
 //   source is refused at once and shows the user so, rather than a drop nothing would apply. The
 //   files of a drop taken that come after the wait has ended wait for the next one.
+// - A file handed over by a MOXEL started with it (handover.h) is dropped on the window that takes
+//   drops, each in the order it came, the last one winning: at once while the program waits,
+//   otherwise (a dialog of ours open, say) at the next wait. Once the end has begun none is taken,
+//   and the one who handed it over is told so.
 // - Every file of a drop reaches the program, which chooses among them.
 // - The guardian is told that an arrow of ours may be in place before each change, so that it
 //   restores however soon after it MOXEL is killed; and that none is once the original is surely
@@ -15,13 +19,14 @@
 //   the user's or the theme's own cursors, rather than a copy of it.
 #pragma once
 
-#include <optional>
+#include <deque>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "desktop.h"
+#include "handover.h"
 
 namespace real {
 
@@ -81,6 +86,8 @@ protected:
     // Every file of a drop taken, in order; true when the program is handed them, now or when it
     // next waits. False for a drop of no file.
     bool dropTaken(HWND hwnd, std::vector<std::string> files);
+    // A file handed over by another MOXEL, its name full (IsHandableName); never waits.
+    HandoverAnswer fileHandedOver(std::string name);
     // The window's system menu, when one may be shown now; otherwise null.
     const layer::Menu* menuToShow(HWND hwnd) const;
     void menuItemPicked(HWND hwnd, UINT id);
@@ -92,16 +99,19 @@ private:
     friend int Run(RealDesktop& desktop, const StartUp& start);
 
     struct Drop {
-        HWND hwnd;
+        HWND hwnd;  // 0: the window that takes drops, once the program waits
         std::vector<std::string> files;
     };
+
+    bool post(Drop drop);
+    bool postPending();
 
     std::vector<BYTE> initialArrow_;
     std::string notInPlace_;
     layer::User* user_ = nullptr;  // while the program waits for its user
     bool posted_ = false;          // the program has been handed something during this wait
     int dialogsOpen_ = 0;
-    std::optional<Drop> pendingDrop_;
+    std::deque<Drop> pending_;  // in the order they came
     bool oursMayBeInPlace_ = false;  // the guardian restores
 };
 

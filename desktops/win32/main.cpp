@@ -4,6 +4,7 @@
 #include <string>
 
 #include "arrow_record.h"
+#include "instance_link.h"
 #include "moxel_command_line.h"
 #include "native/command_line.h"
 #include "native/dialogs.h"
@@ -46,7 +47,21 @@ int main() {
 
     native::RememberMainThread();
     std::optional<win32::ArrowRecord> record = win32::ArrowRecord::FromEnvironment();
-    const bool another = native::AnotherInstanceRuns(kInstanceName);
+    bool another = native::AnotherInstanceRuns(kInstanceName);
+    std::optional<std::string> file = command.file;
+    // The session's MOXEL is handed the file, if there is one.
+    if (another && file) {
+        win32::InstanceLink link(kInstanceName);
+        real::Handover handover = real::HandOver(link, *file);
+        switch (handover.outcome) {
+        case real::Handover::Outcome::HandedOver: return 0;
+        case real::Handover::Outcome::NotApplied: return 1;
+        case real::Handover::Outcome::RunAsInstance:
+            another = false;
+            file = std::move(handover.file);
+            break;
+        }
+    }
     std::vector<BYTE> initial = win32::InitialArrow();
     if (record && !another && !record->initial(initial)) {
         native::ShowMessageBox(nullptr,
@@ -62,7 +77,7 @@ int main() {
     real::StartUp start;
     start.guardianMissing = !another && guardian == nullptr;
     start.previousInstance = another;
-    start.file = command.file;
+    start.file = file;
     win32::Win32Desktop desktop(std::move(initial), std::move(record), std::move(guardian));
     return real::Run(desktop, start);
 }

@@ -5,6 +5,7 @@
 
 #include "cursor_scale.h"
 #include "cursor_size.h"
+#include "instance_link.h"
 #include "native/cursor.h"
 #include "native/dialogs.h"
 #include "native/process.h"
@@ -46,6 +47,13 @@ native::IconEvents Win32Desktop::eventsFor(HWND hwnd) {
     events.click = [this, hwnd] { showMenu(hwnd); };
     events.doubleClick = [this, hwnd] { iconDoubleClicked(hwnd); };
     events.drop = [this, hwnd](std::vector<std::string> files) { dropTaken(hwnd, std::move(files)); };
+    // Sent from another process, as close is: the loop is woken to hand it to the program.
+    events.handover = [this](std::optional<std::string> name) {
+        const real::HandoverAnswer answer =
+            name ? fileHandedOver(std::move(*name)) : real::HandoverAnswer::Refused;
+        native::WakeMainThread();
+        return HandoverCode(answer);
+    };
     // Both arrive as messages sent from another process, which GetMessage handles without
     // returning: the loop is woken to see that the end has begun.
     events.close = [this] {

@@ -14,6 +14,7 @@
 #include "dialogs.h"
 #include "guardian.h"
 #include "instance.h"
+#include "instance_handover.h"
 #include "moxel_command_line.h"
 #include "start.h"
 #include "toolkit_atoms.h"
@@ -89,8 +90,18 @@ int main(int argc, char** argv) {
     real::StartUp start;
     start.guardianMissing = guardian == nullptr;
     start.file = command.file;
-    // The display's one MOXEL from here to its end, unless another runs already.
+    // The display's one MOXEL from here to its end, unless another runs already: that one is
+    // handed the file, if there is one.
     x11::Instance instance(display);
+    if (!instance.claimed() && command.file) {
+        x11::HandoverLink link(display, instance);
+        real::Handover handover = real::HandOver(link, *command.file);
+        switch (handover.outcome) {
+        case real::Handover::Outcome::HandedOver: return 0;
+        case real::Handover::Outcome::NotApplied: return 1;
+        case real::Handover::Outcome::RunAsInstance: start.file = std::move(handover.file); break;
+        }
+    }
     start.previousInstance = !instance.claimed();
     x11::X11Desktop desktop(displayName, std::move(guardian),
                             instance.claimed() ? &instance : nullptr);

@@ -15,6 +15,7 @@
 #include "simdesktop.h"
 #include "start.h"
 #include "temp_dir.h"
+#include "utf8_path.h"
 
 namespace {
 
@@ -109,6 +110,7 @@ public:
     // As the desktop's own code reaches them.
     using RealDesktop::arrowNotInPlace;
     using RealDesktop::dropTaken;
+    using RealDesktop::fileHandedOver;
     using RealDesktop::iconDoubleClicked;
     using RealDesktop::menuItemPicked;
     using RealDesktop::menuToShow;
@@ -268,6 +270,86 @@ TEST(RealDesktopDrops, TheFilesOfADropTakenBetweenWaitsComeAtTheNextWait) {
         EXPECT_EQ(desktop.waitForUser(user), !endedMeanwhile);
         EXPECT_EQ(user.did, endedMeanwhile ? Said{} : Said{"dropped on 1: /late.cur /later.cur"});
         EXPECT_EQ(desktop.events.size(), 1u) << "the desktop was asked for an event";
+    }
+}
+
+// ---- Files handed over by another MOXEL ----
+
+using real::HandoverAnswer;
+
+// Full names, as the MOXEL that hands them over makes them, on this host.
+const std::string kHanded = layer::FullPath("handed.cur"), kLater = layer::FullPath("later.cur");
+
+// While the program waits, at once and before what the user does after it; two in one turn both,
+// in order, so that the last one wins.
+TEST(RealDesktopHandover, WhileTheProgramWaitsIsDroppedOnTheWindowThatTakesDropsAtOnce) {
+    TestDesktop desktop;
+    TestUser user;
+    desktop.events.push_back([](TestDesktop& d) {
+        EXPECT_EQ(d.fileHandedOver(kHanded), HandoverAnswer::Taken);
+        EXPECT_EQ(d.fileHandedOver(kLater), HandoverAnswer::Taken);
+        d.menuItemPicked(kIcon, kItem);
+    });
+    EXPECT_TRUE(desktop.waitForUser(user));
+    EXPECT_EQ(user.did, (Said{"dropped on 1: " + kHanded, "dropped on 1: " + kLater,
+                              "picked 7 on 1"}));
+}
+
+// No source waits to show a refusal: what comes while a dialog is open is applied once the program
+// waits again, after what came before it.
+TEST(RealDesktopHandover, WhileADialogIsOpenWaitsForTheNextWaitInOrder) {
+    TestDesktop desktop;
+    TestUser user;
+    desktop.duringDialog = [](TestDesktop& inside) {
+        EXPECT_EQ(inside.fileHandedOver(kHanded), HandoverAnswer::Taken);
+        inside.said.push_back("handed over");
+    };
+    // A box of the program's, between waits.
+    desktop.messageBox(kIcon, "Not cursor file!", "MOXEL", MB_ICONINFORMATION);
+    EXPECT_TRUE(desktop.dropTaken(kIcon, {"/late.cur"}));
+    EXPECT_EQ(desktop.fileHandedOver(kLater), HandoverAnswer::Taken);
+    EXPECT_EQ(user.did, Said{});
+    desktop.events.push_back([](TestDesktop& d) { d.said.push_back("an event"); });
+    EXPECT_TRUE(desktop.waitForUser(user));
+    EXPECT_EQ(user.did, (Said{"dropped on 1: " + kHanded, "dropped on 1: /late.cur",
+                              "dropped on 1: " + kLater}));
+    EXPECT_EQ(desktop.events.size(), 1u) << "the desktop was asked for an event";
+
+    // A box the desktop opens itself, in its own loop, while the program waits: applied once it
+    // has closed, within the same wait.
+    desktop.duringDialog = [](TestDesktop& inside) {
+        EXPECT_EQ(inside.fileHandedOver(kHanded), HandoverAnswer::Taken);
+    };
+    user.did.clear();
+    desktop.events.front() = [](TestDesktop& d) { d.arrowNotInPlace(); };
+    EXPECT_TRUE(desktop.waitForUser(user));
+    EXPECT_EQ(user.did, Said{"dropped on 1: " + kHanded});
+}
+
+// Once the end has begun nothing is taken, and the sender is told so; nor is what waited.
+TEST(RealDesktopHandover, OnceTheEndHasBegunIsRefusedAsEnding) {
+    TestDesktop desktop;
+    TestUser user;
+    EXPECT_EQ(desktop.fileHandedOver(kHanded), HandoverAnswer::Taken);
+    desktop.endNow = true;
+    EXPECT_EQ(desktop.fileHandedOver(kLater), HandoverAnswer::Ending);
+    EXPECT_FALSE(desktop.waitForUser(user));
+    EXPECT_EQ(user.did, Said{});
+}
+
+TEST(RealDesktopHandover, ANameThatIsNoFullOneIsRefusedAndNothingIsDropped) {
+    std::string tooLong = kHanded;
+    tooLong.resize(real::kLongestHandedName + 1, 'a');
+    for (const std::string& name : {std::string(), std::string("handed.cur"), tooLong,
+                                    kHanded + std::string(1, '\0') + "x"}) {
+        SCOPED_TRACE(name.substr(0, 40));
+        TestDesktop desktop;
+        TestUser user;
+        desktop.events.push_back([&](TestDesktop& d) {
+            EXPECT_EQ(d.fileHandedOver(name), HandoverAnswer::Refused);
+        });
+        EXPECT_FALSE(desktop.waitForUser(user));
+        EXPECT_EQ(user.did, Said{});
     }
 }
 

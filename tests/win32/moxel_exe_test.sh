@@ -424,6 +424,75 @@ kill -0 "$moxel" 2>/dev/null || fail "the first instance ended with the second"
 [ "$(wc -l <"$record")" = "$lines_before" ] || fail "the second instance wrote to the record"
 step "a second moxel.exe says \"Already rxists!\" and ends; the first runs on, unchanged"
 
+# ---- a file opened with moxel.exe while it runs: handed to the running one by WM_COPYDATA
+
+# opened N FILE [FOLDER]: moxel.exe FILE started while the first runs, from FOLDER (the samples'
+# parent: the first runs elsewhere), to its end; its exit status in $status.
+opened() {
+    pushd "${3:-$samples/..}" >/dev/null
+    LC_ALL=C.UTF-8 wine "$build/moxel.exe" "$2" >"$work/opened$1.log" 2>&1 &
+    local pid=$!
+    popd >/dev/null
+    pids+=("$pid")
+    ended "$pid" "moxel.exe $2, handing it over,"
+}
+says() { texts "$title" | grep -qxF "  Static \"$1\""; }
+unsaid() { ! says "$1"; }
+# The box saying TEXT, closed with Return; the next may follow at once.
+first_box_closes() {
+    wait_for "the box saying \"$1\"" says "$1"
+    await_keyboard "$title"
+    xdotool key Return
+    wait_for "the box saying \"$1\" to close" unsaid "$1"
+}
+opened 1 samples/crosshair.cur
+[ "$status" = 0 ] || fail "moxel.exe with a file ended with $status: $(cat "$work/opened1.log")"
+wait_for "the file handed over, named from the folder it was opened in, to become the arrow" \
+    arrow_is "$samples/crosshair.txt"
+[ "$(shown_windows)" = 1 ] || fail "a second icon or window shows: $(shown_windows) windows of moxel.exe"
+step "moxel.exe FILE while moxel.exe runs: the first applies it, the new one ends with 0"
+
+opened 2 samples/missing.cur
+[ "$status" = 0 ] || fail "moxel.exe with a missing file ended with $status"
+first_box_closes "Can not open"
+opened 3 samples/hand.txt
+first_box_closes "Not cursor file!"
+wait_for "the boxes to close" box_closed
+arrow_is "$samples/crosshair.txt" || fail "a file refused changed the arrow"
+step "a missing file and one not named .CUR, handed over: the first's own boxes, the arrow unchanged"
+
+# While a box of the first's is open, two come: each waits, and is applied in turn once it has
+# closed, the last one winning.
+opened 4 samples/missing.cur
+wait_for "the box for the missing file" says "Can not open"
+opened 5 samples/hand.txt
+[ "$status" = 0 ] || fail "moxel.exe with a file, handing it over while a box is open, ended with $status"
+opened 6 samples/beam.cur
+[ "$status" = 0 ] || fail "moxel.exe with a file, handing it over while a box is open, ended with $status"
+first_box_closes "Can not open"
+first_box_closes "Not cursor file!"
+wait_for "the last file handed over to become the arrow" arrow_is "$samples/beam.txt"
+step "two files handed over while a box is open: applied in turn once it closes, the last winning"
+
+# A first moxel.exe that never answers (stopped): the new one says so and ends with 1; the first,
+# going on, applies nothing of it (it came too late), and what comes next as ever. Windows of a
+# stopped program cannot be asked their texts: X is asked, until the first goes on.
+kill -STOP "$moxel"
+wine "$build/moxel.exe" "$(winpath "$samples/hand.txt")" >"$work/opened7.log" 2>&1 &
+silent=$!
+pids+=("$silent")
+wait_from "$silent" "the new moxel.exe's box, the first not answering" shown WARNING
+kill -CONT "$moxel"
+texts WARNING | grep -q "did not answer within 10 seconds" || fail "the box says otherwise: $(texts WARNING)"
+await_keyboard WARNING
+xdotool key Return
+ended "$silent" "moxel.exe, its box told Return,"
+[ "$status" = 1 ] || fail "moxel.exe handing over to one that does not answer ended with $status"
+opened 8 samples/crosshair.cur
+wait_for "the next file handed over to become the arrow" arrow_is "$samples/crosshair.txt"
+box_closed || fail "the name handed over too late was applied: $(texts "$title")"
+step "a first moxel.exe that does not answer: the new one says so (1); the first applies nothing of it"
+
 icon_at() { [ "$(xdotool getwindowgeometry "$icon" | awk '/Position/ {print $2}')" = "$1,$2" ]; }
 pick 3 m
 xdotool mousemove 300 200
@@ -472,6 +541,29 @@ ended "$moxel" "moxel.exe, told Close,"
 sleep 0.3
 grep -qx "guardian restore" "$record" && fail "the guardian restored after moxel.exe had restored itself"
 step "Close: the user's cursors back, exit 0, the guardian quiet"
+
+# ---- a file handed to a moxel.exe that is ending: asked to close (taskkill) while stopped, the
+# file opened then; going on, it ends, and the new one, having waited for it, runs with the file
+
+: >"$record"
+start_moxel 10
+kill -STOP "$moxel"
+run_wine taskkill /IM moxel.exe >/dev/null 2>&1 || fail "taskkill found no moxel.exe"
+ending=$moxel
+pushd "$samples/.." >/dev/null
+run_moxel 11 "" samples/beam.cur
+popd >/dev/null
+kill -CONT "$ending"
+ended "$ending" "moxel.exe, asked by taskkill while stopped,"
+[ "$status" = 0 ] || fail "moxel.exe asked to end ended with $status"
+wait_for_icon
+wait_for "the file handed to the ending moxel.exe to become the new one's arrow" \
+    arrow_is "$samples/beam.txt"
+grep -qx restore "$record" || fail "the ending moxel.exe did not put the user's cursors back"
+pick 1 c
+ended "$moxel" "the new moxel.exe, told Close,"
+[ "$status" = 0 ] && [ "$(last_line)" = restore ] || fail "the new moxel.exe did not end as it should ($status)"
+step "a file handed to a moxel.exe that is ending: the new one waits for it to go, then runs with it"
 
 # ---- three more runs: asked to end from outside (as taskkill asks, with WM_CLOSE) with an arrow
 # of its own in place; ended with the session; killed outright, whose guardian restores

@@ -8,11 +8,15 @@
 #include <signal.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "instance_handover.h"
 #include "moxel_session.h"
+#include "xhandles.h"
+#include "xproperty.h"
 #include "xdnd_source.h"
 #include "xdotool.h"
 #include "xerror_trap.h"
@@ -67,6 +71,23 @@ Picture FocusedPicture(const std::string& display, unsigned long box) {
     return SettledPicture(display, box);
 }
 
+// moxel started in `folder` with `args`, watched by the session. One that is to be stopped leads
+// a process group of its own, whose parent outside it is the test: the kernel sends SIGHUP and
+// SIGCONT to a stopped process of an orphaned group as processes come and go (the test's group is
+// one when the suite runs as a background job whose shell has gone), and SIGHUP ends moxel.
+std::unique_ptr<Process> StartMoxelIn(MoxelSession& session, const std::string& folder,
+                                      const std::vector<std::string>& args, bool ownGroup,
+                                      std::string name) {
+    std::vector<std::string> argv{"/bin/sh", "-c", "cd \"$0\" && exec \"$@\"", folder, MOXEL_X11};
+    argv.insert(argv.end(), args.begin(), args.end());
+    xtest::ProcessOptions options;
+    options.ownGroup = ownGroup;
+    auto moxel = std::make_unique<Process>(
+        std::move(argv), xtest::SessionEnvironment(session.server.display()), options);
+    session.clients.watch(*moxel, std::move(name));
+    return moxel;
+}
+
 class MoxelWithAFile : public testing::Test {
 protected:
     void SetUp() override {
@@ -76,8 +97,10 @@ protected:
     }
 
     // moxel started with `args` in the samples' folder, up to its icon.
-    void start(const std::vector<std::string>& args) {
-        moxel = session.startMoxelWith(args);
+    // `toBeStopped`: in a process group of its own (StartMoxelIn).
+    void start(const std::vector<std::string>& args, bool toBeStopped = false) {
+        moxel = toBeStopped ? StartMoxelIn(session, MOXEL_SAMPLES, args, true, "moxel")
+                            : session.startMoxelWith(args);
         ASSERT_TRUE(moxel->started()) << moxel->error();
         icon = session.waitForIcon();
         ASSERT_NE(icon, 0u) << "no icon appeared; moxel said: " << moxel->output() << "; "
@@ -125,17 +148,185 @@ TEST_F(MoxelWithAFile, TakesARelativeNameFromItsCurrentFolder) {
     EXPECT_TRUE(session.probeShowsOriginal()) << "the probe sees " << session.probeSays();
 }
 
-TEST_F(MoxelWithAFile, ASecondMoxelWithAFileSaysSoAndLeavesTheFirstsArrow) {
+// ---- A file opened with moxel while another runs: handed to that one ----
+
+// A name handed over is a file of the new moxel's folder: one the first does not run in, where
+// the same name is nothing.
+constexpr const char* kElsewhere = "samples/beam.cur";
+
+// A moxel started with a file while the first runs, from the folder above the samples'.
+std::unique_ptr<Process> OpenWithMoxel(MoxelSession& session, const std::string& name) {
+    return StartMoxelIn(session, std::string(MOXEL_SAMPLES) + "/..", {name}, false,
+                        "the moxel given " + name);
+}
+
+// A name handed over waits on a window of the new moxel's, until the running one takes it.
+bool HandoverWaiting(const std::string& display) {
+    xtest::DisplayPtr dpy = xtest::OpenDisplay(display);
+    if (!dpy) return false;
+    Window root = 0, parent = 0;
+    Window* raw = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(dpy.get(), DefaultRootWindow(dpy.get()), &root, &parent, &raw, &count))
+        return false;
+    x11::XFreeHandle<Window> children(raw);
+    const Atom property = XInternAtom(dpy.get(), x11::kHandoverProperty, False);
+    x11::ErrorTrap trap(dpy.get());  // a window may go while it is looked at
+    for (unsigned int i = 0; i < count; ++i)
+        if (x11::ReadProperty(dpy.get(), children.get()[i], property)) return true;
+    return false;
+}
+
+TEST_F(MoxelWithAFile, AFileOpenedWithMoxelWhileItRunsIsAppliedByTheFirst) {
     start({xtest::SamplePath("hand.cur")});
     if (HasFatalFailure()) return;
     expectProbeShowsSample("hand");
-    auto second = session.startMoxelWith({xtest::SamplePath("crosshair.cur")});
+    auto opened = OpenWithMoxel(session, kElsewhere);
+    EXPECT_EQ(opened->wait(15s), 0) << opened->output();
+    expectProbeShowsSample("beam");
+    EXPECT_EQ(session.windowsNamed(xtest::kTitle).size(), 1u) << session.windowsShown();
+    EXPECT_TRUE(moxel->running());
+    expectEndsOnSigtermWithTheOriginalBack();
+}
+
+// Without a file, a second moxel says "Already rxists!" and ends, as ever.
+TEST_F(MoxelWithAFile, ASecondMoxelWithoutAFileSaysSoAndLeavesTheFirstsArrow) {
+    start({xtest::SamplePath("hand.cur")});
+    if (HasFatalFailure()) return;
+    expectProbeShowsSample("hand");
+    auto second = session.startMoxelWith({});
     ASSERT_TRUE(second->started());
+    const unsigned long box = session.waitForMessageBox(xtest::kTitle);
+    ASSERT_NE(box, 0u) << second->output();
     ASSERT_TRUE(session.dismissMessageBox(xtest::kTitle)) << second->output();
     EXPECT_EQ(second->wait(10s), 0) << second->output();
     EXPECT_TRUE(moxel->running());
-    std::this_thread::sleep_for(300ms);
     expectProbeShowsSample("hand", 0ms);
+    expectEndsOnSigtermWithTheOriginalBack();
+}
+
+// The box the first moxel shows for a file handed over is the one a drop of that file shows;
+// each is the first box of its moxel (a box shown again keeps for a moment the look of the key
+// that closed the last).
+TEST_F(MoxelWithAFile, AMissingOrNoCursorFileHandedOverIsToldInTheFirstsBoxAsADropIs) {
+    const std::string& d = session.server.display();
+    for (const std::string name : {"missing.cur", "samples/hand.txt"}) {
+        SCOPED_TRACE(name);
+        std::vector<Picture> boxes;
+        for (const bool dropped : {false, true}) {
+            start({});
+            if (HasFatalFailure()) return;
+            if (dropped) {
+                std::string error;
+                const std::string path =
+                    (std::filesystem::path(MOXEL_SAMPLES).parent_path() / name).string();
+                ASSERT_TRUE(xtest::DropUris(d, icon, {xtest::FileUri(path)}, error)) << error;
+            } else {
+                auto opened = OpenWithMoxel(session, name);
+                EXPECT_EQ(opened->wait(15s), 0) << opened->output();
+            }
+            const unsigned long box = session.waitForMessageBox(xtest::kTitle);
+            ASSERT_NE(box, 0u) << (dropped ? "the drop" : "the file handed over") << " shows no box";
+            boxes.push_back(FocusedPicture(d, box));
+            ASSERT_TRUE(session.dismissMessageBox(xtest::kTitle));
+            EXPECT_TRUE(session.probeShowsOriginal(1s)) << "the probe sees " << session.probeSays();
+            expectEndsOnSigtermWithTheOriginalBack();
+        }
+        EXPECT_FALSE(boxes[0].pixels.empty());
+        EXPECT_TRUE(boxes[0] == boxes[1]) << "the boxes differ";
+    }
+}
+
+// While a box is open: each waits, and once it is closed each is applied in the order it came,
+// the last one winning. Two at once: both applied, in whichever order they came.
+TEST_F(MoxelWithAFile, TwoFilesOpenedWhileABoxIsOpenAreAppliedInTurnTheLastWinning) {
+    start({"missing.cur"});
+    if (HasFatalFailure()) return;
+    const unsigned long first = session.waitForMessageBox(xtest::kTitle);
+    ASSERT_NE(first, 0u) << "no box for the missing file";
+    for (const char* name : {"samples/hand.txt", "samples/crosshair.cur"}) {
+        auto opened = OpenWithMoxel(session, name);
+        EXPECT_EQ(opened->wait(15s), 0) << name << ": " << opened->output();
+    }
+    ASSERT_TRUE(session.dismissMessageBox(xtest::kTitle));
+    // The first handed over is told in a box of its own; until it is closed, the second waits.
+    unsigned long next = 0;
+    ASSERT_TRUE(xtest::Eventually(
+        [&] {
+            for (unsigned long id : session.windowsNamed(xtest::kTitle))
+                if (id != icon && id != first) next = id;
+            return next != 0;
+        },
+        10s, session.clients))
+        << "no box for the file not named .CUR: " << session.windowsShown();
+    EXPECT_TRUE(session.probeShowsOriginal(0ms)) << "the probe sees " << session.probeSays();
+    xtest::Xdotool(session.server.display(), {"windowfocus", "--sync", std::to_string(next)});
+    xtest::Xdotool(session.server.display(), {"key", "Return"});
+    expectProbeShowsSample("crosshair");
+    ASSERT_TRUE(xtest::Eventually([&] { return session.windowsNamed(xtest::kTitle).size() == 1u; },
+                                  10s, session.clients))
+        << session.windowsShown();
+
+    std::vector<std::unique_ptr<Process>> together;
+    for (const char* name : {"missing.cur", "samples/beam.cur"}) together.push_back(OpenWithMoxel(session, name));
+    for (auto& opened : together) EXPECT_EQ(opened->wait(15s), 0) << opened->output();
+    ASSERT_TRUE(session.dismissMessageBox(xtest::kTitle)) << "no box for the missing file";
+    expectProbeShowsSample("beam");
+    EXPECT_TRUE(xtest::Eventually([&] { return session.windowsNamed(xtest::kTitle).size() == 1u; },
+                                  10s, session.clients))
+        << session.windowsShown();
+    expectEndsOnSigtermWithTheOriginalBack();
+}
+
+// The first moxel is stopped when the file comes, and asked to end before it goes on: the new one
+// waits for it to be gone, and then is the display's moxel, with the file.
+TEST_F(MoxelWithAFile, AFileHandedToAMoxelThatIsEndingIsAppliedByTheNewOne) {
+    start({xtest::SamplePath("hand.cur")}, true);
+    if (HasFatalFailure()) return;
+    expectProbeShowsSample("hand");
+    ASSERT_TRUE(moxel->signal(SIGSTOP));
+    auto opened = OpenWithMoxel(session, kElsewhere);
+    ASSERT_TRUE(xtest::Eventually([&] { return HandoverWaiting(session.server.display()); }, 10s,
+                                  session.clients))
+        << "the new moxel handed nothing over: " << opened->output();
+    ASSERT_TRUE(moxel->signal(SIGTERM));
+    ASSERT_TRUE(moxel->signal(SIGCONT));
+    EXPECT_EQ(moxel->wait(15s), 0) << moxel->output();
+    const unsigned long second = session.waitForIcon();
+    ASSERT_NE(second, 0u) << "the new moxel shows no icon: " << opened->output();
+    EXPECT_TRUE(session.probeShows(xtest::SampleArt("beam")))
+        << "the probe sees " << session.probeSays() << "; the new moxel said: " << opened->output();
+    moxel = std::move(opened);
+    expectEndsOnSigtermWithTheOriginalBack();
+}
+
+// A running moxel that never answers (stopped): the new one says so in a box and ends with 1, and
+// the first, going on, applies nothing of it: what it is handed next is applied as ever.
+TEST_F(MoxelWithAFile, AFileHandedToAMoxelThatDoesNotAnswerIsToldAndNeverApplied) {
+    start({xtest::SamplePath("hand.cur")}, true);
+    if (HasFatalFailure()) return;
+    expectProbeShowsSample("hand");
+    ASSERT_TRUE(moxel->running()) << "moxel said: " << moxel->output();
+    ASSERT_TRUE(moxel->signal(SIGSTOP));
+    struct GoOn {
+        Process& process;
+        ~GoOn() { process.signal(SIGCONT); }
+    } goOn{*moxel};
+    auto opened = OpenWithMoxel(session, "samples/hand.txt");
+    ASSERT_TRUE(xtest::Eventually([&] { return HandoverWaiting(session.server.display()); }, 10s,
+                                  session.clients))
+        << "the new moxel handed nothing over: " << opened->output() << "; " << session.windowsShown();
+    ASSERT_NE(session.waitForMessageBox("WARNING", 30s), 0u)
+        << "no box from the new moxel: " << opened->output() << "; " << session.windowsShown();
+    EXPECT_FALSE(HandoverWaiting(session.server.display())) << "the name was left behind";
+    ASSERT_TRUE(session.dismissMessageBox("WARNING"));
+    EXPECT_EQ(opened->wait(10s), 1) << opened->output();
+    ASSERT_TRUE(moxel->signal(SIGCONT));
+    // Had it been applied, its box would hold the next back.
+    auto next = OpenWithMoxel(session, kElsewhere);
+    EXPECT_EQ(next->wait(15s), 0) << next->output();
+    expectProbeShowsSample("beam");
+    EXPECT_EQ(session.windowsNamed(xtest::kTitle).size(), 1u) << session.windowsShown();
     expectEndsOnSigtermWithTheOriginalBack();
 }
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "instance_handover.h"
 #include "wide.h"
 
 namespace native {
@@ -303,6 +304,18 @@ LRESULT IconWindow::State::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         if (events.metricsChanged) events.metricsChanged();
         return 0;
     case WM_DROPFILES: dropped(reinterpret_cast<HDROP>(wParam)); return 0;
+    case WM_COPYDATA: {
+        if (!events.handover) return 0;
+        // Sent messages come before posted ones: a close asked before the name came (taskkill
+        // posts WM_CLOSE) is heard first, so that the sender waits for this MOXEL to be gone
+        // rather than see its file applied and put back at once. Only posted messages are looked
+        // at, so that no other sender's name is handled inside this one's.
+        MSG close;
+        if (PeekMessageW(&close, hwnd, WM_CLOSE, WM_CLOSE, PM_NOREMOVE | PM_QS_POSTMESSAGE) &&
+            events.close)
+            events.close();
+        return events.handover(HandedName(reinterpret_cast<const void*>(lParam)));
+    }
     case WM_CLOSE:
         if (events.close) events.close();
         return 0;

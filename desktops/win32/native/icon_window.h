@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -23,6 +24,9 @@ struct IconEvents {
     std::function<void()> click;  // a single click: the menu
     std::function<void()> doubleClick;
     std::function<void(std::vector<std::string> files)> drop;  // UTF-8 names, as dropped
+    // A name another MOXEL hands over (instance_handover.h), nothing for data that is none; the
+    // answer goes back as WM_COPYDATA's result.
+    std::function<long(std::optional<std::string> name)> handover;
     std::function<void()> close;       // asked to close from outside (taskkill, WM_CLOSE)
     std::function<void()> sessionEnd;  // Windows ends the session: after this, nothing runs
     // The screen's DPI or a setting changed (WM_DPICHANGED, WM_SETTINGCHANGE): the size of the

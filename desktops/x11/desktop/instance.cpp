@@ -5,14 +5,23 @@
 #include <FL/Fl.H>
 #include <X11/Xatom.h>
 
+#include "instance_handover.h"
 #include "instance_selection.h"
 #include "xerror_trap.h"
 
 namespace x11 {
 
-Instance::Instance(Display* display) : display_(display), selection_(InstanceSelection(display)) {
+Instance::Instance(Display* display)
+    : display_(display), selection_(InstanceSelection(display)),
+      handover_(XInternAtom(display, kHandoverMessage, False)) {
+    claim();
+}
+
+bool Instance::claim() {
+    if (claimed_) return true;
     claimed_ = take(false);
     if (claimed_) Fl::add_system_handler(OnEvent, this);
+    return claimed_;
 }
 
 Instance::~Instance() {
@@ -22,6 +31,10 @@ Instance::~Instance() {
 void Instance::follow(std::function<void()> lost, std::function<void(Window)> moved) {
     onLost_ = std::move(lost);
     onMoved_ = std::move(moved);
+}
+
+void Instance::takeHandovers(std::function<real::HandoverAnswer(std::string)> take) {
+    onHandover_ = std::move(take);
 }
 
 // Unmapped, and saying it is a MOXEL's; told when another client destroys it.
@@ -74,6 +87,12 @@ bool Instance::handle(const XEvent& event) {
         if (event.xselectionrequest.owner != window_ || event.xselectionrequest.selection != selection_)
             return false;
         refuse(event.xselectionrequest);
+        return true;
+    case ClientMessage:
+        if (event.xclient.window != window_ || event.xclient.message_type != handover_) return false;
+        ReceiveHandover(display_, event.xclient, [this](std::string name) {
+            return onHandover_ ? onHandover_(std::move(name)) : real::HandoverAnswer::Ending;
+        });
         return true;
     default: return false;
     }

@@ -67,10 +67,14 @@ X11Desktop::X11Desktop(std::string displayName, std::unique_ptr<Guardian> guardi
     // Told while FLTK handles the server's events, as the end signals are while it handles its
     // descriptors: its loop returns after them.
     instance_->follow([this] { yield(); }, [this](Window window) { instanceMoved(window); });
+    instance_->takeHandovers([this](std::string name) { return fileHandedOver(std::move(name)); });
 }
 
 X11Desktop::~X11Desktop() {
-    if (instance_ != nullptr) instance_->follow({}, {});
+    if (instance_ != nullptr) {
+        instance_->follow({}, {});
+        instance_->takeHandovers({});
+    }
     Fl::remove_timeout(PrepareArrow, this);
     Fl::remove_timeout(SettleLater, this);
     Fl::remove_timeout(RenewLater, this);
