@@ -66,9 +66,6 @@ outer_display=${DISPLAY:-}
 work=$(mktemp -d)
 pids=()
 x_pids=()
-restore_managed() { :; }
-restore_dpi() { :; }
-restore_double_click() { :; }
 # The Windows programs are killed outright; the X server and its window manager are asked to end
 # (killed, Xvfb would leave its socket behind) and killed only if they do not.
 cleanup() {
@@ -81,9 +78,7 @@ cleanup() {
     done
     for p in "${x_pids[@]}"; do kill -9 "$p" 2>/dev/null || true; done
     wait 2>/dev/null || true
-    restore_managed
-    restore_dpi
-    restore_double_click
+    ! declare -F reg_put_all_back >/dev/null || reg_put_all_back
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -138,6 +133,45 @@ ended() {
 }
 # Wine programs that end by themselves at once, bounded all the same.
 run_wine() { timeout -k 5 "$limit" wine "$@"; }
+
+# The prefix's settings the test changes. What each was is written down in the prefix before the
+# first change, so that the end puts it back, and, after a run killed outright (a time limit, a
+# machine going down), the next run's start does: a DPI or a double-click time left behind would
+# fail every later run.
+reg_journal=$WINEPREFIX/moxel-test-settings
+# reg_value KEY NAME: the value as reg prints it; nothing when there is none.
+reg_value() {
+    { run_wine reg query "$1" /v "$2" 2>/dev/null || true; } | tr -d '\r' | awk -v name="$2" '$1 == name {print $NF}'
+}
+# reg_noted KEY NAME TYPE: what KEY's NAME is now written down, unless it is already.
+reg_noted() {
+    grep -qF -- "$1	$2	" "$reg_journal" 2>/dev/null ||
+        printf '%s\t%s\t%s\t%s\n' "$1" "$2" "$3" "$(reg_value "$1" "$2")" >>"$reg_journal"
+}
+# reg_set KEY NAME TYPE VALUE: the setting changed for the test, or removed for an empty VALUE.
+reg_set() {
+    reg_noted "$1" "$2" "$3"
+    if [ -n "$4" ]; then
+        run_wine reg add "$1" /v "$2" /t "$3" /d "$4" /f >/dev/null 2>&1
+    else
+        run_wine reg delete "$1" /v "$2" /f >/dev/null 2>&1 || [ -z "$(reg_value "$1" "$2")" ]
+    fi
+}
+# reg_put_back KEY NAME: the setting as it was before the test.
+reg_put_back() {
+    local key name type before
+    while IFS=$'\t' read -r key name type before; do
+        [ "$key	$name" = "$1	$2" ] || continue
+        [ "$type" = REG_DWORD ] && [ -n "$before" ] && before=$((before))
+        reg_set "$key" "$name" "$type" "$before" || true
+    done < <(cat "$reg_journal" 2>/dev/null)
+}
+reg_put_all_back() {
+    local key name rest
+    [ -f "$reg_journal" ] || return 0
+    while IFS=$'\t' read -r key name rest; do reg_put_back "$key" "$name"; done < <(cat "$reg_journal")
+    rm -f "$reg_journal"
+}
 
 winpath() { printf 'Z:%s' "${1//\//\\}"; }
 # What Windows holds of the windows titled so (its console writes CRLF).
@@ -207,6 +241,8 @@ wait_for "Xvfb on $DISPLAY" xdpyinfo
 # none holds a pipe of a test open. The desktop goes on the caller's display if there is one,
 # where the prefix's other programs find it (one on our server would end with it); on ours if not.
 DISPLAY=${outer_display:-$DISPLAY} run_wine "$build/window-texts.exe" MOXEL </dev/null >/dev/null 2>&1 || true
+# What a run killed before its end left changed.
+reg_put_all_back
 if [ "$mode" = openbox ]; then
     openbox --sm-disable >"$work/openbox.log" 2>&1 &
     x_pids+=($!)
@@ -217,16 +253,7 @@ else
 fi
 # Read by each Wine program as it starts; what the prefix had is put back at the end.
 driver='HKCU\Software\Wine\X11 Driver'
-managed_before=$({ run_wine reg query "$driver" /v Managed 2>/dev/null || true; } | tr -d '\r' |
-    awk '$1 == "Managed" {print $NF}')
-restore_managed() {
-    if [ -n "$managed_before" ]; then
-        run_wine reg add "$driver" /v Managed /d "$managed_before" /f >/dev/null 2>&1 || true
-    else
-        run_wine reg delete "$driver" /v Managed /f >/dev/null 2>&1 || true
-    fi
-}
-run_wine reg add "$driver" /v Managed /d $managed /f >/dev/null 2>&1 || fail "Wine's registry could not be set"
+reg_set "$driver" Managed REG_SZ $managed || fail "Wine's registry could not be set"
 step "Xvfb $DISPLAY, window manager: $mode, Managed=$managed"
 
 record=$work/record.txt
@@ -616,16 +643,7 @@ step "killed with its process tree (taskkill /F /T), moxel.exe's guardian lives 
 # not be seen in time. Notepad has the keyboard, as the application the user is in.
 
 mouse_key='HKCU\Control Panel\Mouse'
-speed_before=$({ run_wine reg query "$mouse_key" /v DoubleClickSpeed 2>/dev/null || true; } | tr -d '\r' |
-    awk '$1 == "DoubleClickSpeed" {print $NF}')
-restore_double_click() {
-    if [ -n "$speed_before" ]; then
-        run_wine reg add "$mouse_key" /v DoubleClickSpeed /d "$speed_before" /f >/dev/null 2>&1 || true
-    else
-        run_wine reg delete "$mouse_key" /v DoubleClickSpeed /f >/dev/null 2>&1 || true
-    fi
-}
-run_wine reg add "$mouse_key" /v DoubleClickSpeed /d $((2 * limit * 1000)) /f >/dev/null 2>&1 ||
+reg_set "$mouse_key" DoubleClickSpeed REG_SZ $((2 * limit * 1000)) ||
     fail "Wine's double-click time could not be set"
 wine notepad >"$work/notepad.log" 2>&1 &
 notepad=$!
@@ -662,7 +680,7 @@ run_wine taskkill /IM moxel.exe >/dev/null 2>&1 || fail "taskkill found no moxel
 ended "$moxel" "moxel.exe after the double click, asked by taskkill,"
 [ "$status" = 0 ] && [ "$(last_line)" = restore ] || fail "moxel.exe did not end as it should after the double click ($status)"
 kill "$notepad" 2>/dev/null || true
-restore_double_click
+reg_put_back "$mouse_key" DoubleClickSpeed
 step "a click opens the menu at once; a second one within the double-click time closes it, the icon stays an icon, the keyboard goes back"
 
 # ---- without its guardian beside it: the user is told, and MOXEL runs all the same
@@ -753,36 +771,13 @@ read_icon_geometry() {
         awk '/Absolute upper-left X/ {x = $NF} /Absolute upper-left Y/ {y = $NF}
              /Width:/ {w = $NF} /Height:/ {h = $NF} END {print x, y, w, h}')
 }
-# reg_value KEY NAME: the value as reg prints it; nothing when there is none.
-reg_value() {
-    { run_wine reg query "$1" /v "$2" 2>/dev/null || true; } | tr -d '\r' | awk -v name="$2" '$1 == name {print $NF}'
-}
-# reg_put_back KEY NAME VALUE: VALUE put back as a DWORD, or the value deleted for none.
-reg_put_back() {
-    if [ -n "$3" ]; then
-        run_wine reg add "$1" /v "$2" /t REG_DWORD /d "$(($3))" /f >/dev/null 2>&1 || true
-    else
-        run_wine reg delete "$1" /v "$2" /f >/dev/null 2>&1 || true
-    fi
-}
-
 if [ "$mode" = openbox ]; then
     desktop_key='HKCU\Control Panel\Desktop' cursors_key='HKCU\Control Panel\Cursors'
-    dpi_before=$(reg_value "$desktop_key" LogPixels)
-    base_before=$(reg_value "$cursors_key" CursorBaseSize)
-    restore_dpi() {
-        reg_put_back "$desktop_key" LogPixels "$dpi_before"
-        reg_put_back "$cursors_key" CursorBaseSize "$base_before"
-    }
-    set_dpi() {
-        run_wine reg add "$desktop_key" /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1 ||
-            fail "Wine's DPI could not be set"
-    }
+    set_dpi() { reg_set "$desktop_key" LogPixels REG_DWORD "$1" || fail "Wine's DPI could not be set"; }
     set_pointer_size() {
-        run_wine reg add "$cursors_key" /v CursorBaseSize /t REG_DWORD /d "$1" /f >/dev/null 2>&1 ||
-            fail "the pointer size could not be set"
+        reg_set "$cursors_key" CursorBaseSize REG_DWORD "$1" || fail "the pointer size could not be set"
     }
-    reg_put_back "$cursors_key" CursorBaseSize ""
+    set_pointer_size ""
     set_dpi 192
     : >"$record"
     start_moxel 6 "" "$(winpath "$samples/hand.cur")"
@@ -810,7 +805,7 @@ if [ "$mode" = openbox ]; then
     step "at 144 DPI: the arrow 48x48"
 
     # The pointer size chosen in Windows' settings, and chosen again while MOXEL runs.
-    reg_put_back "$desktop_key" LogPixels "$dpi_before"
+    reg_put_back "$desktop_key" LogPixels
     set_pointer_size 64
     : >"$record"
     start_moxel 11 "" "$(winpath "$samples/hand.cur")"
@@ -828,7 +823,7 @@ if [ "$mode" = openbox ]; then
     ended "$moxel" "moxel.exe with a pointer size chosen, told Close,"
     [ "$status" = 0 ] && [ "$(last_line)" = restore ] ||
         fail "moxel.exe with a pointer size chosen did not end as it should ($status)"
-    reg_put_back "$cursors_key" CursorBaseSize "$base_before"
+    reg_put_back "$cursors_key" CursorBaseSize
     step "the pointer size chosen: the arrow 64x64, then 48x48 and 32x32 as it is chosen again"
 fi
 
