@@ -15,6 +15,7 @@
 #include "guardian.h"
 #include "instance.h"
 #include "moxel_command_line.h"
+#include "session_arrow.h"
 #include "start.h"
 #include "toolkit_atoms.h"
 #include "toolkit_preferences.h"
@@ -92,7 +93,11 @@ int main(int argc, char** argv) {
     // The display's one MOXEL from here to its end, unless another runs already.
     x11::Instance instance(display);
     start.previousInstance = !instance.claimed();
+    // In a Wayland session this display is its Xwayland; the session's own arrow is changed too.
+    std::unique_ptr<wayland::SessionArrow> session;
+    if (wayland::InWaylandSession())
+        session = std::make_unique<wayland::SessionArrow>(wayland::SessionSettings());
     x11::X11Desktop desktop(displayName, std::move(guardian),
-                            instance.claimed() ? &instance : nullptr);
+                            instance.claimed() ? &instance : nullptr, std::move(session));
     return real::Run(desktop, start);
 }

@@ -1,0 +1,31 @@
+// MOXEL's own cursor theme in ~/.icons/NAME, the one place that libXcursor (mutter, X clients)
+// and libwayland-cursor both search: index.theme inheriting the theme in use, so that every other
+// cursor stays the user's, and the arrow's files under cursors/.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+
+#include "own_directory.h"
+#include "xcursor_file.h"
+
+namespace wayland {
+
+// ~/.icons, made when missing; nothing without an absolute HOME.
+std::optional<OwnDirectory> IconsDirectory();
+
+// The theme `name` written whole: the cursor under each of `cursorNames`, the frames given.
+bool WriteCursorTheme(const OwnDirectory& icons, const std::string& name,
+                      const std::string& inherits, std::span<const char* const> cursorNames,
+                      std::span<const CursorFrame> frames);
+
+// The theme `name` gone, and only what of it carries a name MOXEL writes; true when nothing of
+// it is left (or it was never there).
+bool RemoveCursorTheme(const OwnDirectory& icons, const std::string& name,
+                       std::span<const char* const> cursorNames);
+
+// index.theme's text.
+std::string IndexTheme(const std::string& name, const std::string& inherits);
+
+}  // namespace wayland
