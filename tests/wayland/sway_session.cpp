@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <tuple>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -125,7 +126,7 @@ std::optional<std::string> SwaySession::Missing() {
     return std::nullopt;
 }
 
-SwaySession::SwaySession() {
+SwaySession::SwaySession(bool gsettings) : gsettings_(gsettings) {
     std::string pattern = (fs::temp_directory_path() / "moxel-sway-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) {
         problem_ = "no folder for the session";
@@ -147,6 +148,12 @@ SwaySession::SwaySession() {
                           << "for_window [class=\"XLogo\"] floating enable, resize set "
                           << kXClientWidth << " " << kXClientHeight << ", move absolute position "
                           << kXClientX << " " << kXClientY << "\n";
+    for (const auto& [title, x, y] : {std::tuple(kGtkTitle, kGtkX, kGtkY), std::tuple(kQtTitle, kQtX, kQtY)})
+        std::ofstream(config, std::ios::app)
+            << "for_window [title=\"" << title << "\"] floating enable, border none, resize set "
+            << kClientSide << " " << kClientSide << ", move absolute position " << x << " " << y
+            << "\n";
+    if (gsettings_ && !startBus()) return;
     std::vector<std::string> argv;
     if (::geteuid() == 0)  // sway will not run as root: an ordinary user in a namespace of its own
         argv = {"unshare", "--user", "--map-user=1000", "--map-group=1000", "--"};
@@ -161,7 +168,8 @@ SwaySession::SwaySession() {
                                  "XDG_CACHE_HOME=" + home_ + "/.cache", "WLR_BACKENDS=headless",
                                  "WLR_LIBINPUT_NO_DEVICES=1", "WLR_RENDERER=pixman",
                                  "WAYLAND_DISPLAY", "DISPLAY", "SWAYSOCK", "XCURSOR_THEME",
-                                 "XCURSOR_SIZE", "DBUS_SESSION_BUS_ADDRESS"},
+                                 "XCURSOR_SIZE", "DBUS_SESSION_BUS_ADDRESS=" + bus_, "NO_AT_BRIDGE=1",
+                                 "XDG_DATA_DIRS=" + dataDirs()},
         xtest::ProcessOptions{.output = xtest::Output::Combined});
     const bool up = Await([&] {
         if (!sway_->running()) return true;
@@ -201,20 +209,77 @@ SwaySession::~SwaySession() {
         sway_->signal(SIGTERM);
         if (!sway_->wait(std::chrono::milliseconds(kBound))) ADD_FAILURE() << "sway did not end";
     }
+    // With the bus goes the dconf it started.
+    busProcess_.reset();
     if (!folder_.empty()) {
         std::error_code ignored;
         fs::remove_all(folder_, ignored);
     }
 }
 
+// GNOME's schema is found in the system's data folders; without them, there is none.
+std::string SwaySession::dataDirs() const {
+    return gsettings_ ? "/usr/local/share:/usr/share" : home_ + "/.local/share";
+}
+
+bool SwaySession::startBus() {
+    const std::string services = folder_ + "/services";
+    fs::create_directories(services);
+    std::ofstream(services + "/ca.desrt.dconf.service")
+        << "[D-BUS Service]\nName=ca.desrt.dconf\nExec=/usr/libexec/dconf-service\n";
+    const std::string config = folder_ + "/bus.conf";
+    std::ofstream(config) << "<busconfig><type>session</type><listen>unix:dir=" << runtime_
+                          << "</listen><servicedir>" << services
+                          << "</servicedir><policy context=\"default\"><allow send_destination=\"*\"/>"
+                             "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n";
+    busProcess_ = std::make_unique<xtest::Process>(
+        std::vector<std::string>{"dbus-daemon", "--config-file=" + config, "--nofork",
+                                 "--nopidfile", "--print-address=1"},
+        std::vector<std::string>{"HOME=" + home_, "XDG_RUNTIME_DIR=" + runtime_,
+                                 "XDG_CONFIG_HOME=" + home_ + "/.config"},
+        xtest::ProcessOptions{.output = xtest::Output::Separate});
+    if (!Await([&] { return !busProcess_->running() || busProcess_->output().find('\n') != std::string::npos; }) ||
+        !busProcess_->running()) {
+        problem_ = "the session bus told no address: " + busProcess_->errorOutput();
+        return false;
+    }
+    bus_ = busProcess_->output().substr(0, busProcess_->output().find('\n'));
+    return true;
+}
+
+std::unique_ptr<xtest::Process> SwaySession::start(std::vector<std::string> argv,
+                                                   std::vector<std::string> env) {
+    std::vector<std::string> all = environment();
+    all.insert(all.end(), env.begin(), env.end());
+    return std::make_unique<xtest::Process>(std::move(argv), std::move(all));
+}
+
+std::string SwaySession::dconfDump() {
+    auto dconf = start({"dconf", "dump", "/"});
+    if (dconf->wait(std::chrono::milliseconds(kBound)) != 0) {
+        ADD_FAILURE() << "dconf dump failed: " << dconf->output();
+        return {};
+    }
+    return dconf->output();
+}
+
+void SwaySession::launch(const std::string& line) { command("exec " + line); }
+
+bool SwaySession::awaitTitle(const std::string& title) {
+    return Await([&] {
+        auto ipc = wayland::SwayIpc::Connect(socket_);
+        const auto tree = ipc ? ipc->ask(kGetTree, "") : std::nullopt;
+        return tree && tree->find("\"name\": \"" + title + "\"") != std::string::npos;
+    });
+}
+
 std::vector<std::string> SwaySession::environment() const {
-    return {"WAYLAND_DISPLAY=" + waylandDisplay_, "DISPLAY=" + xDisplay_, "SWAYSOCK=" + socket_,
+    return {"DBUS_SESSION_BUS_ADDRESS=" + bus_, "NO_AT_BRIDGE=1", "GDK_BACKEND", "QT_QPA_PLATFORM","WAYLAND_DISPLAY=" + waylandDisplay_, "DISPLAY=" + xDisplay_, "SWAYSOCK=" + socket_,
             "XDG_RUNTIME_DIR=" + runtime_, "HOME=" + home_,
             "XDG_CONFIG_HOME=" + home_ + "/.config", "XDG_STATE_HOME=" + home_ + "/.local/state",
             "XDG_DATA_HOME=" + home_ + "/.local/share", "XDG_CACHE_HOME=" + home_ + "/.cache",
-            "XCURSOR_THEME=Adwaita", "XCURSOR_SIZE=32", "XAUTHORITY", "DBUS_SESSION_BUS_ADDRESS",
-            // No GNOME schema in this session: sway's setting alone.
-            "XDG_DATA_DIRS=" + home_ + "/.local/share", "GSETTINGS_SCHEMA_DIR"};
+            "XCURSOR_THEME=Adwaita", "XCURSOR_SIZE=32", "XAUTHORITY", "XDG_DATA_DIRS=" + dataDirs(),
+            "GSETTINGS_SCHEMA_DIR", "GSETTINGS_BACKEND"};
 }
 
 bool SwaySession::command(const std::string& text) {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,6 +23,11 @@ namespace waylandtest {
 inline constexpr int kOutputWidth = 640, kOutputHeight = 480;
 // Where the test's X client is put, floating, by the session's configuration.
 inline constexpr int kXClientX = 320, kXClientY = 0, kXClientWidth = 320, kXClientHeight = 240;
+// And the test's Wayland clients, by their titles: a GTK 3 window at the top left, a Qt 5 one at
+// the bottom right.
+inline constexpr const char* kGtkTitle = "moxel-gtk";
+inline constexpr const char* kQtTitle = "moxel-qt";
+inline constexpr int kGtkX = 0, kGtkY = 0, kQtX = 320, kQtY = 240, kClientSide = 200;
 inline constexpr std::chrono::seconds kBound{30};
 
 struct Screenshot {
@@ -34,8 +40,7 @@ struct Screenshot {
 // How far `art` (its hot spot at the pointer's x, y) shows: the number of its black and white
 // pixels the screenshot does not show as such (0: all of them).
 int ArtMisses(const Screenshot& shot, const cursorart::Art& art, int x, int y);
-// The same, at the best of the places up to `slack` pixels off in each direction: sway draws the
-// cursor an Xwayland client sets one row above the pointer's own hot spot.
+// The same, at the best of the places up to `slack` pixels off in each direction.
 int ArtMissesNear(const Screenshot& shot, const cursorart::Art& art, int x, int y, int slack);
 
 class SwaySession {
@@ -43,7 +48,9 @@ public:
     // The reason the session is not there, for a skip, when sway or grim is not installed.
     static std::optional<std::string> Missing();
 
-    SwaySession();
+    // With `gsettings`, the session has GNOME's schema and a private session bus that may start
+    // dconf alone, whose settings live in the session's home.
+    explicit SwaySession(bool gsettings = false);
     ~SwaySession();
 
     // Empty when the session runs: otherwise what did not come.
@@ -57,17 +64,34 @@ public:
     // A sway command; false, with ADD_FAILURE, when sway refused it.
     bool command(const std::string& text);
     void pointerAt(int x, int y);
+    int pointerX() const { return pointerX_; }
+    int pointerY() const { return pointerY_; }
     Screenshot screenshot();
     // Waits until the screenshot at (x, y) passes `shows`; false when it did not within the
     // bound, the test failed saying `what`.
+    // `prepare`, if any, is done before each screenshot (the pointer brought in anew, say).
     template <typename Condition>
-    bool awaitShot(const std::string& what, Condition shows);
+    bool awaitShot(const std::string& what, Condition shows, std::function<void()> prepare = {});
+    // A program of the session, started by the test, with the session's environment.
+    std::unique_ptr<xtest::Process> start(std::vector<std::string> argv,
+                                          std::vector<std::string> env = {});
+    // What `dconf dump /` prints: every setting the session's dconf holds.
+    std::string dconfDump();
+    // A program started through sway (`exec`), as a launcher or a key binding starts one.
+    void launch(const std::string& line);
     // What a program sway starts now is given for `name`; empty when unset.
     std::string launchedVariable(const std::string& name);
     // A window whose class is `windowClass` is mapped.
     bool awaitWindow(const std::string& windowClass);
+    // A window titled `title` is mapped.
+    bool awaitTitle(const std::string& title);
 
 private:
+    bool startBus();
+    std::string dataDirs() const;
+    bool gsettings_;
+    std::string bus_;
+    std::unique_ptr<xtest::Process> busProcess_;
     std::string folder_, home_, runtime_, socket_, waylandDisplay_, xDisplay_, problem_;
     std::string around(const Screenshot& shot) const;
     std::unique_ptr<xtest::Process> sway_, pointer_;
@@ -76,9 +100,10 @@ private:
 };
 
 template <typename Condition>
-bool SwaySession::awaitShot(const std::string& what, Condition shows) {
+bool SwaySession::awaitShot(const std::string& what, Condition shows, std::function<void()> prepare) {
     const auto deadline = std::chrono::steady_clock::now() + kBound;
     for (;;) {
+        if (prepare) prepare();
         const Screenshot shot = screenshot();
         if (shows(shot)) return true;
         if (std::chrono::steady_clock::now() > deadline) {
