@@ -1,6 +1,8 @@
 #include "cursor_theme_files.h"
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 
 namespace wayland {
 
@@ -19,6 +21,58 @@ bool InheritableName(const std::string& name) {
 }
 
 }  // namespace
+
+namespace {
+
+constexpr const char* kSystemThemeFolders[] = {"/usr/share/icons", "/usr/share/pixmaps"};
+constexpr int kMostInherited = 8;  // themes inheriting themes, followed this deep at most
+constexpr std::size_t kLargestCursorFile = 16u << 20;
+
+std::string FileText(const std::string& path, std::size_t limit) {
+    std::ifstream in(path, std::ios::binary);
+    std::string text;
+    if (!in) return text;
+    text.assign(std::istreambuf_iterator<char>(in), {});
+    if (text.size() > limit) text.clear();
+    return text;
+}
+
+std::vector<std::string> ThemeFolders() {
+    std::vector<std::string> folders;
+    if (const char* home = std::getenv("HOME"); home != nullptr && *home == '/')
+        folders.push_back(std::string(home) + "/.icons");
+    for (const char* folder : kSystemThemeFolders) folders.emplace_back(folder);
+    return folders;
+}
+
+// What index.theme's Inherits= names first.
+std::string Inherited(const std::string& index) {
+    const auto at = index.find("\nInherits=");
+    if (at == std::string::npos) return {};
+    const auto start = at + 10;
+    const auto end = index.find_first_of(",;\n", start);
+    return index.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+}  // namespace
+
+std::vector<std::uint32_t> ThemeArrowSizes(const std::string& name) {
+    std::string theme = name;
+    for (int depth = 0; depth < kMostInherited && PlainName(theme); ++depth) {
+        std::string next;
+        for (const std::string& folder : ThemeFolders()) {
+            const std::string bytes =
+                FileText(folder + "/" + theme + "/cursors/left_ptr", kLargestCursorFile);
+            if (!bytes.empty())
+                return XcursorFileSizes(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                                  bytes.size()));
+            if (next.empty()) next = Inherited(FileText(folder + "/" + theme + "/index.theme", 1 << 16));
+        }
+        if (next.empty() || next == theme) break;
+        theme = next;
+    }
+    return {};
+}
 
 std::optional<OwnDirectory> IconsDirectory() {
     const char* home = std::getenv("HOME");

@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "own_directory.h"
 #include "xcursor_file.h"
@@ -24,6 +25,10 @@ bool WriteCursorTheme(const OwnDirectory& icons, const std::string& name,
 // it is left (or it was never there).
 bool RemoveCursorTheme(const OwnDirectory& icons, const std::string& name,
                        std::span<const char* const> cursorNames);
+
+// The sizes the theme `name` has its arrow (left_ptr) at, where libXcursor finds themes
+// (~/.icons, then the system's folders), following what it inherits; none when it has none.
+std::vector<std::uint32_t> ThemeArrowSizes(const std::string& name);
 
 // index.theme's text.
 std::string IndexTheme(const std::string& name, const std::string& inherits);

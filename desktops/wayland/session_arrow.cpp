@@ -1,5 +1,6 @@
 #include "session_arrow.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "cursor_theme_files.h"
@@ -12,6 +13,7 @@ namespace {
 
 constexpr const char* kRecordTheme = "moxel.theme";  // the name of ours the session has now
 constexpr int kUsualSize = 24;
+constexpr int kLargestSize = 256;  // what the arrow is scaled to at most
 
 void Tell(std::string& problem, const std::string& what) {
     if (what.empty()) return;
@@ -93,6 +95,18 @@ int SessionArrow::cursorSize() const {
     for (const auto& setting : settings_)
         if (const int size = setting->cursorSize(); size > 0) return size;
     return kUsualSize;
+}
+
+std::vector<int> SessionArrow::arrowSizes() const {
+    std::vector<int> sizes = {cursorSize()};
+    std::string inUse;
+    for (const auto& setting : settings_)
+        if (inUse.empty()) inUse = setting->themeInUse();
+    for (std::uint32_t size : ThemeArrowSizes(inUse))
+        if (size > 0 && size <= static_cast<std::uint32_t>(kLargestSize)) sizes.push_back(static_cast<int>(size));
+    std::sort(sizes.begin(), sizes.end());
+    sizes.erase(std::unique(sizes.begin(), sizes.end()), sizes.end());
+    return sizes;
 }
 
 bool SessionArrow::put(std::span<const char* const> cursorNames,

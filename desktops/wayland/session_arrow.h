@@ -30,6 +30,9 @@ public:
     bool knowsSetting() const { return !settings_.empty(); }
     // The size the session's cursors are drawn at: the first setting's that says, else 24.
     int cursorSize() const;
+    // The sizes MOXEL's theme has the arrow at: the session's cursor size, and each size the
+    // theme in use has it at, so that any size a client asks for finds its own.
+    std::vector<int> arrowSizes() const;
 
     // The arrow, named `cursorNames` in the theme, becomes the session's. What stood in the way
     // (a setting refused, a file not written) goes into `problem`; the change goes on with the

@@ -1,5 +1,7 @@
 #include "xcursor_file.h"
 
+#include <algorithm>
+
 namespace wayland {
 
 namespace {
@@ -12,6 +14,14 @@ constexpr std::uint32_t kImageType = 0xfffd0002;
 constexpr std::uint32_t kImageHeaderBytes = 36;
 constexpr std::uint32_t kImageVersion = 1;
 constexpr std::uint32_t kMaxSide = 0x7fff;
+
+// A file lists at most this many chunks: the largest themes have a few hundred frames.
+constexpr std::uint32_t kMostTocEntries = 4096;
+
+std::uint32_t Get(std::span<const std::uint8_t> bytes, std::size_t at) {
+    return std::uint32_t{bytes[at]} | std::uint32_t{bytes[at + 1]} << 8 |
+           std::uint32_t{bytes[at + 2]} << 16 | std::uint32_t{bytes[at + 3]} << 24;
+}
 
 void Put(std::vector<std::uint8_t>& out, std::uint32_t value) {
     for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<std::uint8_t>(value >> shift));
@@ -56,6 +66,22 @@ std::vector<std::uint8_t> XcursorFileBytes(std::span<const CursorFrame> frames) 
         for (std::uint32_t pixel : frame.argb) Put(out, pixel);
     }
     return out;
+}
+
+std::vector<std::uint32_t> XcursorFileSizes(std::span<const std::uint8_t> bytes) {
+    if (bytes.size() < kFileHeaderBytes || Get(bytes, 0) != kFileMagic) return {};
+    const std::uint32_t header = Get(bytes, 4), count = Get(bytes, 12);
+    if (header < kFileHeaderBytes || count > kMostTocEntries ||
+        bytes.size() < std::size_t{header} + std::size_t{count} * kTocEntryBytes)
+        return {};
+    std::vector<std::uint32_t> sizes;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const std::size_t entry = header + std::size_t{i} * kTocEntryBytes;
+        if (Get(bytes, entry) == kImageType) sizes.push_back(Get(bytes, entry + 4));
+    }
+    std::sort(sizes.begin(), sizes.end());
+    sizes.erase(std::unique(sizes.begin(), sizes.end()), sizes.end());
+    return sizes;
 }
 
 }  // namespace wayland

@@ -21,4 +21,8 @@ struct CursorFrame {
 // readers take), or its hot spot lies outside it.
 std::vector<std::uint8_t> XcursorFileBytes(std::span<const CursorFrame> frames);
 
+// The nominal sizes of the images a cursor file holds, each once, smallest first; none for bytes
+// that are no cursor file.
+std::vector<std::uint32_t> XcursorFileSizes(std::span<const std::uint8_t> bytes);
+
 }  // namespace wayland

@@ -98,6 +98,36 @@ INSTANTIATE_TEST_SUITE_P(
                       Unwritable{"PixelsShortOfItsSize", ShortOfPixels()}),
     named_cases::ByName());
 
+TEST(XcursorFile, SizesAreReadBackEachOnceSmallestFirst) {
+    const std::vector<CursorFrame> frames = {Frame(48, 0, 0), Frame(24, 0, 0), Frame(48, 1, 1)};
+    const auto bytes = wayland::XcursorFileBytes(frames);
+    EXPECT_EQ(wayland::XcursorFileSizes(bytes), (std::vector<std::uint32_t>{24, 48}));
+    EXPECT_TRUE(wayland::XcursorFileSizes(std::span(bytes).first(20)).empty());
+    std::vector<std::uint8_t> other = bytes;
+    other[0] = 'Y';
+    EXPECT_TRUE(wayland::XcursorFileSizes(other).empty());
+}
+
+TEST(CursorTheme, SizesOfTheThemeInUseFollowWhatItInherits) {
+    Folder home;
+    const char* previous = std::getenv("HOME");
+    const std::string kept = previous ? previous : "";
+    ::setenv("HOME", home.path().c_str(), 1);
+    const fs::path icons = home.path() / ".icons";
+    fs::create_directories(icons / "base" / "cursors");
+    fs::create_directories(icons / "child");
+    std::ofstream(icons / "child" / "index.theme") << "[Icon Theme]\nName=child\nInherits=base,other\n";
+    const CursorFrame frames[] = {Frame(32, 0, 0), Frame(64, 0, 0)};
+    const auto bytes = wayland::XcursorFileBytes(frames);
+    std::ofstream(icons / "base" / "cursors" / "left_ptr", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    EXPECT_EQ(wayland::ThemeArrowSizes("child"), (std::vector<std::uint32_t>{32, 64}));
+    EXPECT_EQ(wayland::ThemeArrowSizes("base"), (std::vector<std::uint32_t>{32, 64}));
+    EXPECT_TRUE(wayland::ThemeArrowSizes("no-such-theme-here").empty());
+    EXPECT_TRUE(wayland::ThemeArrowSizes("../base").empty());
+    if (previous) ::setenv("HOME", kept.c_str(), 1);
+}
+
 TEST(XcursorFile, OfNoFrameIsNothing) { EXPECT_TRUE(wayland::XcursorFileBytes({}).empty()); }
 
 TEST(OwnDirectory, WritesInPlaceOfAPlantedSymlinkWithoutFollowingIt) {

@@ -14,6 +14,7 @@
 
 #include "arrow_shape.h"
 #include "closing.h"
+#include "cursor_scale.h"
 #include "dialogs.h"
 #include "end_signals.h"
 #include "resources.h"
@@ -346,17 +347,21 @@ bool X11Desktop::putSessionArrow(std::span<const BYTE> shape) {
         noSettingToTell_ = !noSettingTold_;
         return false;
     }
-    const XcursorImageHandle image = ShapeToImage(shape);
-    if (!image) return false;
-    wayland::CursorFrame frame;
-    frame.nominalSize = image->width;
-    frame.width = image->width;
-    frame.height = image->height;
-    frame.xhot = image->xhot;
-    frame.yhot = image->yhot;
-    frame.argb.assign(image->pixels, image->pixels + std::size_t{image->width} * image->height);
+    // The arrow at each size, by whole pixels, so that no client scales it its own way.
+    std::vector<wayland::CursorFrame> frames;
+    for (const int size : session_->arrowSizes()) {
+        const XcursorImageHandle image = ShapeToImage(cursor::ScaleArrowShape(shape, size));
+        if (!image) return false;
+        wayland::CursorFrame& frame = frames.emplace_back();
+        frame.nominalSize = static_cast<std::uint32_t>(size);
+        frame.width = image->width;
+        frame.height = image->height;
+        frame.xhot = image->xhot;
+        frame.yhot = image->yhot;
+        frame.argb.assign(image->pixels, image->pixels + std::size_t{image->width} * image->height);
+    }
     std::string problem;
-    const bool made = session_->put(kArrowNames, std::span(&frame, 1), problem);
+    const bool made = session_->put(kArrowNames, frames, problem);
     if (!problem.empty()) std::fprintf(stderr, "moxel: %s\n", problem.c_str());
     return made;
 }
