@@ -1,6 +1,7 @@
 // moxel in a sway 1.7 session: sway's own cursor and Xwayland's clients show MOXEL's arrow at once,
 // a GTK 3 Wayland window when the pointer next enters it (through GNOME's setting, where the
-// session has its schema), a Qt 5 Wayland window that sway starts afterwards from its start;
+// session has its schema), a Qt 5 Wayland window that sway starts afterwards from its start, while
+// one it started before keeps its own;
 // after each ending (SIGTERM, SIGINT, and SIGKILL through the guardian) everything shows what it
 // showed before, sway hands out the theme it had, dconf holds exactly what it held (a value set,
 // or none), and nothing of MOXEL's is left in the home.
@@ -23,10 +24,11 @@ using waylandtest::SwaySession;
 
 // Over the output's bare background, where sway draws its own cursor, over xlogo on Xwayland, and
 // inside the GTK and Qt windows.
-constexpr int kBareX = 100, kBareY = 300;
+constexpr int kBareX = 260, kBareY = 300;
 constexpr int kXlogoX = waylandtest::kXClientX + 100, kXlogoY = waylandtest::kXClientY + 100;
 constexpr int kGtkX = waylandtest::kGtkX + 100, kGtkY = waylandtest::kGtkY + 100;
 constexpr int kQtX = waylandtest::kQtX + 100, kQtY = waylandtest::kQtY + 100;
+constexpr int kEarlyQtX = waylandtest::kEarlyQtX + 100, kEarlyQtY = waylandtest::kEarlyQtY + 100;
 constexpr int kSide = 48;  // the square around the pointer compared with what it showed before
 // sway draws a cursor that a client sets (Xwayland's, GTK's, Qt's) one row above where it draws
 // its own for the same pointer: such a cursor is looked for a pixel off either way.
@@ -73,6 +75,14 @@ TEST_P(SwayArrow, ShowsMoxelsArrowAndPutsTheSessionBack) {
                                                                 << gtk->output();
     }
 
+    session.launch(std::string("env QT_QPA_PLATFORM=wayland /usr/bin/python3 ") + QT5_WINDOW + " " +
+                   waylandtest::kEarlyQtTitle + " 0 0 200 200");
+    ASSERT_TRUE(session.awaitTitle(waylandtest::kEarlyQtTitle)) << "the first Qt window was never mapped";
+    // Mapped is not yet drawn: its inside, away from the pointer, no longer the bare background.
+    ASSERT_TRUE(session.awaitShot("the first Qt window drawn", [](const Screenshot& shot) {
+        return shot.region(kEarlyQtX + 60, kEarlyQtY + 60, 1) != shot.region(kBareX + 40, kBareY + 40, 1);
+    }));
+
     const cursorart::Art art = xtest::SampleArt("hand");
     auto regionAt = [&](int x, int y) {
         session.pointerAt(kBareX, kBareY);  // from outside, as a person's pointer comes in
@@ -83,6 +93,7 @@ TEST_P(SwayArrow, ShowsMoxelsArrowAndPutsTheSessionBack) {
     const auto bareBefore = regionAt(kBareX, kBareY);
     const auto xlogoBefore = regionAt(kXlogoX, kXlogoY);
     const auto gtkBefore = regionAt(kGtkX, kGtkY);
+    const auto earlyQtBefore = regionAt(kEarlyQtX, kEarlyQtY);
     ASSERT_NE(ArtMissesNear(session.screenshot(), art, kGtkX, kGtkY, kClientSlack), 0)
         << "the theme's arrow already looks like the hand: the test would prove nothing";
     const std::string themeBefore = session.launchedVariable("XCURSOR_THEME");
@@ -120,6 +131,11 @@ TEST_P(SwayArrow, ShowsMoxelsArrowAndPutsTheSessionBack) {
     EXPECT_TRUE(session.awaitShot("the Qt window started after as MOXEL's hand", shows(kClientSlack),
                                   comeInto(kQtX, kQtY)));
 
+    // Shown after the later one's, the first Qt window's arrow has had every chance to change:
+    // Qt reads its theme at its start only.
+    EXPECT_EQ(regionAt(kEarlyQtX, kEarlyQtY), earlyQtBefore)
+        << "a Qt window open before the change shows another arrow";
+
     ASSERT_TRUE(moxel.signal(GetParam().signal));
     if (GetParam().signal == SIGKILL)
         EXPECT_EQ(xtest::AwaitGuardiansOf(session.xDisplay(), std::chrono::seconds(30)),
@@ -145,6 +161,8 @@ TEST_P(SwayArrow, ShowsMoxelsArrowAndPutsTheSessionBack) {
                                       showsAgain(gtkBefore), comeInto(kGtkX, kGtkY)))
             << moxel.output();
     }
+    EXPECT_TRUE(session.awaitShot("the first Qt window's cursor as before", showsAgain(earlyQtBefore),
+                                  comeInto(kEarlyQtX, kEarlyQtY)));
     EXPECT_EQ(session.launchedVariable("XCURSOR_THEME"), themeBefore);
     EXPECT_EQ(session.launchedVariable("XCURSOR_SIZE"), "32");
     if (gnome != Gnome::SwayAlone) {

@@ -148,9 +148,10 @@ SwaySession::SwaySession(bool gsettings) : gsettings_(gsettings) {
                           << "for_window [class=\"XLogo\"] floating enable, resize set "
                           << kXClientWidth << " " << kXClientHeight << ", move absolute position "
                           << kXClientX << " " << kXClientY << "\n";
-    for (const auto& [title, x, y] : {std::tuple(kGtkTitle, kGtkX, kGtkY), std::tuple(kQtTitle, kQtX, kQtY)})
+    for (const auto& [title, x, y] : {std::tuple(kGtkTitle, kGtkX, kGtkY), std::tuple(kEarlyQtTitle, kEarlyQtX, kEarlyQtY),
+          std::tuple(kQtTitle, kQtX, kQtY)})
         std::ofstream(config, std::ios::app)
-            << "for_window [title=\"" << title << "\"] floating enable, border none, resize set "
+            << "for_window [title=\"^" << title << "$\"] floating enable, border none, resize set "
             << kClientSide << " " << kClientSide << ", move absolute position " << x << " " << y
             << "\n";
     if (gsettings_ && !startBus()) return;

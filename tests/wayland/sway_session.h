@@ -24,10 +24,12 @@ inline constexpr int kOutputWidth = 640, kOutputHeight = 480;
 // Where the test's X client is put, floating, by the session's configuration.
 inline constexpr int kXClientX = 320, kXClientY = 0, kXClientWidth = 320, kXClientHeight = 240;
 // And the test's Wayland clients, by their titles: a GTK 3 window at the top left, a Qt 5 one at
-// the bottom right.
+// the bottom left and another at the bottom right.
 inline constexpr const char* kGtkTitle = "moxel-gtk";
+inline constexpr const char* kEarlyQtTitle = "moxel-qt-early";
 inline constexpr const char* kQtTitle = "moxel-qt";
-inline constexpr int kGtkX = 0, kGtkY = 0, kQtX = 320, kQtY = 240, kClientSide = 200;
+inline constexpr int kGtkX = 0, kGtkY = 0, kEarlyQtX = 0, kEarlyQtY = 240, kQtX = 320, kQtY = 240,
+                     kClientSide = 200;
 inline constexpr std::chrono::seconds kBound{30};
 
 struct Screenshot {
