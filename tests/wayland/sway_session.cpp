@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "json_value.h"
+#include "private_bus.h"
 #include "sway_ipc.h"
 
 namespace waylandtest {
@@ -169,7 +170,7 @@ SwaySession::SwaySession(bool gsettings) : gsettings_(gsettings) {
                                  "XDG_CACHE_HOME=" + home_ + "/.cache", "WLR_BACKENDS=headless",
                                  "WLR_LIBINPUT_NO_DEVICES=1", "WLR_RENDERER=pixman",
                                  "WAYLAND_DISPLAY", "DISPLAY", "SWAYSOCK", "XCURSOR_THEME",
-                                 "XCURSOR_SIZE", "DBUS_SESSION_BUS_ADDRESS=" + bus_, "NO_AT_BRIDGE=1",
+                                 "XCURSOR_SIZE", "DBUS_SESSION_BUS_ADDRESS=" + busAddress(), "NO_AT_BRIDGE=1",
                                  "XDG_DATA_DIRS=" + dataDirs()},
         xtest::ProcessOptions{.output = xtest::Output::Combined});
     const bool up = Await([&] {
@@ -211,7 +212,7 @@ SwaySession::~SwaySession() {
         if (!sway_->wait(std::chrono::milliseconds(kBound))) ADD_FAILURE() << "sway did not end";
     }
     // With the bus goes the dconf it started.
-    busProcess_.reset();
+    bus_.reset();
     if (!folder_.empty()) {
         std::error_code ignored;
         fs::remove_all(folder_, ignored);
@@ -224,28 +225,9 @@ std::string SwaySession::dataDirs() const {
 }
 
 bool SwaySession::startBus() {
-    const std::string services = folder_ + "/services";
-    fs::create_directories(services);
-    std::ofstream(services + "/ca.desrt.dconf.service")
-        << "[D-BUS Service]\nName=ca.desrt.dconf\nExec=/usr/libexec/dconf-service\n";
-    const std::string config = folder_ + "/bus.conf";
-    std::ofstream(config) << "<busconfig><type>session</type><listen>unix:dir=" << runtime_
-                          << "</listen><servicedir>" << services
-                          << "</servicedir><policy context=\"default\"><allow send_destination=\"*\"/>"
-                             "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n";
-    busProcess_ = std::make_unique<xtest::Process>(
-        std::vector<std::string>{"dbus-daemon", "--config-file=" + config, "--nofork",
-                                 "--nopidfile", "--print-address=1"},
-        std::vector<std::string>{"HOME=" + home_, "XDG_RUNTIME_DIR=" + runtime_,
-                                 "XDG_CONFIG_HOME=" + home_ + "/.config"},
-        xtest::ProcessOptions{.output = xtest::Output::Separate});
-    if (!Await([&] { return !busProcess_->running() || busProcess_->output().find('\n') != std::string::npos; }) ||
-        !busProcess_->running()) {
-        problem_ = "the session bus told no address: " + busProcess_->errorOutput();
-        return false;
-    }
-    bus_ = busProcess_->output().substr(0, busProcess_->output().find('\n'));
-    return true;
+    bus_ = std::make_unique<PrivateBus>(folder_, runtime_, home_);
+    problem_ = bus_->problem();
+    return problem_.empty();
 }
 
 std::unique_ptr<xtest::Process> SwaySession::start(std::vector<std::string> argv,
@@ -275,7 +257,7 @@ bool SwaySession::awaitTitle(const std::string& title) {
 }
 
 std::vector<std::string> SwaySession::environment() const {
-    return {"DBUS_SESSION_BUS_ADDRESS=" + bus_, "NO_AT_BRIDGE=1", "GDK_BACKEND", "QT_QPA_PLATFORM","WAYLAND_DISPLAY=" + waylandDisplay_, "DISPLAY=" + xDisplay_, "SWAYSOCK=" + socket_,
+    return {"DBUS_SESSION_BUS_ADDRESS=" + busAddress(), "NO_AT_BRIDGE=1", "GDK_BACKEND", "QT_QPA_PLATFORM","WAYLAND_DISPLAY=" + waylandDisplay_, "DISPLAY=" + xDisplay_, "SWAYSOCK=" + socket_,
             "XDG_RUNTIME_DIR=" + runtime_, "HOME=" + home_,
             "XDG_CONFIG_HOME=" + home_ + "/.config", "XDG_STATE_HOME=" + home_ + "/.local/state",
             "XDG_DATA_HOME=" + home_ + "/.local/share", "XDG_CACHE_HOME=" + home_ + "/.cache",

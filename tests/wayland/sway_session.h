@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "cursorart.h"
+#include "private_bus.h"
 #include "process.h"
 
 namespace waylandtest {
@@ -92,8 +93,8 @@ private:
     bool startBus();
     std::string dataDirs() const;
     bool gsettings_;
-    std::string bus_;
-    std::unique_ptr<xtest::Process> busProcess_;
+    std::string busAddress() const { return bus_ ? bus_->address() : std::string(); }
+    std::unique_ptr<PrivateBus> bus_;
     std::string folder_, home_, runtime_, socket_, waylandDisplay_, xDisplay_, problem_;
     std::string around(const Screenshot& shot) const;
     std::unique_ptr<xtest::Process> sway_, pointer_;
