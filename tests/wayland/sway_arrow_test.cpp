@@ -15,6 +15,7 @@
 #include "named_cases.h"
 #include "process.h"
 #include "sway_session.h"
+#include "xdotool.h"
 
 namespace {
 
@@ -182,5 +183,49 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"SIGKILL_GsettingsUnset", SIGKILL, Gnome::Unset},
                       Case{"SIGKILL_GsettingsSet", SIGKILL, Gnome::Set}),
     named_cases::ByName());
+
+}  // namespace
+
+namespace {
+
+// A Wayland session whose setting MOXEL does not know (sway's socket out of reach, no GNOME
+// schema): X applications show MOXEL's arrow all the same, the compositor's own cursor stays, no
+// file is written, and a box tells the user so.
+TEST(SwayWithoutItsSocket, ChangesXApplicationsAndSaysWaylandOnesKeepTheirArrow) {
+    if (const auto missing = SwaySession::Missing()) GTEST_SKIP() << *missing;
+    SwaySession session;
+    ASSERT_EQ(session.problem(), "");
+    xtest::Process xlogo({"xlogo"}, {"DISPLAY=" + session.xDisplay(), "XAUTHORITY"});
+    ASSERT_TRUE(session.awaitWindow("XLogo")) << "xlogo was never mapped: " << xlogo.output();
+    // Bare output away from where the box comes, centred, and from MOXEL's icon at the lower left.
+    constexpr int kFarX = 560, kFarY = 420;
+    session.pointerAt(kFarX, kFarY);
+    const auto bareBefore = session.screenshot().region(kFarX - kSide / 2, kFarY - kSide / 2, kSide);
+
+    std::vector<std::string> env;
+    for (const std::string& entry : session.environment())
+        if (!entry.starts_with("SWAYSOCK=")) env.push_back(entry);
+    env.emplace_back("SWAYSOCK");
+    xtest::Process moxel({MOXEL_X11, xtest::SamplePath("hand.cur")}, env);
+    const cursorart::Art art = xtest::SampleArt("hand");
+    EXPECT_TRUE(session.awaitShot(
+        "xlogo's cursor as MOXEL's hand",
+        [&](const Screenshot& shot) { return ArtMissesNear(shot, art, kXlogoX, kXlogoY, kClientSlack) == 0; },
+        [&] {
+            session.pointerAt(kBareX, kBareY);
+            session.pointerAt(kXlogoX, kXlogoY);
+        }))
+        << moxel.output();
+    EXPECT_NE(xtest::WaitForWindow(session.xDisplay(), "MOXEL", std::chrono::seconds(30),
+                                   [&] { return moxel.running(); }),
+              0ul)
+        << "no box told that Wayland applications keep their arrow: " << moxel.output();
+    session.pointerAt(kFarX, kFarY);
+    EXPECT_EQ(session.screenshot().region(kFarX - kSide / 2, kFarY - kSide / 2, kSide), bareBefore)
+        << "sway's own cursor changed, with no setting to change it by";
+    EXPECT_FALSE(fs::exists(session.home() + "/.icons/moxel-arrow-a"));
+    ASSERT_TRUE(moxel.signal(SIGTERM));
+    EXPECT_EQ(moxel.wait(std::chrono::seconds(30)), 0) << moxel.output();
+}
 
 }  // namespace

@@ -77,6 +77,7 @@ X11Desktop::~X11Desktop() {
     Fl::remove_timeout(PrepareArrow, this);
     Fl::remove_timeout(SettleLater, this);
     Fl::remove_timeout(RenewLater, this);
+    Fl::remove_timeout(TellNoSessionSetting, this);
     if (signalFd_ >= 0) Fl::remove_fd(signalFd_);
     if (watch_) Fl::remove_fd(watch_->fd());
     if (arrowFd_ >= 0) Fl::remove_fd(arrowFd_);
@@ -344,7 +345,9 @@ bool X11Desktop::putOriginalArrow() {
 bool X11Desktop::putSessionArrow(std::span<const BYTE> shape) {
     if (!session_ || yielded_) return false;
     if (!session_->knowsSetting()) {
-        noSettingToTell_ = !noSettingTold_;
+        // Told from the loop, as the box of a change that failed once sent is.
+        if (!noSettingTold_) Fl::add_timeout(0.0, TellNoSessionSetting, this);
+        noSettingTold_ = true;
         return false;
     }
     // The arrow at each size, by whole pixels, so that no client scales it its own way.
@@ -364,6 +367,15 @@ bool X11Desktop::putSessionArrow(std::span<const BYTE> shape) {
     const bool made = session_->put(kArrowNames, frames, problem);
     if (!problem.empty()) std::fprintf(stderr, "moxel: %s\n", problem.c_str());
     return made;
+}
+
+void X11Desktop::TellNoSessionSetting(void* desktop) {
+    static_cast<X11Desktop*>(desktop)->messageBox(
+        0,
+        "MOXEL changes the arrow of this session's X applications only: the session has no "
+        "cursor setting MOXEL knows (GNOME's gsettings, sway), so native Wayland applications "
+        "keep their arrow.",
+        "MOXEL", MB_ICONINFORMATION);
 }
 
 bool X11Desktop::putSessionOriginal() {
@@ -398,14 +410,6 @@ bool X11Desktop::handleNextEvent() {
 }
 
 void X11Desktop::waitEnded() {
-    if (noSettingToTell_ && !noSettingTold_ && !EndSignalArrived()) {
-        noSettingTold_ = true;
-        ShowMessageBox("MOXEL changes the arrow of this session's X applications only: the session "
-                       "has no cursor setting MOXEL knows (GNOME's gsettings, sway), so native "
-                       "Wayland applications keep their arrow.",
-                       "MOXEL", MB_ICONINFORMATION);
-        ownWindowClosed();
-    }
     if (yielded_ && !yieldTold_ && !EndSignalArrived()) {
         yieldTold_ = true;
         ShowMessageBox("Another MOXEL now runs on this display and changes its arrow: this one "

@@ -68,6 +68,7 @@ private:
     static void PrepareArrow(void* desktop);
     static void SettleLater(void* desktop);
     static void RenewLater(void* desktop);
+    static void TellNoSessionSetting(void* desktop);
     void yield();
     void instanceMoved(Window window);
     void watchArrowConnection();
@@ -93,7 +94,7 @@ private:
     bool lookAgain_ = false, renewAsked_ = false;
     RenewalPace renewalPace_;
     std::unique_ptr<wayland::SessionArrow> session_;
-    bool noSettingToTell_ = false, noSettingTold_ = false;
+    bool noSettingTold_ = false;  // the box that says so, shown once
     std::map<HWND, Icon> icons_;
     int signalFd_ = -1;
     int arrowFd_ = -1;  // the replacer's connection, watched for the outcome of changes
