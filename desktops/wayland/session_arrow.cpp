@@ -117,10 +117,12 @@ bool SessionArrow::put(std::span<const char* const> cursorNames,
         RestoreRecorded(cursorNames, problem);
         SessionRecord record;
         std::string inherits;
+        recorded_.clear();
         for (const auto& setting : settings_) {
             std::string why;
-            if (!setting->recordOriginal(record, why))
-                Tell(problem, setting->name() + " cannot be read: " + why);
+            // One whose value cannot be recorded is never changed: it could not be put back.
+            recorded_.push_back(setting->recordOriginal(record, why));
+            if (!recorded_.back()) Tell(problem, setting->name() + " cannot be read, and is left as it is: " + why);
             if (inherits.empty()) inherits = setting->themeInUse();
         }
         record["moxel.inherits"] = OurThemeName(inherits) ? std::string() : inherits;
@@ -143,7 +145,9 @@ bool SessionArrow::put(std::span<const char* const> cursorNames,
     (*record_)[kRecordTheme] = next;
     WriteRecord(*record_);
     bool any = false;
-    for (const auto& setting : settings_) {
+    for (std::size_t i = 0; i < settings_.size(); ++i) {
+        if (!recorded_[i]) continue;
+        const auto& setting = settings_[i];
         std::string why;
         if (setting->switchTo(next, cursorSize(), why))
             any = true;

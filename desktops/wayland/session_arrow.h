@@ -45,6 +45,7 @@ public:
 private:
     std::vector<std::unique_ptr<SessionSetting>> settings_;
     std::optional<SessionRecord> record_;  // while a change of ours is in place
+    std::vector<bool> recorded_;           // each setting's original is in the record
 };
 
 // What a record left by a MOXEL that could not restore says put back, through the settings the

@@ -6,6 +6,8 @@
 #include <X11/Xcursor/Xcursor.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <filesystem>
 #include <fstream>
 
@@ -17,6 +19,7 @@
 #include "json_value.h"
 #include "named_cases.h"
 #include "own_directory.h"
+#include "session_arrow.h"
 #include "session_record.h"
 #include "sway_ipc.h"
 #include "xcursor_file.h"
@@ -270,6 +273,108 @@ TEST(Json, ReadsSwaysAnswers) {
     for (const char* broken : {"[", "[1,]", "{\"a\" 1}", "[1] 2", "\"a\nb\"", "tru"})
         EXPECT_FALSE(wayland::ParseJson(broken)) << broken;
     EXPECT_FALSE(wayland::ParseJson(std::string(100, '[') + std::string(100, ']')));
+}
+
+// A setting of the tests' own: what it is asked, in order, into a log; `readable` false, it cannot
+// say what it holds.
+class LoggedSetting final : public wayland::SessionSetting {
+public:
+    LoggedSetting(std::string key, bool readable, std::vector<std::string>& log)
+        : key_(std::move(key)), readable_(readable), log_(log) {}
+    std::string name() const override { return key_; }
+    std::string themeInUse() const override { return "Base"; }
+    int cursorSize() const override { return 48; }
+    bool recordOriginal(wayland::SessionRecord& record, std::string& problem) override {
+        log_.push_back(key_ + " read");
+        if (!readable_) {
+            problem = "unreadable";
+            return false;
+        }
+        record[key_ + ".value"] = "Base";
+        return true;
+    }
+    bool switchTo(const std::string& theme, int size, std::string&) override {
+        log_.push_back(key_ + " to " + theme + " " + std::to_string(size));
+        return true;
+    }
+    bool restore(const wayland::SessionRecord& record, std::string&) override {
+        const auto value = record.find(key_ + ".value");
+        log_.push_back(key_ + " back to " + (value == record.end() ? "nothing" : value->second));
+        return true;
+    }
+    bool resetToDefault(std::string&) override {
+        log_.push_back(key_ + " reset");
+        return true;
+    }
+
+private:
+    std::string key_;
+    bool readable_;
+    std::vector<std::string>& log_;
+};
+
+// The process's session for the test: a home of its own, no sway and no dconf of the user's.
+class OwnSession {
+public:
+    OwnSession() {
+        for (const char* name : {"HOME", "XDG_STATE_HOME", "SWAYSOCK", "GSETTINGS_BACKEND"})
+            if (const char* value = std::getenv(name)) kept_.emplace_back(name, value);
+        ::setenv("HOME", folder_.path().c_str(), 1);
+        ::unsetenv("XDG_STATE_HOME");
+        ::unsetenv("SWAYSOCK");
+        ::setenv("GSETTINGS_BACKEND", "memory", 1);
+    }
+    ~OwnSession() {
+        for (const char* name : {"HOME", "XDG_STATE_HOME", "SWAYSOCK", "GSETTINGS_BACKEND"}) ::unsetenv(name);
+        for (const auto& [name, value] : kept_) ::setenv(name.c_str(), value.c_str(), 1);
+    }
+    fs::path home() const { return folder_.path(); }
+
+private:
+    Folder folder_;
+    std::vector<std::pair<std::string, std::string>> kept_;
+};
+
+TEST(SessionArrow, RecordsBeforeItChangesAlternatesNamesAndPutsBackWhatItRecorded) {
+    OwnSession session;
+    std::vector<std::string> log;
+    std::vector<std::unique_ptr<wayland::SessionSetting>> settings;
+    settings.push_back(std::make_unique<LoggedSetting>("one", true, log));
+    settings.push_back(std::make_unique<LoggedSetting>("two", false, log));
+    wayland::SessionArrow arrow(std::move(settings));
+    ASSERT_TRUE(arrow.knowsSetting());
+    EXPECT_EQ(arrow.cursorSize(), 48);
+    const char* names[] = {"left_ptr"};
+    const CursorFrame frames[] = {Frame(48, 1, 1)};
+    const fs::path record = session.home() / ".local/state/moxel/session-arrow";
+    std::string problem;
+    ASSERT_TRUE(arrow.put(names, frames, problem));
+    EXPECT_NE(problem.find("two cannot be read"), std::string::npos) << problem;
+    EXPECT_TRUE(fs::exists(record));
+    EXPECT_TRUE(fs::exists(session.home() / ".icons/moxel-arrow-a/cursors/left_ptr"));
+    ASSERT_TRUE(arrow.put(names, frames, problem));
+    EXPECT_TRUE(fs::exists(session.home() / ".icons/moxel-arrow-b/cursors/left_ptr"));
+    // The one that could not be read is never changed, and has nothing to be put back.
+    EXPECT_EQ(log, (std::vector<std::string>{"one read", "two read", "one to moxel-arrow-a 48",
+                                             "one to moxel-arrow-b 48"}));
+    log.clear();
+    ASSERT_TRUE(arrow.restore(names, problem)) << problem;
+    EXPECT_EQ(log, (std::vector<std::string>{"one back to Base", "two back to nothing"}));
+    EXPECT_FALSE(fs::exists(record));
+    EXPECT_FALSE(fs::exists(session.home() / ".icons/moxel-arrow-a"));
+    EXPECT_FALSE(fs::exists(session.home() / ".icons/moxel-arrow-b"));
+}
+
+TEST(SessionArrow, WithNoSettingChangesNothingAndWritesNothing) {
+    OwnSession session;
+    wayland::SessionArrow arrow({});
+    EXPECT_FALSE(arrow.knowsSetting());
+    const char* names[] = {"left_ptr"};
+    const CursorFrame frames[] = {Frame(32, 1, 1)};
+    std::string problem;
+    EXPECT_FALSE(arrow.put(names, frames, problem));
+    EXPECT_FALSE(fs::exists(session.home() / ".icons"));
+    EXPECT_FALSE(fs::exists(session.home() / ".local"));
 }
 
 }  // namespace
