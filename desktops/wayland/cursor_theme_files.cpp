@@ -74,10 +74,10 @@ std::vector<std::uint32_t> ThemeArrowSizes(const std::string& name) {
     return {};
 }
 
-std::optional<OwnDirectory> IconsDirectory() {
+std::optional<OwnDirectory> IconsDirectory(bool create) {
     const char* home = std::getenv("HOME");
     if (home == nullptr || *home != '/') return std::nullopt;
-    return OwnDirectory::AtPath(std::string(home) + "/.icons");
+    return OwnDirectory::AtPath(std::string(home) + "/.icons", create);
 }
 
 std::string IndexTheme(const std::string& name, const std::string& inherits) {

@@ -13,8 +13,8 @@
 
 namespace wayland {
 
-// ~/.icons, made when missing; nothing without an absolute HOME.
-std::optional<OwnDirectory> IconsDirectory();
+// ~/.icons, made when missing and `create`; nothing without an absolute HOME.
+std::optional<OwnDirectory> IconsDirectory(bool create);
 
 // The theme `name` written whole: the cursor under each of `cursorNames`, the frames given.
 bool WriteCursorTheme(const OwnDirectory& icons, const std::string& name,

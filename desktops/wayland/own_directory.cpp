@@ -32,7 +32,7 @@ bool PlainName(std::string_view name) {
            name.find_first_of(std::string_view("/\0", 2)) == std::string_view::npos;
 }
 
-std::optional<OwnDirectory> OwnDirectory::AtPath(const std::string& path) {
+std::optional<OwnDirectory> OwnDirectory::AtPath(const std::string& path, bool create) {
     if (path.empty() || path.front() != '/') return std::nullopt;
     int fd = ::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return std::nullopt;
@@ -43,7 +43,7 @@ std::optional<OwnDirectory> OwnDirectory::AtPath(const std::string& path) {
         const std::string part = path.substr(start, end - start);
         start = end + 1;
         if (part.empty() || part == ".") continue;
-        if (::mkdirat(fd, part.c_str(), kOwnDirectoryMode) != 0 && errno != EEXIST) {
+        if (create && ::mkdirat(fd, part.c_str(), kOwnDirectoryMode) != 0 && errno != EEXIST) {
             ::close(fd);
             return std::nullopt;
         }

@@ -15,9 +15,10 @@ namespace wayland {
 
 class OwnDirectory {
 public:
-    // The directory at `path` (absolute), the directories above it made 0700 where missing; what
-    // already lies on the way is the user's and followed as it is. Nothing when it cannot be had.
-    static std::optional<OwnDirectory> AtPath(const std::string& path);
+    // The directory at `path` (absolute), it and the directories above it made 0700 where missing
+    // when `create`; what already lies on the way is the user's and followed as it is. Nothing
+    // when it cannot be had.
+    static std::optional<OwnDirectory> AtPath(const std::string& path, bool create = true);
 
     OwnDirectory(OwnDirectory&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
     OwnDirectory& operator=(OwnDirectory&& other) noexcept;

@@ -22,11 +22,8 @@ void Tell(std::string& problem, const std::string& what) {
 
 // Both names of ours removed, whichever the session last had.
 bool RemoveOurThemes(std::span<const char* const> cursorNames, std::string& problem) {
-    const auto icons = IconsDirectory();
-    if (!icons) {
-        Tell(problem, "cannot reach ~/.icons to remove MOXEL's themes");
-        return false;
-    }
+    const auto icons = IconsDirectory(false);
+    if (!icons) return true;  // no ~/.icons: nothing of ours in it
     bool gone = true;
     for (const char* name : kThemeNames)
         if (!RemoveCursorTheme(*icons, name, cursorNames)) {
@@ -50,20 +47,20 @@ bool RestoreFrom(const std::vector<std::unique_ptr<SessionSetting>>& settings,
     // Gone even when a setting stays: a theme that is gone falls back to the default.
     const bool removed = RemoveOurThemes(cursorNames, problem);
     if (back) {
-        if (const auto directory = RecordDirectory()) directory->remove(kRecordFile);
+        if (const auto directory = RecordDirectory(false)) directory->remove(kRecordFile);
     }
     return back && removed;
 }
 
 std::optional<SessionRecord> ReadRecord() {
-    const auto directory = RecordDirectory();
+    const auto directory = RecordDirectory(false);
     if (!directory) return std::nullopt;
     const auto text = directory->read(kRecordFile);
     return text ? ParseRecord(*text) : std::nullopt;
 }
 
 bool WriteRecord(const SessionRecord& record) {
-    const auto directory = RecordDirectory();
+    const auto directory = RecordDirectory(true);
     return directory && directory->write(kRecordFile, RecordText(record));
 }
 
@@ -137,7 +134,7 @@ bool SessionArrow::put(std::span<const char* const> cursorNames,
     const std::string next = current != record_->end() && current->second == kThemeNames[0]
                                  ? kThemeNames[1]
                                  : kThemeNames[0];
-    const auto icons = IconsDirectory();
+    const auto icons = IconsDirectory(true);
     if (!icons || !WriteCursorTheme(*icons, next, (*record_)["moxel.inherits"], cursorNames, frames)) {
         Tell(problem, "cannot write MOXEL's cursor theme in ~/.icons/" + next);
         return false;
@@ -168,7 +165,7 @@ bool RestoreRecorded(std::span<const char* const> cursorNames, std::string& prob
     const auto settings = SessionSettings();
     if (const auto record = ReadRecord()) return RestoreFrom(settings, *record, cursorNames, problem);
     // No record, yet a setting may name a theme of ours that is gone: the default then, not none.
-    const auto icons = IconsDirectory();
+    const auto icons = IconsDirectory(false);
     bool back = true;
     for (const auto& setting : settings) {
         const std::string theme = setting->themeInUse();

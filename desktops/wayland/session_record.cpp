@@ -22,16 +22,16 @@ std::string Variable(const char* name) {
 
 }  // namespace
 
-std::optional<OwnDirectory> RecordDirectory() {
+std::optional<OwnDirectory> RecordDirectory(bool create) {
     std::string state = Variable("XDG_STATE_HOME");
     if (state.empty() || state.front() != '/') {
         const std::string home = Variable("HOME");
         if (home.empty() || home.front() != '/') return std::nullopt;
         state = home + "/.local/state";
     }
-    auto parent = OwnDirectory::AtPath(state);
+    auto parent = OwnDirectory::AtPath(state, create);
     if (!parent) return std::nullopt;
-    return parent->sub("moxel", true);
+    return parent->sub("moxel", create);
 }
 
 std::string RecordText(const SessionRecord& record) {

@@ -16,9 +16,9 @@ using SessionRecord = std::map<std::string, std::string>;
 
 inline constexpr const char* kRecordFile = "session-arrow";
 
-// The directory the record lives in, made when missing; nothing without HOME (or an absolute
-// XDG_STATE_HOME).
-std::optional<OwnDirectory> RecordDirectory();
+// The directory the record lives in, made when missing and `create`; nothing without HOME (or an
+// absolute XDG_STATE_HOME). Only a change makes it: reading and removing the record never does.
+std::optional<OwnDirectory> RecordDirectory(bool create);
 
 std::string RecordText(const SessionRecord& record);
 // Nothing when a line is not KEY=VALUE with a key of letters, digits, '.' and '-'.

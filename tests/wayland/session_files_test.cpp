@@ -373,6 +373,9 @@ TEST(SessionArrow, WithNoSettingChangesNothingAndWritesNothing) {
     const CursorFrame frames[] = {Frame(32, 1, 1)};
     std::string problem;
     EXPECT_FALSE(arrow.put(names, frames, problem));
+    // Nor does a restore with nothing recorded, as the guardian's after a MOXEL that changed
+    // nothing, or after its home has gone.
+    EXPECT_TRUE(wayland::RestoreRecorded(names, problem)) << problem;
     EXPECT_FALSE(fs::exists(session.home() / ".icons"));
     EXPECT_FALSE(fs::exists(session.home() / ".local"));
 }
