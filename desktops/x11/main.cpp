@@ -16,6 +16,7 @@
 #include "instance.h"
 #include "instance_handover.h"
 #include "moxel_command_line.h"
+#include "session_arrow.h"
 #include "start.h"
 #include "toolkit_atoms.h"
 #include "toolkit_preferences.h"
@@ -103,7 +104,11 @@ int main(int argc, char** argv) {
         }
     }
     start.previousInstance = !instance.claimed();
+    // In a Wayland session this display is its Xwayland; the session's own arrow is changed too.
+    std::unique_ptr<wayland::SessionArrow> session;
+    if (wayland::InWaylandSession())
+        session = std::make_unique<wayland::SessionArrow>(wayland::SessionSettings());
     x11::X11Desktop desktop(displayName, std::move(guardian),
-                            instance.claimed() ? &instance : nullptr);
+                            instance.claimed() ? &instance : nullptr, std::move(session));
     return real::Run(desktop, start);
 }

@@ -5,6 +5,9 @@
 // when the arrow in place is that of another MOXEL, which runs as the instance now
 // (instance_selection.h). INSTANCE is the ended moxel's window, in decimal; 0 for none.
 //
+// In a Wayland session it first puts back the session's own cursor setting and removes MOXEL's
+// theme, as moxel recorded them (session_arrow.h).
+//
 // It ends with 0 when the arrow is back or was not moxel's to put back; otherwise with 1, or 2
 // for arguments it cannot read, having said why in one line on standard error (moxel's, which
 // its guardian keeps).
@@ -16,6 +19,7 @@
 
 #include "arrow_replace.h"
 #include "server_process.h"
+#include "session_arrow.h"
 #include "xhandles.h"
 
 namespace {
@@ -38,6 +42,12 @@ int Say(int status, const std::string& why) {
 int main(int argc, char** argv) {
     constexpr const char* kUsage = "usage: moxel-restore DISPLAY INSTANCE [PID STARTED]";
     if (argc != 3 && argc != 5) return Say(2, kUsage);
+    // The session's own settings first: they outlive the server (dconf keeps gsettings' value
+    // across logins), and are put back from what moxel recorded, whatever became of its server.
+    std::string sessionProblem;
+    const bool sessionBack = wayland::RestoreRecorded(x11::kArrowNames, sessionProblem);
+    if (!sessionBack) Say(1, "the session's arrow setting: " + sessionProblem);
+    const int done = sessionBack ? 0 : 1;
     const auto instance = Parse<unsigned long>(argv[2]);
     if (!instance) return Say(2, std::string("INSTANCE is no window's number: ") + argv[2]);
     std::optional<x11::ServerProcess> server;
@@ -47,7 +57,7 @@ int main(int argc, char** argv) {
         if (!pid || *pid <= 0 || !started)
             return Say(2, std::string("PID and STARTED are no process's: ") + argv[3] + " " + argv[4]);
         server = x11::ServerProcess{*pid, *started};
-        if (!x11::StillRuns(*server)) return 0;
+        if (!x11::StillRuns(*server)) return done;
     }
     const std::string display = argv[1];
     {
@@ -55,7 +65,7 @@ int main(int argc, char** argv) {
         const x11::DisplayHandle connection = x11::OpenDisplay(display);
         if (!connection)
             return Say(1, "cannot open display \"" + display + "\": moxel's arrow stays in place");
-        if (!x11::Reaches(ConnectionNumber(connection.get()), server)) return 0;
+        if (!x11::Reaches(ConnectionNumber(connection.get()), server)) return done;
         if (!x11::CanChangeArrow(connection.get()))
             return Say(1, "the server at \"" + display + "\" lacks XFIXES 2: moxel's arrow stays in place");
     }
@@ -63,7 +73,7 @@ int main(int argc, char** argv) {
     replacer.setInstance(*instance);
     switch (replacer.restoreOriginal()) {
     case x11::ArrowChange::Made:
-    case x11::ArrowChange::LeftAlone: return 0;
+    case x11::ArrowChange::LeftAlone: return done;
     case x11::ArrowChange::Uncertain:
         return Say(1, "the server at \"" + display +
                           "\" failed while the theme's arrow was put back: some cursors may still be moxel's");

@@ -46,6 +46,10 @@ ScreenSet ManagedScreens(Display* display) {
 
 std::vector<int> MasterPointers(Display* display) {
     int opcode = 0, event = 0, error = 0;
+    // On Xwayland the compositor's own window manager keeps the root's core cursor, anew at each
+    // theme change of the session; a pointer device's cursor on the root, which cannot be taken
+    // off, would hide those for the rest of Xwayland's life. Its devices are left as found.
+    if (XQueryExtension(display, "XWAYLAND", &opcode, &event, &error)) return {};
     if (!XQueryExtension(display, "XInputExtension", &opcode, &event, &error)) return {};
     // XInput 2 is spoken only after this client has said which version it speaks.
     int major = 2, minor = 0;

@@ -28,7 +28,7 @@ ScreenSet AllScreens(Display* display);
 // tells for the default screen).
 ScreenSet ManagedScreens(Display* display);
 
-// The server's master pointers (XInput 2); none when it lacks XInput 2.
+// The server's master pointers (XInput 2); none when it lacks XInput 2, or is Xwayland.
 std::vector<int> MasterPointers(Display* display);
 
 // Each root's core cursor becomes `cursor`; so does the one of every master pointer on the roots

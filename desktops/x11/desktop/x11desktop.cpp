@@ -9,10 +9,12 @@
 
 #include <cctype>
 #include <cstdint>
+#include <cstdio>
 #include <utility>
 
 #include "arrow_shape.h"
 #include "closing.h"
+#include "cursor_scale.h"
 #include "dialogs.h"
 #include "end_signals.h"
 #include "resources.h"
@@ -53,11 +55,12 @@ void ClassMenus(void*) {
 // The arrow goes on FLTK's server, and only there: its connections, the watch's among them (opened
 // anew when cut), are made anew by name, and so is the guardian's.
 X11Desktop::X11Desktop(std::string displayName, std::unique_ptr<Guardian> guardian,
-                       Instance* instance)
+                       Instance* instance, std::unique_ptr<wayland::SessionArrow> session)
     : RealDesktop(ThemeArrowShape(fl_display),
                   "MOXEL could not put the new arrow in place on this X display."),
       guardian_(std::move(guardian)), instance_(instance), displayName_(std::move(displayName)),
-      server_(ServerOf(ConnectionNumber(fl_display))), replacer_(displayName_, server_) {
+      server_(ServerOf(ConnectionNumber(fl_display))), replacer_(displayName_, server_),
+      session_(std::move(session)) {
     KeepToolkitPreferencesInMemory();  // before any widget of ours asks FLTK for its options
     if (server_ && guardian_) guardian_->serverIs(*server_);
     signalFd_ = WatchEndSignals();
@@ -78,6 +81,7 @@ X11Desktop::~X11Desktop() {
     Fl::remove_timeout(PrepareArrow, this);
     Fl::remove_timeout(SettleLater, this);
     Fl::remove_timeout(RenewLater, this);
+    Fl::remove_timeout(TellNoSessionSetting, this);
     if (signalFd_ >= 0) Fl::remove_fd(signalFd_);
     if (watch_) Fl::remove_fd(watch_->fd());
     if (arrowFd_ >= 0) Fl::remove_fd(arrowFd_);
@@ -342,7 +346,55 @@ bool X11Desktop::putOriginalArrow() {
     const ArrowChange change = replacer_.restoreOriginal();
     watchArrowConnection();
     if (watch_) watch_->follow(replacer_.inPlace());
-    return change == ArrowChange::Made || change == ArrowChange::LeftAlone;
+    const bool sessionBack = putSessionOriginal();
+    return (change == ArrowChange::Made || change == ArrowChange::LeftAlone) && sessionBack;
+}
+
+// The session's theme switched to MOXEL's arrow, at the size the arrow has. What the session
+// would not take is told on standard error; a session with no setting MOXEL knows, once, in a box
+// (waitEnded).
+bool X11Desktop::putSessionArrow(std::span<const BYTE> shape) {
+    if (!session_ || yielded_) return false;
+    if (!session_->knowsSetting()) {
+        // Told from the loop, as the box of a change that failed once sent is.
+        if (!noSettingTold_) Fl::add_timeout(0.0, TellNoSessionSetting, this);
+        noSettingTold_ = true;
+        return false;
+    }
+    // The arrow at each size, by whole pixels, so that no client scales it its own way.
+    std::vector<wayland::CursorFrame> frames;
+    for (const int size : session_->arrowSizes()) {
+        const XcursorImageHandle image = ShapeToImage(cursor::ScaleArrowShape(shape, size));
+        if (!image) return false;
+        wayland::CursorFrame& frame = frames.emplace_back();
+        frame.nominalSize = static_cast<std::uint32_t>(size);
+        frame.width = image->width;
+        frame.height = image->height;
+        frame.xhot = image->xhot;
+        frame.yhot = image->yhot;
+        frame.argb.assign(image->pixels, image->pixels + std::size_t{image->width} * image->height);
+    }
+    std::string problem;
+    const bool made = session_->put(kArrowNames, frames, problem);
+    if (!problem.empty()) std::fprintf(stderr, "moxel: %s\n", problem.c_str());
+    return made;
+}
+
+void X11Desktop::TellNoSessionSetting(void* desktop) {
+    static_cast<X11Desktop*>(desktop)->messageBox(
+        0,
+        "MOXEL changes the arrow of this session's X applications only: the session has no "
+        "cursor setting MOXEL knows (GNOME's gsettings, sway), so native Wayland applications "
+        "keep their arrow.",
+        "MOXEL", MB_ICONINFORMATION);
+}
+
+bool X11Desktop::putSessionOriginal() {
+    if (!session_) return true;
+    std::string problem;
+    const bool back = session_->restore(kArrowNames, problem);
+    if (!problem.empty()) std::fprintf(stderr, "moxel: %s\n", problem.c_str());
+    return back;
 }
 
 // Sent without waiting: the server's word on it comes through the connection's descriptor, and a
@@ -352,7 +404,8 @@ bool X11Desktop::putArrow(std::span<const BYTE> shape) {
     const ArrowChange change = replacer_.send(shape);
     watchArrowConnection();
     if (watch_) watch_->follow(replacer_.inPlace());
-    if (change == ArrowChange::NotMade) return false;
+    const bool sessionMade = putSessionArrow(shape);
+    if (change == ArrowChange::NotMade) return sessionMade;
     // An arrow in view with no name is reached only once it is looked at.
     lookAgain_ = true;
     if (!Fl::has_timeout(SettleLater, this)) Fl::add_timeout(kSettleRetrySeconds, SettleLater, this);

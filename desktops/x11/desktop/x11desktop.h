@@ -18,6 +18,7 @@
 #include "instance.h"
 #include "real_desktop.h"
 #include "renewal_pace.h"
+#include "session_arrow.h"
 
 namespace x11 {
 
@@ -26,8 +27,11 @@ public:
     // On FLTK's display, which is open. The guardian, if any, is told whose arrow is in place.
     // `instance`, if any, is this MOXEL's hold on the display (it outlives the desktop): once
     // another MOXEL has taken its place, this one says so and ends, and changes no arrow.
+    // `session`, in a Wayland session (this display its Xwayland): the session's own arrow,
+    // changed and put back with the X clients'.
     X11Desktop(std::string displayName, std::unique_ptr<Guardian> guardian,
-               Instance* instance = nullptr);
+               Instance* instance = nullptr,
+               std::unique_ptr<wayland::SessionArrow> session = nullptr);
     ~X11Desktop() override;
 
     // A change of the arrow was sent whose outcome the server has not told yet: FLTK's loop reads
@@ -64,6 +68,7 @@ private:
     static void PrepareArrow(void* desktop);
     static void SettleLater(void* desktop);
     static void RenewLater(void* desktop);
+    static void TellNoSessionSetting(void* desktop);
     void yield();
     void instanceMoved(Window window);
     void watchArrowConnection();
@@ -72,6 +77,8 @@ private:
     void serveWatch();
     void renewArrow();
     void ownWindowClosed();
+    bool putSessionArrow(std::span<const BYTE> shape);
+    bool putSessionOriginal();
 
     std::unique_ptr<Guardian> guardian_;
     Instance* instance_;
@@ -86,6 +93,8 @@ private:
     // asked to reach, or to renew, meanwhile.
     bool lookAgain_ = false, renewAsked_ = false;
     RenewalPace renewalPace_;
+    std::unique_ptr<wayland::SessionArrow> session_;
+    bool noSettingTold_ = false;  // the box that says so, shown once
     std::map<HWND, Icon> icons_;
     int signalFd_ = -1;
     int arrowFd_ = -1;  // the replacer's connection, watched for the outcome of changes

@@ -1,0 +1,355 @@
+#include "sway_session.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+#include <tuple>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "json_value.h"
+#include "private_bus.h"
+#include "sway_ipc.h"
+
+namespace waylandtest {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr unsigned kGetTree = 4;
+constexpr int kDark = 60, kLight = 200;  // what a screenshot's black and white are, at least
+
+std::string OnPath(const std::string& program) {
+    const char* path = std::getenv("PATH");
+    std::istringstream dirs(path ? path : "/usr/bin:/bin");
+    for (std::string dir; std::getline(dirs, dir, ':');)
+        if (!dir.empty() && ::access((dir + "/" + program).c_str(), X_OK) == 0)
+            return dir + "/" + program;
+    return {};
+}
+
+template <typename Condition>
+bool Await(Condition condition) {
+    const auto deadline = std::chrono::steady_clock::now() + kBound;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The display of the Xwayland whose runtime folder is `runtime` (wlroots starts it through a
+// child of its own that leaves it orphaned): its first argument, ":N".
+std::string XwaylandOf(const std::string& runtime) {
+    const std::string mark = "XDG_RUNTIME_DIR=" + runtime;
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        const std::string pid = entry.path().filename().string();
+        if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+        const std::string cmdline = ReadFile(entry.path().string() + "/cmdline");
+        if (!cmdline.starts_with("Xwayland") && cmdline.find("/Xwayland") == std::string::npos)
+            continue;
+        const std::string environment = ReadFile(entry.path().string() + "/environ");
+        if ((std::string(1, '\0') + environment).find(std::string(1, '\0') + mark + '\0') ==
+            std::string::npos)
+            continue;
+        const auto end = cmdline.find('\0');
+        if (end != std::string::npos && end + 1 < cmdline.size() && cmdline[end + 1] == ':')
+            return cmdline.substr(end + 1, cmdline.find('\0', end + 1) - end - 1);
+    }
+    return {};
+}
+
+bool HasClass(const wayland::JsonValue& node, const std::string& windowClass) {
+    if (const auto* properties = node.member("window_properties"))
+        if (const auto* c = properties->member("class"); c && c->string() && *c->string() == windowClass)
+            return true;
+    for (const char* list : {"nodes", "floating_nodes"})
+        if (const auto* children = node.member(list); children && children->array())
+            for (const auto& child : *children->array())
+                if (HasClass(child, windowClass)) return true;
+    return false;
+}
+
+}  // namespace
+
+std::vector<unsigned char> Screenshot::region(int x, int y, int side) const {
+    std::vector<unsigned char> bytes;
+    for (int row = y; row < y + side; ++row)
+        for (int column = x; column < x + side; ++column)
+            for (int c = 0; c < 3; ++c)
+                bytes.push_back(row < height && column < width
+                                    ? rgb[(std::size_t(row) * width + column) * 3 + c]
+                                    : 0);
+    return bytes;
+}
+
+int ArtMisses(const Screenshot& shot, const cursorart::Art& art, int x, int y) {
+    int misses = 0;
+    for (int row = 0; row < art.height(); ++row)
+        for (int column = 0; column < art.width(); ++column) {
+            const char c = art.rows[row][column];
+            if (c != '#' && c != 'O') continue;
+            const int sx = x - art.hotX + column, sy = y - art.hotY + row;
+            if (sx < 0 || sy < 0 || sx >= shot.width || sy >= shot.height) {
+                ++misses;
+                continue;
+            }
+            const unsigned char* p = &shot.rgb[(std::size_t(sy) * shot.width + sx) * 3];
+            const bool dark = p[0] < kDark && p[1] < kDark && p[2] < kDark;
+            const bool light = p[0] > kLight && p[1] > kLight && p[2] > kLight;
+            if (c == '#' ? !dark : !light) ++misses;
+        }
+    return misses;
+}
+
+int ArtMissesNear(const Screenshot& shot, const cursorart::Art& art, int x, int y, int slack) {
+    int fewest = ArtMisses(shot, art, x, y);
+    for (int dy = -slack; dy <= slack; ++dy)
+        for (int dx = -slack; dx <= slack; ++dx)
+            fewest = std::min(fewest, ArtMisses(shot, art, x + dx, y + dy));
+    return fewest;
+}
+
+std::optional<std::string> SwaySession::Missing() {
+    for (const char* program : {"sway", "grim", "Xwayland"})
+        if (OnPath(program).empty())
+            return std::string(program) + " is not installed (Debian packages sway, grim, xwayland)";
+    return std::nullopt;
+}
+
+SwaySession::SwaySession(bool gsettings) : gsettings_(gsettings) {
+    std::string pattern = (fs::temp_directory_path() / "moxel-sway-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        problem_ = "no folder for the session";
+        return;
+    }
+    folder_ = pattern;
+    home_ = folder_ + "/home";
+    runtime_ = folder_ + "/run";
+    fs::create_directories(home_);
+    fs::create_directories(runtime_);
+    ::chmod(runtime_.c_str(), 0700);
+    const std::string config = folder_ + "/config";
+    std::ofstream(config) << "output HEADLESS-1 mode " << kOutputWidth << "x" << kOutputHeight
+                          << " position 0 0\n"
+                          << "seat seat0 fallback true\n"
+                          << "seat seat0 xcursor_theme Adwaita 32\n"
+                          << "xwayland force\n"
+                          << "default_border none\n"
+                          << "for_window [class=\"XLogo\"] floating enable, resize set "
+                          << kXClientWidth << " " << kXClientHeight << ", move absolute position "
+                          << kXClientX << " " << kXClientY << "\n";
+    for (const auto& [title, x, y] : {std::tuple(kGtkTitle, kGtkX, kGtkY), std::tuple(kEarlyQtTitle, kEarlyQtX, kEarlyQtY),
+          std::tuple(kQtTitle, kQtX, kQtY)})
+        std::ofstream(config, std::ios::app)
+            << "for_window [title=\"^" << title << "$\"] floating enable, border none, resize set "
+            << kClientSide << " " << kClientSide << ", move absolute position " << x << " " << y
+            << "\n";
+    if (gsettings_ && !startBus()) return;
+    std::vector<std::string> argv;
+    if (::geteuid() == 0)  // sway will not run as root: an ordinary user in a namespace of its own
+        argv = {"unshare", "--user", "--map-user=1000", "--map-group=1000", "--"};
+    for (const char* arg : {"sway", "-c"}) argv.push_back(arg);
+    argv.push_back(config);
+    sway_ = std::make_unique<xtest::Process>(
+        argv,
+        std::vector<std::string>{"HOME=" + home_, "XDG_RUNTIME_DIR=" + runtime_,
+                                 "XDG_CONFIG_HOME=" + home_ + "/.config",
+                                 "XDG_STATE_HOME=" + home_ + "/.local/state",
+                                 "XDG_DATA_HOME=" + home_ + "/.local/share",
+                                 "XDG_CACHE_HOME=" + home_ + "/.cache", "WLR_BACKENDS=headless",
+                                 "WLR_LIBINPUT_NO_DEVICES=1", "WLR_RENDERER=pixman",
+                                 "WAYLAND_DISPLAY", "DISPLAY", "SWAYSOCK", "XCURSOR_THEME",
+                                 "XCURSOR_SIZE", "DBUS_SESSION_BUS_ADDRESS=" + busAddress(), "NO_AT_BRIDGE=1",
+                                 "XDG_DATA_DIRS=" + dataDirs()},
+        xtest::ProcessOptions{.output = xtest::Output::Combined});
+    const bool up = Await([&] {
+        if (!sway_->running()) return true;
+        for (const auto& entry : fs::directory_iterator(runtime_)) {
+            const std::string name = entry.path().filename().string();
+            if (name.starts_with("sway-ipc.") && socket_.empty()) socket_ = entry.path().string();
+            if (name.starts_with("wayland-") && !name.ends_with(".lock") && waylandDisplay_.empty())
+                waylandDisplay_ = name;
+        }
+        return !socket_.empty() && !waylandDisplay_.empty() && wayland::SwayIpc::Connect(socket_);
+    });
+    if (!up || !sway_->running()) {
+        problem_ = "sway did not start: " + sway_->output();
+        return;
+    }
+    const bool xwayland = Await([&] {
+        xDisplay_ = XwaylandOf(runtime_);
+        const std::string socket = "/tmp/.X11-unix/X" + (xDisplay_.empty() ? "" : xDisplay_.substr(1));
+        return !xDisplay_.empty() && fs::exists(socket);
+    });
+    if (!xwayland) {
+        problem_ = "sway started no Xwayland within the bound: " + sway_->output();
+        return;
+    }
+    pointer_ = std::make_unique<xtest::Process>(
+        std::vector<std::string>{VIRTUAL_POINTER},
+        std::vector<std::string>{"WAYLAND_DISPLAY=" + waylandDisplay_, "XDG_RUNTIME_DIR=" + runtime_},
+        xtest::ProcessOptions{.output = xtest::Output::Separate});
+    if (!Await([&] { return !pointer_->running() || pointer_->output().find("ready") != std::string::npos; }) ||
+        !pointer_->running())
+        problem_ = "no virtual pointer: " + pointer_->errorOutput();
+}
+
+SwaySession::~SwaySession() {
+    pointer_.reset();
+    if (sway_) {
+        sway_->signal(SIGTERM);
+        if (!sway_->wait(std::chrono::milliseconds(kBound))) ADD_FAILURE() << "sway did not end";
+    }
+    // With the bus goes the dconf it started.
+    bus_.reset();
+    if (!folder_.empty()) {
+        std::error_code ignored;
+        fs::remove_all(folder_, ignored);
+    }
+}
+
+// GNOME's schema is found in the system's data folders; without them, there is none.
+std::string SwaySession::dataDirs() const {
+    return gsettings_ ? "/usr/local/share:/usr/share" : home_ + "/.local/share";
+}
+
+bool SwaySession::startBus() {
+    bus_ = std::make_unique<PrivateBus>(folder_, runtime_, home_);
+    problem_ = bus_->problem();
+    return problem_.empty();
+}
+
+std::unique_ptr<xtest::Process> SwaySession::start(std::vector<std::string> argv,
+                                                   std::vector<std::string> env) {
+    std::vector<std::string> all = environment();
+    all.insert(all.end(), env.begin(), env.end());
+    return std::make_unique<xtest::Process>(std::move(argv), std::move(all));
+}
+
+std::string SwaySession::dconfDump() {
+    auto dconf = start({"dconf", "dump", "/"});
+    if (dconf->wait(std::chrono::milliseconds(kBound)) != 0) {
+        ADD_FAILURE() << "dconf dump failed: " << dconf->output();
+        return {};
+    }
+    return dconf->output();
+}
+
+void SwaySession::launch(const std::string& line) { command("exec " + line); }
+
+bool SwaySession::awaitTitle(const std::string& title) {
+    return Await([&] {
+        auto ipc = wayland::SwayIpc::Connect(socket_);
+        const auto tree = ipc ? ipc->ask(kGetTree, "") : std::nullopt;
+        return tree && tree->find("\"name\": \"" + title + "\"") != std::string::npos;
+    });
+}
+
+std::vector<std::string> SwaySession::environment() const {
+    return {"DBUS_SESSION_BUS_ADDRESS=" + busAddress(), "NO_AT_BRIDGE=1", "GDK_BACKEND", "QT_QPA_PLATFORM","WAYLAND_DISPLAY=" + waylandDisplay_, "DISPLAY=" + xDisplay_, "SWAYSOCK=" + socket_,
+            "XDG_RUNTIME_DIR=" + runtime_, "HOME=" + home_,
+            "XDG_CONFIG_HOME=" + home_ + "/.config", "XDG_STATE_HOME=" + home_ + "/.local/state",
+            "XDG_DATA_HOME=" + home_ + "/.local/share", "XDG_CACHE_HOME=" + home_ + "/.cache",
+            "XCURSOR_THEME=Adwaita", "XCURSOR_SIZE=32", "XAUTHORITY", "XDG_DATA_DIRS=" + dataDirs(),
+            "GSETTINGS_SCHEMA_DIR", "GSETTINGS_BACKEND"};
+}
+
+bool SwaySession::command(const std::string& text) {
+    auto ipc = wayland::SwayIpc::Connect(socket_);
+    const auto answer = ipc ? ipc->ask(wayland::kRunCommand, text) : std::nullopt;
+    if (!answer || answer->find("\"success\": true") == std::string::npos) {
+        ADD_FAILURE() << "sway did not take \"" << text << "\": " << answer.value_or("no answer");
+        return false;
+    }
+    return true;
+}
+
+void SwaySession::pointerAt(int x, int y) {
+    pointerX_ = x;
+    pointerY_ = y;
+    command("seat - cursor set " + std::to_string(x) + " " + std::to_string(y));
+}
+
+// The pixels by the pointer as text art: black '#', white 'O', anything else '.'.
+std::string SwaySession::around(const Screenshot& shot) const {
+    std::string text;
+    for (int y = pointerY_ - 2; y < pointerY_ + 34; ++y) {
+        for (int x = pointerX_ - 12; x < pointerX_ + 34; ++x) {
+            if (x < 0 || y < 0 || x >= shot.width || y >= shot.height) {
+                text += ' ';
+                continue;
+            }
+            const unsigned char* p = &shot.rgb[(std::size_t(y) * shot.width + x) * 3];
+            text += p[0] < kDark && p[1] < kDark && p[2] < kDark       ? '#'
+                    : p[0] > kLight && p[1] > kLight && p[2] > kLight ? 'O'
+                                                                       : '.';
+        }
+        text += '\n';
+    }
+    return text;
+}
+
+Screenshot SwaySession::screenshot() {
+    const std::string path = folder_ + "/shot.ppm";
+    fs::remove(path);
+    xtest::Process grim({"grim", "-t", "ppm", path},
+                        {"WAYLAND_DISPLAY=" + waylandDisplay_, "XDG_RUNTIME_DIR=" + runtime_});
+    Screenshot shot;
+    if (grim.wait(std::chrono::milliseconds(kBound)) != 0) {
+        ADD_FAILURE() << "grim took no screenshot: " << grim.output();
+        return shot;
+    }
+    const std::string bytes = ReadFile(path);
+    std::istringstream in(bytes);
+    std::string magic;
+    int depth = 0;
+    in >> magic >> shot.width >> shot.height >> depth;
+    in.get();
+    if (magic != "P6" || depth != 255) {
+        ADD_FAILURE() << "grim's screenshot is no PPM";
+        return {};
+    }
+    const auto start = static_cast<std::size_t>(in.tellg());
+    shot.rgb.assign(bytes.begin() + static_cast<long>(start), bytes.end());
+    if (shot.rgb.size() != std::size_t(shot.width) * shot.height * 3) {
+        ADD_FAILURE() << "grim's screenshot is cut short";
+        return {};
+    }
+    return shot;
+}
+
+std::string SwaySession::launchedVariable(const std::string& name) {
+    const std::string path = folder_ + "/launched-" + std::to_string(++launched_);
+    // sway's exec runs its line through sh.
+    if (!command("exec env > " + path + ".new && mv " + path + ".new " + path)) return {};
+    if (!Await([&] { return fs::exists(path); })) {
+        ADD_FAILURE() << "a program sway started did not write its environment";
+        return {};
+    }
+    std::istringstream lines(ReadFile(path));
+    for (std::string line; std::getline(lines, line);)
+        if (line.starts_with(name + "=")) return line.substr(name.size() + 1);
+    return {};
+}
+
+bool SwaySession::awaitWindow(const std::string& windowClass) {
+    return Await([&] {
+        auto ipc = wayland::SwayIpc::Connect(socket_);
+        const auto tree = ipc ? ipc->ask(kGetTree, "") : std::nullopt;
+        const auto parsed = tree ? wayland::ParseJson(*tree) : std::nullopt;
+        return parsed && HasClass(*parsed, windowClass);
+    });
+}
+
+}  // namespace waylandtest
