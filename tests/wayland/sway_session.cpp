@@ -127,6 +127,17 @@ std::optional<std::string> SwaySession::Missing() {
     return std::nullopt;
 }
 
+// sway will not run as root. As root, it runs as nobody, keeping only the right to read and
+// write every file (as the test's own programs, root's, do), so that it reads the themes they
+// write and they reach its sockets. No user namespace: a chroot refuses them, and a fresh
+// machine is often one.
+namespace {
+std::vector<std::string> AsSwaysUser() {
+    return {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
+            "--inh-caps=+dac_override", "--ambient-caps=+dac_override", "--"};
+}
+}  // namespace
+
 SwaySession::SwaySession(bool gsettings) : gsettings_(gsettings) {
     std::string pattern = (fs::temp_directory_path() / "moxel-sway-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) {
@@ -157,8 +168,7 @@ SwaySession::SwaySession(bool gsettings) : gsettings_(gsettings) {
             << "\n";
     if (gsettings_ && !startBus()) return;
     std::vector<std::string> argv;
-    if (::geteuid() == 0)  // sway will not run as root: an ordinary user in a namespace of its own
-        argv = {"unshare", "--user", "--map-user=1000", "--map-group=1000", "--"};
+    if (::geteuid() == 0) argv = AsSwaysUser();
     for (const char* arg : {"sway", "-c"}) argv.push_back(arg);
     argv.push_back(config);
     sway_ = std::make_unique<xtest::Process>(
@@ -195,6 +205,16 @@ SwaySession::SwaySession(bool gsettings) : gsettings_(gsettings) {
     if (!xwayland) {
         problem_ = "sway started no Xwayland within the bound: " + sway_->output();
         return;
+    }
+    // Xwayland lets in its own user alone: as root, the test's programs are let in by that user.
+    if (::geteuid() == 0) {
+        std::vector<std::string> xhost = AsSwaysUser();
+        for (const char* arg : {"xhost", "+si:localuser:root"}) xhost.push_back(arg);
+        xtest::Process allow(xhost, {"DISPLAY=" + xDisplay_}, xtest::ProcessOptions{.output = xtest::Output::Combined});
+        if (allow.wait(std::chrono::milliseconds(kBound)) != 0) {
+            problem_ = "Xwayland did not let root in: " + allow.output();
+            return;
+        }
     }
     pointer_ = std::make_unique<xtest::Process>(
         std::vector<std::string>{VIRTUAL_POINTER},
