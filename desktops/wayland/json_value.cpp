@@ -138,7 +138,7 @@ private:
             if (!key || !take(':')) return std::nullopt;
             auto item = read(depth + 1);
             if (!item) return std::nullopt;
-            members.emplace_back(std::move(*key), std::move(*item));
+            members.push_back({std::move(*key), std::move(*item)});
         } while (take(','));
         if (!take('}')) return std::nullopt;
         return JsonValue{std::move(members)};
