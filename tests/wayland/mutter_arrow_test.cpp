@@ -21,6 +21,7 @@
 #include "moxel_session.h"
 #include "named_cases.h"
 #include "private_bus.h"
+#include "session_folder.h"
 #include "process.h"
 #include "sway_session.h"
 #include "xserver.h"
@@ -57,22 +58,15 @@ std::string Art(const std::vector<unsigned char>& region) {
 class MutterSession {
 public:
     MutterSession() {
-        std::string pattern = (fs::temp_directory_path() / "moxel-mutter-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
+        if (!folder_.ok()) {
             problem_ = "no folder for the session";
             return;
         }
-        folder_ = pattern;
-        home_ = folder_ + "/home";
-        runtime_ = folder_ + "/run";
-        fs::create_directories(home_);
-        fs::create_directories(runtime_);
-        ::chmod(runtime_.c_str(), 0700);
         if (!xvfb_.ok()) {
             problem_ = "no Xvfb: " + xvfb_.error();
             return;
         }
-        bus_ = std::make_unique<waylandtest::PrivateBus>(folder_, runtime_, home_);
+        bus_ = std::make_unique<waylandtest::PrivateBus>(folder_.path(), folder_.runtime(), folder_.home());
         if (!bus_->problem().empty()) {
             problem_ = bus_->problem();
             return;
@@ -92,10 +86,10 @@ public:
             const auto at = said.find("Using public X11 display ");
             if (at != std::string::npos && xDisplay_.empty())
                 xDisplay_ = said.substr(at + 25, said.find(',', at) - at - 25);
-            for (const auto& entry : fs::directory_iterator(runtime_))
+            for (const auto& entry : fs::directory_iterator(folder_.runtime()))
                 if (entry.path().filename().string().starts_with(".mutter-Xwaylandauth."))
                     xauthority_ = entry.path().string();
-            return !xDisplay_.empty() && !xauthority_.empty() && fs::exists(runtime_ + "/wayland-0");
+            return !xDisplay_.empty() && !xauthority_.empty() && fs::exists(folder_.runtime() + "/wayland-0");
         });
         if (!up || !mutter_->running()) {
             problem_ = "mutter did not start: " + mutter_->output();
@@ -112,14 +106,10 @@ public:
             if (!mutter_->wait(std::chrono::milliseconds(kBound))) ADD_FAILURE() << "mutter did not end";
         }
         bus_.reset();
-        if (!folder_.empty()) {
-            std::error_code ignored;
-            fs::remove_all(folder_, ignored);
-        }
     }
 
     const std::string& problem() const { return problem_; }
-    const std::string& home() const { return home_; }
+    const std::string& home() const { return folder_.home(); }
     const std::string& xDisplay() const { return xDisplay_; }
 
     // What a program of the GNOME session has: mutter's Xwayland and its cookie, its Wayland
@@ -178,18 +168,17 @@ public:
 
 private:
     std::vector<std::string> common(std::vector<std::string> more) const {
-        std::vector<std::string> env = {
-            "HOME=" + home_, "XDG_RUNTIME_DIR=" + runtime_, "XDG_CONFIG_HOME=" + home_ + "/.config",
-            "XDG_STATE_HOME=" + home_ + "/.local/state", "XDG_DATA_HOME=" + home_ + "/.local/share",
-            "XDG_CACHE_HOME=" + home_ + "/.cache", "XDG_DATA_DIRS=/usr/local/share:/usr/share",
+        std::vector<std::string> env = folder_.environment();
+        env.insert(env.end(), {"XDG_DATA_DIRS=/usr/local/share:/usr/share",
             "DBUS_SESSION_BUS_ADDRESS=" + (bus_ ? bus_->address() : std::string()), "NO_AT_BRIDGE=1",
             "SWAYSOCK", "XCURSOR_THEME", "XCURSOR_SIZE", "GSETTINGS_BACKEND", "GSETTINGS_SCHEMA_DIR",
-            "WAYLAND_DISPLAY"};
+            "WAYLAND_DISPLAY"});
         env.insert(env.end(), more.begin(), more.end());
         return env;
     }
 
-    std::string folder_, home_, runtime_, xDisplay_, xauthority_, problem_;
+    waylandtest::SessionFolder folder_{"moxel-mutter"};  // outlives the session's programs
+    std::string xDisplay_, xauthority_, problem_;
     xtest::XServer xvfb_;
     std::unique_ptr<waylandtest::PrivateBus> bus_;
     std::unique_ptr<xtest::Process> mutter_;

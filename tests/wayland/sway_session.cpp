@@ -132,6 +132,11 @@ std::optional<std::string> SwaySession::Missing() {
 // write and they reach its sockets. No user namespace: a chroot refuses them, and a fresh
 // machine is often one.
 namespace {
+std::vector<std::string> Joined(std::vector<std::string> first, const std::vector<std::string>& then) {
+    first.insert(first.end(), then.begin(), then.end());
+    return first;
+}
+
 std::vector<std::string> AsSwaysUser() {
     return {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
             "--inh-caps=+dac_override", "--ambient-caps=+dac_override", "--"};
@@ -139,18 +144,11 @@ std::vector<std::string> AsSwaysUser() {
 }  // namespace
 
 SwaySession::SwaySession(bool gsettings) : gsettings_(gsettings) {
-    std::string pattern = (fs::temp_directory_path() / "moxel-sway-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) {
+    if (!folder_.ok()) {
         problem_ = "no folder for the session";
         return;
     }
-    folder_ = pattern;
-    home_ = folder_ + "/home";
-    runtime_ = folder_ + "/run";
-    fs::create_directories(home_);
-    fs::create_directories(runtime_);
-    ::chmod(runtime_.c_str(), 0700);
-    const std::string config = folder_ + "/config";
+    const std::string config = folder_.path() + "/config";
     std::ofstream(config) << "output HEADLESS-1 mode " << kOutputWidth << "x" << kOutputHeight
                           << " position 0 0\n"
                           << "seat seat0 fallback true\n"
@@ -173,19 +171,15 @@ SwaySession::SwaySession(bool gsettings) : gsettings_(gsettings) {
     argv.push_back(config);
     sway_ = std::make_unique<xtest::Process>(
         argv,
-        std::vector<std::string>{"HOME=" + home_, "XDG_RUNTIME_DIR=" + runtime_,
-                                 "XDG_CONFIG_HOME=" + home_ + "/.config",
-                                 "XDG_STATE_HOME=" + home_ + "/.local/state",
-                                 "XDG_DATA_HOME=" + home_ + "/.local/share",
-                                 "XDG_CACHE_HOME=" + home_ + "/.cache", "WLR_BACKENDS=headless",
+        Joined(folder_.environment(), {"WLR_BACKENDS=headless",
                                  "WLR_LIBINPUT_NO_DEVICES=1", "WLR_RENDERER=pixman",
                                  "WAYLAND_DISPLAY", "DISPLAY", "SWAYSOCK", "XCURSOR_THEME",
                                  "XCURSOR_SIZE", "DBUS_SESSION_BUS_ADDRESS=" + busAddress(), "NO_AT_BRIDGE=1",
-                                 "XDG_DATA_DIRS=" + dataDirs()},
+                                 "XDG_DATA_DIRS=" + dataDirs()}),
         xtest::ProcessOptions{.output = xtest::Output::Combined});
     const bool up = Await([&] {
         if (!sway_->running()) return true;
-        for (const auto& entry : fs::directory_iterator(runtime_)) {
+        for (const auto& entry : fs::directory_iterator(folder_.runtime())) {
             const std::string name = entry.path().filename().string();
             if (name.starts_with("sway-ipc.") && socket_.empty()) socket_ = entry.path().string();
             if (name.starts_with("wayland-") && !name.ends_with(".lock") && waylandDisplay_.empty())
@@ -198,7 +192,7 @@ SwaySession::SwaySession(bool gsettings) : gsettings_(gsettings) {
         return;
     }
     const bool xwayland = Await([&] {
-        xDisplay_ = XwaylandOf(runtime_);
+        xDisplay_ = XwaylandOf(folder_.runtime());
         const std::string socket = "/tmp/.X11-unix/X" + (xDisplay_.empty() ? "" : xDisplay_.substr(1));
         return !xDisplay_.empty() && fs::exists(socket);
     });
@@ -218,7 +212,7 @@ SwaySession::SwaySession(bool gsettings) : gsettings_(gsettings) {
     }
     pointer_ = std::make_unique<xtest::Process>(
         std::vector<std::string>{VIRTUAL_POINTER},
-        std::vector<std::string>{"WAYLAND_DISPLAY=" + waylandDisplay_, "XDG_RUNTIME_DIR=" + runtime_},
+        std::vector<std::string>{"WAYLAND_DISPLAY=" + waylandDisplay_, "XDG_RUNTIME_DIR=" + folder_.runtime()},
         xtest::ProcessOptions{.output = xtest::Output::Separate});
     if (!Await([&] { return !pointer_->running() || pointer_->output().find("ready") != std::string::npos; }) ||
         !pointer_->running())
@@ -233,19 +227,15 @@ SwaySession::~SwaySession() {
     }
     // With the bus goes the dconf it started.
     bus_.reset();
-    if (!folder_.empty()) {
-        std::error_code ignored;
-        fs::remove_all(folder_, ignored);
-    }
 }
 
 // GNOME's schema is found in the system's data folders; without them, there is none.
 std::string SwaySession::dataDirs() const {
-    return gsettings_ ? "/usr/local/share:/usr/share" : home_ + "/.local/share";
+    return gsettings_ ? "/usr/local/share:/usr/share" : folder_.home() + "/.local/share";
 }
 
 bool SwaySession::startBus() {
-    bus_ = std::make_unique<PrivateBus>(folder_, runtime_, home_);
+    bus_ = std::make_unique<PrivateBus>(folder_.path(), folder_.runtime(), folder_.home());
     problem_ = bus_->problem();
     return problem_.empty();
 }
@@ -277,12 +267,9 @@ bool SwaySession::awaitTitle(const std::string& title) {
 }
 
 std::vector<std::string> SwaySession::environment() const {
-    return {"DBUS_SESSION_BUS_ADDRESS=" + busAddress(), "NO_AT_BRIDGE=1", "GDK_BACKEND", "QT_QPA_PLATFORM","WAYLAND_DISPLAY=" + waylandDisplay_, "DISPLAY=" + xDisplay_, "SWAYSOCK=" + socket_,
-            "XDG_RUNTIME_DIR=" + runtime_, "HOME=" + home_,
-            "XDG_CONFIG_HOME=" + home_ + "/.config", "XDG_STATE_HOME=" + home_ + "/.local/state",
-            "XDG_DATA_HOME=" + home_ + "/.local/share", "XDG_CACHE_HOME=" + home_ + "/.cache",
+    return Joined(folder_.environment(), {"DBUS_SESSION_BUS_ADDRESS=" + busAddress(), "NO_AT_BRIDGE=1", "GDK_BACKEND", "QT_QPA_PLATFORM","WAYLAND_DISPLAY=" + waylandDisplay_, "DISPLAY=" + xDisplay_, "SWAYSOCK=" + socket_,
             "XCURSOR_THEME=Adwaita", "XCURSOR_SIZE=32", "XAUTHORITY", "XDG_DATA_DIRS=" + dataDirs(),
-            "GSETTINGS_SCHEMA_DIR", "GSETTINGS_BACKEND"};
+            "GSETTINGS_SCHEMA_DIR", "GSETTINGS_BACKEND"});
 }
 
 bool SwaySession::command(const std::string& text) {
@@ -321,10 +308,10 @@ std::string SwaySession::around(const Screenshot& shot) const {
 }
 
 Screenshot SwaySession::screenshot() {
-    const std::string path = folder_ + "/shot.ppm";
+    const std::string path = folder_.path() + "/shot.ppm";
     fs::remove(path);
     xtest::Process grim({"grim", "-t", "ppm", path},
-                        {"WAYLAND_DISPLAY=" + waylandDisplay_, "XDG_RUNTIME_DIR=" + runtime_});
+                        {"WAYLAND_DISPLAY=" + waylandDisplay_, "XDG_RUNTIME_DIR=" + folder_.runtime()});
     Screenshot shot;
     if (grim.wait(std::chrono::milliseconds(kBound)) != 0) {
         ADD_FAILURE() << "grim took no screenshot: " << grim.output();
@@ -350,7 +337,7 @@ Screenshot SwaySession::screenshot() {
 }
 
 std::string SwaySession::launchedVariable(const std::string& name) {
-    const std::string path = folder_ + "/launched-" + std::to_string(++launched_);
+    const std::string path = folder_.path() + "/launched-" + std::to_string(++launched_);
     // sway's exec runs its line through sh.
     if (!command("exec env > " + path + ".new && mv " + path + ".new " + path)) return {};
     if (!Await([&] { return fs::exists(path); })) {

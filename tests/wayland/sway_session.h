@@ -1,8 +1,7 @@
 // A sway 1.7 session of the test's own: headless (pixman, no input devices), one output, Xwayland
 // started with it, and a virtual pointer so that there is a cursor to see; its own home, runtime
-// folder and state, none of the user's. sway refuses to run as root: run by root, it runs in a
-// user namespace where it is an ordinary user (uid 1000, mapped to root outside, so that the
-// test's files stay readable on both sides). Screenshots (grim) show its cursor, which headless
+// folder and state, none of the user's. sway refuses to run as root: run by root, it runs as
+// nobody, keeping the right to read and write every file. Screenshots (grim) show its cursor, which headless
 // draws in software.
 #pragma once
 
@@ -18,6 +17,7 @@
 #include "cursorart.h"
 #include "private_bus.h"
 #include "process.h"
+#include "session_folder.h"
 
 namespace waylandtest {
 
@@ -58,7 +58,7 @@ public:
 
     // Empty when the session runs: otherwise what did not come.
     const std::string& problem() const { return problem_; }
-    const std::string& home() const { return home_; }
+    const std::string& home() const { return folder_.home(); }
     const std::string& xDisplay() const { return xDisplay_; }
     // The variables a program of this session has (as sway gives what it starts), for moxel:
     // the theme and size sway exports, its socket, the displays, the private folders.
@@ -93,9 +93,11 @@ private:
     bool startBus();
     std::string dataDirs() const;
     bool gsettings_;
+    // Declared before the programs of the session, so that it outlives them.
+    SessionFolder folder_{"moxel-sway"};
     std::string busAddress() const { return bus_ ? bus_->address() : std::string(); }
     std::unique_ptr<PrivateBus> bus_;
-    std::string folder_, home_, runtime_, socket_, waylandDisplay_, xDisplay_, problem_;
+    std::string socket_, waylandDisplay_, xDisplay_, problem_;
     std::string around(const Screenshot& shot) const;
     std::unique_ptr<xtest::Process> sway_, pointer_;
     int pointerX_ = 0, pointerY_ = 0;
