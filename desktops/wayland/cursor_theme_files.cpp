@@ -1,8 +1,11 @@
 #include "cursor_theme_files.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 
 namespace wayland {
 
@@ -28,12 +31,26 @@ constexpr const char* kSystemThemeFolders[] = {"/usr/share/icons", "/usr/share/p
 constexpr int kMostInherited = 8;  // themes inheriting themes, followed this deep at most
 constexpr std::size_t kLargestCursorFile = 16u << 20;
 
+// A regular file's bytes, none when larger than `limit` or unreadable. Whatever a theme's folder
+// holds in its place (a pipe, a folder, a device) is not waited on nor read.
 std::string FileText(const std::string& path, std::size_t limit) {
-    std::ifstream in(path, std::ios::binary);
     std::string text;
-    if (!in) return text;
-    text.assign(std::istreambuf_iterator<char>(in), {});
-    if (text.size() > limit) text.clear();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return text;
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && static_cast<std::size_t>(info.st_size) <= limit) {
+        char block[4096];
+        for (ssize_t n; text.size() <= limit && (n = ::read(fd, block, sizeof block)) != 0;) {
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                text.clear();
+                break;
+            }
+            text.append(block, static_cast<std::size_t>(n));
+        }
+        if (text.size() > limit) text.clear();
+    }
+    ::close(fd);
     return text;
 }
 

@@ -5,13 +5,17 @@
 
 #include <X11/Xcursor/Xcursor.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "cursor_theme_files.h"
@@ -128,6 +132,44 @@ TEST(CursorTheme, SizesOfTheThemeInUseFollowWhatItInherits) {
     EXPECT_EQ(wayland::ThemeArrowSizes("base"), (std::vector<std::uint32_t>{32, 64}));
     EXPECT_TRUE(wayland::ThemeArrowSizes("no-such-theme-here").empty());
     EXPECT_TRUE(wayland::ThemeArrowSizes("../base").empty());
+    if (previous) ::setenv("HOME", kept.c_str(), 1);
+}
+
+// A theme's files that are no files are passed over, and none is waited on: a pipe where the
+// arrow's file or index.theme should be, a folder, and a link to an endless device.
+TEST(CursorTheme, WhatIsNoFileInAThemeIsNotReadNorWaitedOn) {
+    Folder home;
+    const char* previous = std::getenv("HOME");
+    const std::string kept = previous ? previous : "";
+    ::setenv("HOME", home.path().c_str(), 1);
+    const fs::path icons = home.path() / ".icons";
+    for (const char* theme : {"piped", "foldered", "endless"}) fs::create_directories(icons / theme / "cursors");
+    ASSERT_EQ(::mkfifo((icons / "piped" / "cursors" / "left_ptr").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((icons / "piped" / "index.theme").c_str(), 0600), 0);
+    fs::create_directories(icons / "foldered" / "cursors" / "left_ptr");
+    fs::create_directories(icons / "foldered" / "index.theme");
+    fs::create_symlink("/dev/zero", icons / "endless" / "cursors" / "left_ptr");
+    // In a child of its own, so that a read that waits is ended, and told, within the bound.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        bool none = true;
+        for (const char* theme : {"piped", "foldered", "endless"}) none = none && wayland::ThemeArrowSizes(theme).empty();
+        ::_exit(none ? 0 : 1);
+    }
+    int status = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    pid_t ended = 0;
+    while ((ended = ::waitpid(child, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (ended == 0) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+        ADD_FAILURE() << "the theme's sizes were still being read after 20 s: a pipe or a device was read";
+    } else {
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << "a theme whose files are no files gave sizes, or its reading ended abnormally (status " << status << ")";
+    }
     if (previous) ::setenv("HOME", kept.c_str(), 1);
 }
 
