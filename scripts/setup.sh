@@ -8,7 +8,7 @@ MOXEL_PACKAGES=(g++ clang libclang-rt-dev cmake ninja-build libgtest-dev libpng-
     python3-pyqt5 python3-gi gir1.2-gtk-3.0 gir1.2-gtk-4.0 i3-wm twm xfwm4 xsettingsd dbus-daemon
     groff-base man-db desktop-file-utils shared-mime-info file g++-mingw-w64-x86-64
     libz-mingw-w64-dev googletest wine wine64 x11-utils dpkg-dev unzip
-    sway grim xwayland libwayland-dev mutter dconf-cli gsettings-desktop-schemas qtwayland5)
+    sway grim xwayland libwayland-dev mutter dconf-cli libglib2.0-bin gsettings-desktop-schemas qtwayland5)
 
 # moxel_progress WHAT: reads a tool's output and tells how far WHAT has come, from the tool's own
 # counts: ninja's "[N/M]" and apt's status lines ("pmstatus:PACKAGE:PERCENT:..."). On a terminal one
