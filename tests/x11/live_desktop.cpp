@@ -98,6 +98,12 @@ std::string LiveDesktop::startOpenbox(int screen) {
 std::string LiveDesktop::startI3() {
     std::ofstream(folder_ + "/i3") << "# i3 config file (v4)\nfont fixed\nipc-socket " << folder_
                                    << "/ipc\nbar {\n}\n";
+    // i3 loads its cursors through libxcb-cursor, which reads the theme from the server's
+    // resources, not from XCURSOR_THEME: without them it takes the machine's default theme,
+    // whatever that is, and not the session's.
+    const std::string merged = mergeResources(std::string("Xcursor.theme: ") + kTheme +
+                                              "\nXcursor.size: " + kThemeSize + "\n");
+    if (!merged.empty()) return merged;
     Process& i3 = start({"i3", "-c", folder_ + "/i3"});
     if (!i3.started()) return i3.error();
     if (!session.windowManagerServes(kBound)) return "i3 did not start";

@@ -26,9 +26,6 @@ namespace xtest {
 
 namespace {
 
-constexpr const char* kTheme = "Adwaita";
-constexpr const char* kThemeSize = "24";
-
 std::vector<unsigned long> WindowIds(const std::string& text) {
     std::vector<unsigned long> ids;
     std::istringstream lines(text);
@@ -294,8 +291,22 @@ bool MoxelSession::killClientOf(unsigned long window) {
     return !trap.failed();
 }
 
+// The icon once it takes drops as MOXEL does: FLTK says XdndAware 4 as it maps the window, and
+// MOXEL its own 5 just after. A drag begun in between speaks version 4, whose XdndFinished cannot
+// say that a drop was refused, and the tests hold MOXEL to what 5 says.
 unsigned long MoxelSession::waitForIcon(std::chrono::milliseconds timeout) {
     icon_ = WaitForWindow(server.display(), kTitle, timeout, [this] { return clients.allLive(); });
+    DisplayPtr dpy = icon_ != 0 ? OpenDisplay(server.display()) : nullptr;
+    if (!dpy) return icon_;
+    const Atom aware = XInternAtom(dpy.get(), "XdndAware", False);
+    // Bounded; if 5 never comes, a drop's own checks say what it found.
+    Eventually(
+        [&] {
+            x11::ErrorTrap trap(dpy.get());
+            const std::optional<unsigned long> version = x11::ReadSingle(dpy.get(), icon_, aware, XA_ATOM);
+            return !trap.failed() && version == 5ul;
+        },
+        timeout, clients);
     return icon_;
 }
 

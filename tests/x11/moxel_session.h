@@ -42,6 +42,9 @@ bool Eventually(Condition condition, std::chrono::milliseconds timeout, const Cl
 
 // The program's title: its icon's and its own message boxes'.
 inline constexpr const char* kTitle = "MoxelbrandelV1.10";
+// The cursor theme and size of every session the tests start, whatever the machine's default.
+inline constexpr const char* kTheme = "Adwaita";
+inline constexpr const char* kThemeSize = "24";
 
 // The environment every program of a session gets: the server, a fixed cursor theme, and a home
 // of the test's own (session_home.h).
