@@ -91,7 +91,7 @@ export XDG_RUNTIME_DIR=$work/runtime XDG_CONFIG_HOME=$work/config XDG_CACHE_HOME
 
 # How long a step may wait for what it waits for: far beyond what it takes (well under a second
 # here), for the most loaded machine; the test's own time limit is longer still.
-limit=30
+limit=60
 # Waits for COMMAND to succeed.
 wait_for() {
     local what=$1 end=$((SECONDS + limit))

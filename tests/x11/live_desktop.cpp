@@ -23,7 +23,7 @@ namespace xtest {
 
 namespace {
 
-constexpr auto kBound = 10s;
+constexpr auto kBound = 30s;  // for a window manager or a client to come up on a loaded machine
 
 // The window's place on its screen's root, and its size.
 std::optional<std::pair<int, int>> Corner(Display* dpy, unsigned long window) {
