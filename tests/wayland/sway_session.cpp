@@ -151,8 +151,10 @@ std::vector<std::string> Joined(std::vector<std::string> first, const std::vecto
 }
 
 std::vector<std::string> AsSwaysUser() {
+    // A change of user clears the signal a process gets when the test that started it ends:
+    // asked again, or a killed test leaves its sway running.
     return {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
-            "--inh-caps=+dac_override", "--ambient-caps=+dac_override", "--"};
+            "--inh-caps=+dac_override", "--ambient-caps=+dac_override", "--pdeathsig=KILL", "--"};
 }
 }  // namespace
 
