@@ -29,21 +29,12 @@
 namespace {
 
 namespace fs = std::filesystem;
+using waylandtest::Await;
 using waylandtest::kBound;
 using waylandtest::Screenshot;
 
 constexpr int kPointerX = 300, kPointerY = 300;  // inside mutter's window, over its background
 constexpr int kSide = 48;
-
-template <typename Condition>
-bool Await(Condition condition) {
-    const auto deadline = std::chrono::steady_clock::now() + kBound;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}
 
 // A square region as text art, for failure messages: black '#', white 'O', anything else '.'.
 std::string Art(const std::vector<unsigned char>& region) {

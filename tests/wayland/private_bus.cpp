@@ -2,7 +2,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <thread>
 
 #include "sway_session.h"
 
@@ -25,10 +24,7 @@ PrivateBus::PrivateBus(const std::string& folder, const std::string& runtime,
         std::vector<std::string>{"HOME=" + home, "XDG_RUNTIME_DIR=" + runtime,
                                  "XDG_CONFIG_HOME=" + home + "/.config"},
         xtest::ProcessOptions{.output = xtest::Output::Separate});
-    const auto deadline = std::chrono::steady_clock::now() + kBound;
-    while (bus_->running() && bus_->output().find('\n') == std::string::npos &&
-           std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    Await([&] { return !bus_->running() || bus_->output().find('\n') != std::string::npos; });
     const std::string said = bus_->output();
     if (said.find('\n') == std::string::npos) {
         problem_ = "the session bus told no address: " + bus_->errorOutput();

@@ -35,16 +35,6 @@ std::string OnPath(const std::string& program) {
     return {};
 }
 
-template <typename Condition>
-bool Await(Condition condition) {
-    const auto deadline = std::chrono::steady_clock::now() + kBound;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}
-
 // What can be read of the file: a process's file in /proc fails to read once the process has gone
 // (ESRCH), which the C++ library's stream buffer would throw.
 std::string ReadFile(const std::string& path) {

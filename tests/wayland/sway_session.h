@@ -10,11 +10,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "cursorart.h"
+#include "moxel_session.h"
 #include "private_bus.h"
 #include "process.h"
 #include "session_folder.h"
@@ -32,6 +34,12 @@ inline constexpr const char* kQtTitle = "moxel-qt";
 inline constexpr int kGtkX = 0, kGtkY = 0, kEarlyQtX = 0, kEarlyQtY = 240, kQtX = 320, kQtY = 240,
                      kClientSide = 200;
 inline constexpr std::chrono::seconds kBound{30};
+
+// Until the condition holds, within the sessions' bound; true when it held.
+template <typename Condition>
+bool Await(Condition condition) {
+    return xtest::Eventually(std::move(condition), kBound);
+}
 
 struct Screenshot {
     int width = 0, height = 0;

@@ -14,6 +14,7 @@
 
 #include "xdnd_source.h"
 #include "xdotool.h"
+#include "window_tree.h"
 #include "xerror_trap.h"
 #include "xhandles.h"
 #include "xproperty.h"
@@ -251,14 +252,8 @@ std::string LiveDesktop::pickClose() {
     Eventually(
         [&] {
             x11::ErrorTrap trap(dpy.get());  // a window may go while it is looked at
-            Window root = 0, parent = 0;
-            Window* raw = nullptr;
-            unsigned int count = 0;
-            if (!XQueryTree(dpy.get(), DefaultRootWindow(dpy.get()), &root, &parent, &raw, &count))
-                return false;
-            x11::XFreeHandle<Window> children(raw);
-            for (unsigned int i = 0; i < count && menu == 0; ++i) {
-                const Window window = children.get()[i];
+            for (const Window window : x11::ChildrenOf(dpy.get(), DefaultRootWindow(dpy.get()))) {
+                if (menu != 0) break;
                 XWindowAttributes attributes{};
                 XClassHint hint{};
                 if (window == icon || !XGetWindowAttributes(dpy.get(), window, &attributes) ||

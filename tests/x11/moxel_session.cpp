@@ -199,7 +199,7 @@ std::vector<Connection> ConnectionsOf(Display* dpy, pid_t pid) {
         XResResourceSizeValue* held = nullptr;
         if (XResQueryResourceBytes(dpy, base, 1, &all, &sizes, &held) == Success) {
             for (long r = 0; r < sizes; ++r) {
-                const XResResourceIdSpec& resource = held[r].size.spec;
+                [[maybe_unused]] const auto& [resource, bytes, references, uses] = held[r].size;
                 // Not one the server made on its behalf, which is outside its range.
                 if (connection.resource == 0 && (resource.resource & ~mask) == base)
                     connection.resource = resource.resource;

@@ -18,6 +18,7 @@
 #include "xhandles.h"
 #include "xproperty.h"
 #include "xdnd_source.h"
+#include "window_tree.h"
 #include "xdotool.h"
 #include "xerror_trap.h"
 
@@ -164,16 +165,10 @@ std::unique_ptr<Process> OpenWithMoxel(MoxelSession& session, const std::string&
 bool HandoverWaiting(const std::string& display) {
     xtest::DisplayPtr dpy = xtest::OpenDisplay(display);
     if (!dpy) return false;
-    Window root = 0, parent = 0;
-    Window* raw = nullptr;
-    unsigned int count = 0;
-    if (!XQueryTree(dpy.get(), DefaultRootWindow(dpy.get()), &root, &parent, &raw, &count))
-        return false;
-    x11::XFreeHandle<Window> children(raw);
     const Atom property = XInternAtom(dpy.get(), x11::kHandoverProperty, False);
     x11::ErrorTrap trap(dpy.get());  // a window may go while it is looked at
-    for (unsigned int i = 0; i < count; ++i)
-        if (x11::ReadProperty(dpy.get(), children.get()[i], property)) return true;
+    for (const Window window : x11::ChildrenOf(dpy.get(), DefaultRootWindow(dpy.get())))
+        if (x11::ReadProperty(dpy.get(), window, property)) return true;
     return false;
 }
 

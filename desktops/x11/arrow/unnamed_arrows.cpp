@@ -40,8 +40,11 @@ void CursorsOf(Display* display, unsigned long base, Atom cursorType, std::vecto
     long count = 0;
     XResResourceSizeValue* held = nullptr;
     if (XResQueryResourceBytes(display, base, 1, &all, &count, &held) != Success) return;
-    for (long i = 0; i < count; ++i)
-        if (held[i].size.spec.type == cursorType) into.push_back(held[i].size.spec.resource);
+    for (long i = 0; i < count; ++i) {
+        // The resource's id and type, first of what X-Resource tells of its size.
+        [[maybe_unused]] const auto& [id, bytes, references, uses] = held[i].size;
+        if (id.type == cursorType) into.push_back(id.resource);
+    }
     XResResourceSizeValuesDestroy(count, held);
 }
 

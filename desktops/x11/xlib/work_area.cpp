@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "window_manager.h"
+#include "window_tree.h"
 #include "xerror_trap.h"
 #include "xhandles.h"
 #include "xproperty.h"
@@ -55,15 +56,6 @@ std::vector<Strut> StrutsOfWindow(Display* display, Window window, Atom partial,
         struts.push_back({Strut::Edge::Bottom,
                           {size(v[10]), height - size(v[3]), Span(v[10], v[11]), size(v[3])}});
     return struts;
-}
-
-std::vector<Window> ChildrenOf(Display* display, Window window) {
-    Window root = None, parent = None;
-    Window* raw = nullptr;
-    unsigned int count = 0;
-    if (!XQueryTree(display, window, &root, &parent, &raw, &count)) return {};
-    XFreeHandle<Window> children(raw);
-    return std::vector<Window>(children.get(), children.get() + count);
 }
 
 bool Viewable(Display* display, Window window) {
